@@ -1,0 +1,44 @@
+#pragma once
+// The Windows+S chord detector: a pure decision over one low-level keyboard event.
+// The hook callback in MainUI only translates the platform's event into HookEvent
+// and performs the returned HookDecision.
+#include <cstdint>
+
+namespace MainUI {
+
+// The platform's values; MainUI.cpp checks them against the Windows headers.
+namespace Keys {
+inline constexpr int HcAction = 0;
+inline constexpr std::uintptr_t KeyDownMessage = 0x0100;
+inline constexpr std::uintptr_t KeyUpMessage = 0x0101;
+inline constexpr std::uintptr_t SysKeyDownMessage = 0x0104;
+inline constexpr std::uintptr_t SysKeyUpMessage = 0x0105;
+inline constexpr std::uint32_t S = 0x53;
+inline constexpr std::uint32_t LeftWin = 0x5B;
+inline constexpr std::uint32_t RightWin = 0x5C;
+inline constexpr std::uint32_t Shift = 0x10;
+inline constexpr std::uint32_t Control = 0x11;
+inline constexpr std::uint32_t Alt = 0x12;
+} // namespace Keys
+
+struct HookEvent {
+    int code;              // hook code
+    std::uintptr_t message; // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or WM_SYSKEYUP
+    std::uint32_t vkCode;
+};
+
+struct HookDecision {
+    bool chordActive = false;    // the chord flag after this event
+    bool sendRequest = false;    // ask the main window for the palette
+    bool injectShiftTap = false; // a Shift press and release before this event goes on
+    bool callNextHook = true;    // pass the event to the next hook and return its result
+    std::intptr_t result = 0;    // returned when the next hook is not called
+};
+
+// Asks whether a key is held (its asynchronous key state is negative).
+using KeyHeldQuery = bool (*)(std::uint32_t vkCode);
+
+// chordActive: the current flag; canRequest: a main window exists to receive the request.
+HookDecision DecideKeyEvent(const HookEvent& event, bool chordActive, bool canRequest, KeyHeldQuery isHeld);
+
+} // namespace MainUI

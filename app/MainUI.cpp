@@ -1,0 +1,166 @@
+#include "MainUI.h"
+
+#include "KeyboardChord.h"
+#include "VantleSettings.h"
+
+#include "Tarn.Ui.Application.h"
+#include "Tarn.Windows.Shell.h"
+#include "Tarn.Windows.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace MainUI {
+
+static_assert(Keys::HcAction == HC_ACTION);
+static_assert(Keys::KeyDownMessage == WM_KEYDOWN && Keys::KeyUpMessage == WM_KEYUP);
+static_assert(Keys::SysKeyDownMessage == WM_SYSKEYDOWN && Keys::SysKeyUpMessage == WM_SYSKEYUP);
+static_assert(Keys::LeftWin == VK_LWIN && Keys::RightWin == VK_RWIN);
+static_assert(Keys::Shift == VK_SHIFT && Keys::Control == VK_CONTROL && Keys::Alt == VK_MENU);
+static_assert(WM_PALETTE_REQUEST == 0x0464);
+
+namespace {
+
+constexpr std::wstring_view PaletteTitle = L"Command Palette";
+constexpr wchar_t PaletteUri[] = L"x-cmdpal://";
+constexpr wchar_t BalloonTitle[] = L"Starting Command Palette...";
+constexpr wchar_t BalloonText[] = L"We could not find Command Palette running. We're attempting to start it now.";
+// The palette's tray icon reports to its window with this message, in the shell's classic form.
+constexpr UINT PaletteTrayMessage = WM_USER + 1;
+constexpr UINT DeferralMilliseconds = 1;
+
+bool IsKeyHeld(std::uint32_t vkCode) { return GetAsyncKeyState(static_cast<int>(vkCode)) < 0; }
+
+} // namespace
+
+TMainForm* MainForm = nullptr;
+HookHandleType HookHandle;
+bool ChordActive = false;
+
+// ---- main window ----
+
+TMainForm::TMainForm()
+    : Form({.className = L"TMainForm", .caption = L"Vantle", .position = {0, 0}, .clientSize = {228, 120}}),
+      Delayed1Run(DeferralMilliseconds) {
+    Tray.SetHint(L"Vantle");
+    Tray.SetPopupMenu(&PopupMenu1);
+    Tray.OnClick = [this] { TrayClick(); };
+    Tray.SetVisible(true);
+
+    Support1.OnClick = [this] { Support1Click(); };
+    Visitwebsite1.OnClick = [this] { Visitwebsite1Click(); };
+    Exit1.OnClick = [this] { Exit1Click(); };
+    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &N1, &Exit1})
+        PopupMenu1.Add(*item);
+
+    Delayed1Run.OnTimer = [this](Tarn::Ui::Timer& sender) { Delayed1RunTimer(sender); };
+}
+
+LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PALETTE_REQUEST) {
+        WMPaletteRequest();
+        return 0;
+    }
+    return Form::HandleMessage(message, wParam, lParam);
+}
+
+void TMainForm::WMPaletteRequest() {
+    // Runs inside the keyboard hook's send: only arm the timer. If the system refuses it,
+    // the timer stays disarmed and the next request tries again.
+    Delayed1Run.SetEnabled(true);
+}
+
+void TMainForm::Delayed1RunTimer(Tarn::Ui::Timer& sender) {
+    sender.SetEnabled(false);
+    OpenCommandPalette();
+}
+
+void TMainForm::TrayClick() { OpenCommandPalette(); }
+
+void TMainForm::Support1Click() { Tarn::Windows::ShellOpen(Settings::SupportUrl); }
+
+void TMainForm::Visitwebsite1Click() { Tarn::Windows::ShellOpen(Settings::HomeUrl); }
+
+void TMainForm::Exit1Click() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
+
+// ---- keyboard hook ----
+
+void InstallKeyboardHook() {
+    HookHandle.reset(SetWindowsHookExW(WH_KEYBOARD_LL, &KeyboardHookProc, GetModuleHandleW(nullptr), 0));
+}
+
+void RemoveKeyboardHook() { HookHandle.reset(); }
+
+LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* record = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    const HookEvent event{.code = code, .message = wParam, .vkCode = code == HC_ACTION ? record->vkCode : 0};
+    const HookDecision decision = DecideKeyEvent(event, ChordActive, MainForm != nullptr, &IsKeyHeld);
+    ChordActive = decision.chordActive;
+    if (decision.sendRequest && MainForm)
+        SendMessageW(MainForm->Handle(), WM_PALETTE_REQUEST, 0, 0);
+    if (decision.injectShiftTap) {
+        keybd_event(VK_SHIFT, 0, 0, 0);
+        keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+    }
+    if (decision.callNextHook)
+        return CallNextHookEx(HookHandle.get(), code, wParam, lParam);
+    return decision.result;
+}
+
+// ---- palette activation ----
+
+HWND GetCommandPaletteAppHWND() {
+    // Window handles carry 32 significant bits and are sign-extended between 32- and
+    // 64-bit processes, so the low half names the window in full.
+    std::int32_t found = 0;
+    Tarn::Windows::EnumerateWindows(std::make_shared<const std::function<void(HWND, bool&)>>(
+        [&found](HWND window, bool& continueEnumeration) {
+            if (Tarn::Windows::GetWindowTitle(window) == PaletteTitle) {
+                found = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(window));
+                continueEnumeration = false;
+            }
+        }));
+    return reinterpret_cast<HWND>(static_cast<std::intptr_t>(found));
+}
+
+void SendTrayClick(HWND window) {
+    if (!IsWindow(window))
+        return;
+    PostMessageW(window, PaletteTrayMessage, 0, WM_LBUTTONDOWN);
+    PostMessageW(window, PaletteTrayMessage, 0, WM_LBUTTONUP);
+}
+
+void ForceForeground(HWND window) {
+    // Joining the foreground thread's input lets this thread hand the foreground on.
+    const DWORD target = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
+    const DWORD self = GetCurrentThreadId();
+    AttachThreadInput(self, target, TRUE);
+    SetForegroundWindow(window);
+    SetActiveWindow(window);
+    BringWindowToTop(window);
+    AttachThreadInput(self, target, FALSE);
+}
+
+void OpenCommandPalette() {
+    if (HWND palette = GetCommandPaletteAppHWND()) {
+        SendTrayClick(palette);
+        ForceForeground(palette);
+        return;
+    }
+    Tarn::Windows::ShellOpen(PaletteUri);
+    if (!MainForm)
+        return;
+    try {
+        MainForm->Tray.SetBalloonTitle(BalloonTitle);
+        MainForm->Tray.SetBalloonHint(BalloonText);
+        MainForm->Tray.ShowBalloonHint();
+    } catch (...) {
+        // A missing balloon is no reason to bother the user.
+    }
+}
+
+void Initialize() { InstallKeyboardHook(); }
+
+void Finalize() { RemoveKeyboardHook(); }
+
+} // namespace MainUI

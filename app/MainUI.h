@@ -1,0 +1,62 @@
+#pragma once
+// The program's user interface: the hidden main window with its tray icon, menu and
+// deferral timer, the keyboard hook that takes Windows+S, and the palette activation.
+#include "Tarn.Handles.h"
+#include "Tarn.Ui.Form.h"
+#include "Tarn.Ui.PopupMenu.h"
+#include "Tarn.Ui.Timer.h"
+#include "Tarn.Ui.TrayIcon.h"
+
+#include <windows.h>
+
+namespace MainUI {
+
+// Sent by the keyboard hook to ask for the palette.
+inline constexpr UINT WM_PALETTE_REQUEST = WM_USER + 100;
+
+class TMainForm : public Tarn::Ui::Form {
+public:
+    TMainForm();
+
+    Tarn::Ui::TrayIcon Tray;
+    Tarn::Ui::PopupMenu PopupMenu1;
+    Tarn::Ui::MenuItem Support1{L"Support"};
+    Tarn::Ui::MenuItem Visitwebsite1{L"Visit website"};
+    Tarn::Ui::MenuItem N1{L"-"};
+    Tarn::Ui::MenuItem Exit1{L"Exit"};
+    Tarn::Ui::Timer Delayed1Run;
+
+    void TrayClick();
+    void Support1Click();
+    void Visitwebsite1Click();
+    void Exit1Click();
+    void Delayed1RunTimer(Tarn::Ui::Timer& sender);
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void WMPaletteRequest();
+};
+
+// The main window; set only while it exists in full.
+extern TMainForm* MainForm;
+
+using HookHandleType = Tarn::UniqueHandle<HHOOK, UnhookWindowsHookEx>;
+extern HookHandleType HookHandle;
+extern bool ChordActive;
+
+void InstallKeyboardHook();
+void RemoveKeyboardHook();
+LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
+
+HWND GetCommandPaletteAppHWND();
+void SendTrayClick(HWND window);
+void ForceForeground(HWND window);
+void OpenCommandPalette();
+
+// Module initialisation and finalisation: the keyboard hook's lifetime.
+void Initialize();
+void Finalize();
+
+} // namespace MainUI

@@ -1,0 +1,24 @@
+// Vantle: takes Windows+S from the system and brings up the Command Palette with it.
+// The start-up and shutdown order of the whole program stands here, top to bottom.
+#include "MainUI.h"
+
+#include "Tarn.System.h"
+#include "Tarn.Ui.Application.h"
+
+#include <windows.h>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    using Tarn::Ui::Application;
+
+    // Modules in dependency order; they finalise in reverse, after the main form is gone.
+    Tarn::System::InitializeModule(MainUI::Initialize, MainUI::Finalize); // installs the keyboard hook
+
+    Application.Initialize();
+    Application.MainFormOnTaskbar = true;
+    Application.ShowMainForm = false;
+    Application.CreateForm(MainUI::MainForm); // adds the tray icon
+    Application.Run();
+
+    Tarn::System::FinalizeModules(); // the main form first, then the modules in reverse
+    return Tarn::System::ExitCode();
+}

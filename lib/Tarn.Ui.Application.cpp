@@ -1,0 +1,94 @@
+#include "Tarn.Ui.Application.h"
+
+#include "Tarn.System.h"
+#include "Tarn.Ui.Form.h"
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+namespace Tarn::Ui {
+
+TApplication Application;
+
+namespace {
+
+std::wstring Widen(const char* text) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    if (length <= 1)
+        return {};
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
+    wide.resize(static_cast<std::size_t>(length - 1));
+    return wide;
+}
+
+} // namespace
+
+void TApplication::Initialize() {
+    System::InitializeModule(nullptr, [] { Application.DestroyForms(); });
+}
+
+void TApplication::AdoptMainForm(std::unique_ptr<Form> form, std::function<void()> unpublish) {
+    mainForm_ = std::move(form);
+    unpublish_ = std::move(unpublish);
+}
+
+void TApplication::DestroyForms() {
+    if (unpublish_)
+        std::exchange(unpublish_, nullptr)();
+    mainForm_.reset();
+}
+
+HWND TApplication::Handle() const { return mainForm_ ? mainForm_->Handle() : nullptr; }
+
+std::wstring TApplication::Title() const {
+    std::vector<wchar_t> path(MAX_PATH);
+    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    return std::filesystem::path(std::wstring(path.data(), length)).stem().wstring();
+}
+
+void TApplication::Run() {
+    if (ShowMainForm && mainForm_)
+        ShowWindow(mainForm_->Handle(), SW_SHOW);
+    MSG message;
+    while (!terminated_) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0 || got == -1)
+            break;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    terminated_ = true;
+}
+
+void TApplication::ProcessMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            terminated_ = true;
+            return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void TApplication::Terminate() { PostQuitMessage(0); }
+
+void TApplication::HandleException(std::exception_ptr error) {
+    std::wstring text = L"Unknown error.";
+    try {
+        std::rethrow_exception(error);
+    } catch (const Abort&) {
+        return;
+    } catch (const std::exception& e) {
+        text = Widen(e.what());
+    } catch (...) {
+    }
+    MessageBoxW(Handle(), text.c_str(), Title().c_str(), MB_OK | MB_ICONERROR);
+}
+
+void TApplication::EndSession() { System::Halt(System::ExitCode()); }
+
+} // namespace Tarn::Ui

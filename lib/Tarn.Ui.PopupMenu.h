@@ -1,0 +1,40 @@
+#pragma once
+// A popup menu of caption-and-handler items; the caption "-" makes a separator.
+#include "Tarn.Handles.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Tarn::Ui {
+
+class MenuItem {
+public:
+    explicit MenuItem(std::wstring caption) : Caption(std::move(caption)) {}
+    MenuItem(const MenuItem&) = delete;
+    MenuItem& operator=(const MenuItem&) = delete;
+
+    bool IsSeparator() const { return Caption == L"-"; }
+
+    std::wstring Caption;
+    std::function<void()> OnClick;
+};
+
+class PopupMenu {
+public:
+    PopupMenu();
+
+    void Add(MenuItem& item);
+    HMENU Handle() const { return menu_.get(); }
+
+    // Tracks the menu at a screen point for owner, then runs the chosen item's handler.
+    void Popup(POINT at, HWND owner);
+
+private:
+    UniqueHandle<HMENU, DestroyMenu> menu_;
+    std::vector<MenuItem*> items_;
+};
+
+} // namespace Tarn::Ui

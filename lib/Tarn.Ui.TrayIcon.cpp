@@ -1,0 +1,169 @@
+#include "Tarn.Ui.TrayIcon.h"
+
+#include "Tarn.Ui.Application.h"
+#include "Tarn.Ui.PopupMenu.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace Tarn::Ui {
+namespace {
+
+static_assert(TrayReports::LeftButtonDown == WM_LBUTTONDOWN);
+static_assert(TrayReports::LeftButtonUp == WM_LBUTTONUP);
+static_assert(TrayReports::LeftButtonDoubleClick == WM_LBUTTONDBLCLK);
+static_assert(TrayReports::RightButtonUp == WM_RBUTTONUP);
+static_assert(TipLimit + 1 == std::size(NOTIFYICONDATAW{}.szTip));
+static_assert(BalloonTitleLimit + 1 == std::size(NOTIFYICONDATAW{}.szInfoTitle));
+static_assert(BalloonTextLimit + 1 == std::size(NOTIFYICONDATAW{}.szInfo));
+
+constexpr UINT IconId = 1;
+constexpr wchar_t ApplicationIcon[] = L"MAINICON";
+
+template <std::size_t N>
+void CopyText(wchar_t (&target)[N], std::wstring_view text) {
+    const std::size_t length = std::min(text.size(), N - 1);
+    std::copy_n(text.data(), length, target);
+    target[length] = L'\0';
+}
+
+} // namespace
+
+TrayIcon::TrayIcon() {
+    CreateHandle({.className = L"TarnTrayIconWindow"});
+    taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
+    // The program runs elevated; without this the normal-rights shell's broadcast is dropped.
+    ChangeWindowMessageFilterEx(Handle(), taskbarCreated_, MSGFLT_ALLOW, nullptr);
+    LoadIconForDpi();
+}
+
+TrayIcon::~TrayIcon() {
+    if (visible_)
+        Remove();
+}
+
+NOTIFYICONDATAW TrayIcon::Record(UINT flags) const {
+    NOTIFYICONDATAW record{};
+    record.cbSize = sizeof record;
+    record.hWnd = Handle();
+    record.uID = IconId;
+    record.uFlags = flags;
+    record.uCallbackMessage = TrayCallbackMessage;
+    record.hIcon = icon_.get();
+    CopyText(record.szTip, hint_);
+    CopyText(record.szInfoTitle, CutTo(balloonTitle_.Value(), BalloonTitleLimit));
+    CopyText(record.szInfo, CutTo(balloonText_.Value(), BalloonTextLimit));
+    return record;
+}
+
+void TrayIcon::Add() {
+    NOTIFYICONDATAW record = Record(NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    Shell_NotifyIconW(NIM_ADD, &record);
+}
+
+void TrayIcon::Remove() {
+    NOTIFYICONDATAW record = Record(0);
+    Shell_NotifyIconW(NIM_DELETE, &record);
+}
+
+void TrayIcon::Modify(UINT flags) {
+    if (!visible_)
+        return;
+    NOTIFYICONDATAW record = Record(flags);
+    Shell_NotifyIconW(NIM_MODIFY, &record);
+}
+
+void TrayIcon::LoadIconForDpi() {
+    const UINT dpi = GetDpiForWindow(Handle());
+    const int size = GetSystemMetricsForDpi(SM_CXSMICON, dpi ? dpi : USER_DEFAULT_SCREEN_DPI);
+    icon_.reset(static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), ApplicationIcon, IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+}
+
+void TrayIcon::SetHint(std::wstring_view hint) {
+    hint_ = CutTo(hint, TipLimit);
+    Modify(NIF_TIP);
+}
+
+void TrayIcon::SetVisible(bool visible) {
+    if (visible == visible_)
+        return;
+    visible_ = visible;
+    if (visible)
+        Add();
+    else
+        Remove();
+}
+
+void TrayIcon::SetBalloonTitle(std::wstring_view title) {
+    if (balloonTitle_.Change(title))
+        Modify(NIF_INFO);
+}
+
+void TrayIcon::SetBalloonHint(std::wstring_view text) {
+    if (balloonText_.Change(text))
+        Modify(NIF_INFO);
+}
+
+void TrayIcon::ShowBalloonHint() {
+    if (!visible_)
+        return;
+    NOTIFYICONDATAW record = Record(NIF_INFO);
+    record.dwInfoFlags = NIIF_NONE;
+    record.uTimeout = BalloonTimeoutMilliseconds;
+    Shell_NotifyIconW(NIM_MODIFY, &record);
+}
+
+void TrayIcon::OnShellReport(UINT report) {
+    switch (clicks_.OnReport(report)) {
+    case TrayAction::Click:
+        if (OnClick)
+            OnClick();
+        break;
+    case TrayAction::DoubleClick:
+        if (OnDblClick)
+            OnDblClick();
+        break;
+    case TrayAction::PopupMenu: {
+        POINT at{};
+        GetCursorPos(&at);
+        HWND owner = Application.Handle() ? Application.Handle() : Handle();
+        SetForegroundWindow(owner);
+        Application.ProcessMessages();
+        if (menu_)
+            menu_->Popup(at, owner);
+        break;
+    }
+    case TrayAction::None:
+        break;
+    }
+}
+
+LRESULT TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == TrayCallbackMessage) {
+        OnShellReport(static_cast<UINT>(lParam));
+        return 0;
+    }
+    if (message == taskbarCreated_ && taskbarCreated_ != 0) {
+        // The shell restarted, or the DPI changed: a fresh icon at the current size.
+        if (visible_) {
+            LoadIconForDpi();
+            Add();
+        }
+        return 0;
+    }
+    switch (message) {
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam && visible_) {
+            Remove();
+            visible_ = false;
+        }
+        return 0;
+    default:
+        return Window::HandleMessage(message, wParam, lParam);
+    }
+}
+
+} // namespace Tarn::Ui

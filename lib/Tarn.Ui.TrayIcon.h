@@ -1,0 +1,60 @@
+#pragma once
+// A notification-area icon with a hidden window of its own that receives the shell's
+// reports, re-adds the icon when the shell restarts and leaves with the session.
+#include "Tarn.Handles.h"
+#include "Tarn.Ui.TrayRules.h"
+#include "Tarn.Ui.Window.h"
+
+#include <shellapi.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Tarn::Ui {
+
+class PopupMenu;
+
+// The message the shell reports icon events with; lParam carries the mouse message.
+inline constexpr UINT TrayCallbackMessage = WM_USER + 1;
+inline constexpr UINT BalloonTimeoutMilliseconds = 10000;
+
+class TrayIcon : public Window {
+public:
+    TrayIcon();
+    ~TrayIcon() override;
+
+    void SetHint(std::wstring_view hint);
+    void SetPopupMenu(PopupMenu* menu) { menu_ = menu; }
+    void SetVisible(bool visible);
+    bool Visible() const { return visible_; }
+
+    void SetBalloonTitle(std::wstring_view title);
+    void SetBalloonHint(std::wstring_view text);
+    void ShowBalloonHint();
+
+    std::function<void()> OnClick;
+    std::function<void()> OnDblClick;
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    NOTIFYICONDATAW Record(UINT flags) const;
+    void Add();
+    void Remove();
+    void Modify(UINT flags);
+    void LoadIconForDpi();
+    void OnShellReport(UINT report);
+
+    std::wstring hint_;
+    BalloonField balloonTitle_{BalloonTitleLimit};
+    BalloonField balloonText_{BalloonTextLimit};
+    TrayClickRule clicks_;
+    PopupMenu* menu_ = nullptr;
+    bool visible_ = false;
+    UINT taskbarCreated_ = 0;
+    UniqueHandle<HICON, DestroyIcon> icon_;
+};
+
+} // namespace Tarn::Ui

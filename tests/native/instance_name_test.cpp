@@ -1,0 +1,66 @@
+#include "Tarn.Instances.Naming.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+using Tarn::Instances::DeriveInstanceName;
+
+namespace {
+
+struct NameCase {
+    const char* name;
+    std::wstring path;
+    std::wstring expected;
+};
+
+// A path of the given length after replacement: "C:" loses its colon, every other
+// character stays, and the characters cycle so positions can be told apart.
+std::wstring PathOfNameLength(std::size_t length) {
+    std::wstring path = L"C:";
+    for (std::size_t i = 1; i < length; ++i)
+        path.push_back(static_cast<wchar_t>(L'a' + i % 26));
+    return path;
+}
+
+std::wstring NameOf(std::size_t length) {
+    std::wstring name = L"C";
+    for (std::size_t i = 1; i < length; ++i)
+        name.push_back(static_cast<wchar_t>(L'a' + i % 26));
+    return name;
+}
+
+const std::array<NameCase, 10> NameCases{{
+    {"Example", L"C:\\Tools\\Vantle.exe", L"C_Tools_Vantle_exe"},
+    {"EveryDotAndBackslash", L"D:\\a.b\\c.d.e\\f..g", L"D_a_b_c_d_e_f__g"},
+    {"EveryColon", L"\\\\?\\C:\\x:y\\z", L"__?_C_xy_z"},
+    {"CaseKept", L"C:\\TOOLS\\vantle.EXE", L"C_TOOLS_vantle_EXE"},
+    {"SlashesKept", L"C:/Tools/Vantle.exe", L"C/Tools/Vantle_exe"},
+    {"Empty", L"", L""},
+    {"Length99", PathOfNameLength(99), NameOf(99)},
+    {"Length100UsedWhole", PathOfNameLength(100), NameOf(100)},
+    {"Length101LosesLastCharacter", PathOfNameLength(101), NameOf(100)},
+    {"Length150KeepsPositions49To148", PathOfNameLength(150), NameOf(150).substr(49, 100)},
+}};
+
+class InstanceNameTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(InstanceNameTest, Derives) {
+    const NameCase& c = GetParam();
+    EXPECT_EQ(DeriveInstanceName(c.path), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, InstanceNameTest, testing::ValuesIn(NameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InstanceName, Length150DropsTheFinalCharacter) {
+    const std::wstring name = NameOf(150);
+    const std::wstring derived = DeriveInstanceName(PathOfNameLength(150));
+    ASSERT_EQ(derived.size(), 100u);
+    EXPECT_EQ(derived.front(), name[49]);
+    EXPECT_EQ(derived.back(), name[148]);
+    EXPECT_NE(derived, name.substr(50)) << "not simply the last 100 characters";
+}
+
+} // namespace

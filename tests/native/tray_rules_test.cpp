@@ -1,0 +1,107 @@
+#include "Tarn.Ui.TrayRules.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+using namespace Tarn::Ui;
+using namespace Tarn::Ui::TrayReports;
+
+namespace {
+
+struct ClickCase {
+    const char* name;
+    std::vector<std::uint32_t> reports;
+    int clicks;
+    int doubleClicks;
+    int menus;
+};
+
+const std::array<ClickCase, 9> ClickCases{{
+    {"PressRelease", {LeftButtonDown, LeftButtonUp}, 1, 0, 0},
+    {"ReleaseWithoutPress", {LeftButtonUp}, 0, 0, 0},
+    {"PressOnly", {LeftButtonDown}, 0, 0, 0},
+    {"TwoReleasesAfterOnePress", {LeftButtonDown, LeftButtonUp, LeftButtonUp}, 1, 0, 0},
+    {"DoubleClickSequence", {LeftButtonDown, LeftButtonUp, LeftButtonDoubleClick, LeftButtonUp}, 1, 1, 0},
+    {"DoubleClickReportIsNoPress", {LeftButtonDoubleClick, LeftButtonUp}, 0, 1, 0},
+    {"TwoSeparateClicks", {LeftButtonDown, LeftButtonUp, LeftButtonDown, LeftButtonUp}, 2, 0, 0},
+    {"RightReleasePopsMenu", {0x0204, RightButtonUp}, 0, 0, 1},
+    {"MouseMoveAndOthersIgnored", {0x0200, 0x0207, 0x0208, 0x0400}, 0, 0, 0},
+}};
+
+class TrayClickRuleTest : public testing::TestWithParam<ClickCase> {};
+
+TEST_P(TrayClickRuleTest, CountsClicks) {
+    const ClickCase& c = GetParam();
+    TrayClickRule rule;
+    int clicks = 0, doubleClicks = 0, menus = 0;
+    for (std::uint32_t report : c.reports) {
+        switch (rule.OnReport(report)) {
+        case TrayAction::Click: ++clicks; break;
+        case TrayAction::DoubleClick: ++doubleClicks; break;
+        case TrayAction::PopupMenu: ++menus; break;
+        case TrayAction::None: break;
+        }
+    }
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_EQ(doubleClicks, c.doubleClicks);
+    EXPECT_EQ(menus, c.menus);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, TrayClickRuleTest, testing::ValuesIn(ClickCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BalloonField, FirstValueGoesToTheShellAndRepeatsDoNot) {
+    BalloonField title(BalloonTitleLimit);
+    auto first = title.Change(L"Starting Command Palette...");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, L"Starting Command Palette...");
+    EXPECT_FALSE(title.Change(L"Starting Command Palette..."));
+    auto changed = title.Change(L"Other");
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(*changed, L"Other");
+}
+
+TEST(BalloonField, EmptyValueIsHeldAtStart) {
+    BalloonField text(BalloonTextLimit);
+    EXPECT_FALSE(text.Change(L""));
+}
+
+struct CutCase {
+    const char* name;
+    std::size_t limit;
+    std::size_t length;
+    std::size_t expected;
+};
+
+const std::array<CutCase, 7> CutCases{{
+    {"TitleShorter", BalloonTitleLimit, 62, 62},
+    {"TitleExact", BalloonTitleLimit, 63, 63},
+    {"TitleLonger", BalloonTitleLimit, 64, 63},
+    {"TextExact", BalloonTextLimit, 255, 255},
+    {"TextLonger", BalloonTextLimit, 300, 255},
+    {"TipExact", TipLimit, 127, 127},
+    {"TipLonger", TipLimit, 128, 127},
+}};
+
+class BalloonCutTest : public testing::TestWithParam<CutCase> {};
+
+TEST_P(BalloonCutTest, KeepsTheLeadingCharacters) {
+    const CutCase& c = GetParam();
+    std::wstring value;
+    for (std::size_t i = 0; i < c.length; ++i)
+        value.push_back(static_cast<wchar_t>(L'a' + i % 26));
+    BalloonField field(c.limit);
+    auto handed = field.Change(value);
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(*handed, value.substr(0, c.expected));
+    EXPECT_EQ(field.Value(), value) << "the whole value is held, so an equal value is no change";
+    EXPECT_EQ(CutTo(value, c.limit), value.substr(0, c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, BalloonCutTest, testing::ValuesIn(CutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
