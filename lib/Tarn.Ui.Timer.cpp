@@ -21,7 +21,8 @@ bool Timer::SetEnabled(bool enabled) {
         enabled_ = false;
         return true;
     }
-    enabled_ = SetTimer(Handle(), TimerId, interval_, nullptr) != 0;
+    // Without its window a timer would fire into nothing; count that as refused too.
+    enabled_ = Handle() && SetTimer(Handle(), TimerId, interval_, nullptr) != 0;
     return enabled_;
 }
 

@@ -1,0 +1,32 @@
+# The front door. Each target installs what is missing first.
+.PHONY: deps exe run test native-test windows-test bench docs clean
+
+deps:
+	@tools/install-deps
+
+exe: deps
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows --target Vantle
+	@echo "built build/windows/Vantle.exe"
+
+run: exe
+	@tools/wine-session --use-display tools/wine-exec build/windows/Vantle.exe
+
+native-test: deps
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native
+	@ctest --preset native
+
+windows-test: deps
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows
+	@tools/wine-session ctest --preset windows
+
+test: native-test windows-test
+
+docs: exe
+	@tools/install-deps imagemagick
+	@tools/wine-session tools/make-screenshot docs/tray-menu.png
+
+clean:
+	rm -rf build

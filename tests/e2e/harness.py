@@ -1,0 +1,232 @@
+"""End-to-end harness: the real Vantle.exe under Wine and Xvfb, driven by real key
+presses and clicks from xdotool, with the tests' own fixture programs around it.
+
+Runs inside tools/wine-session, which provides DISPLAY and WINEPREFIX. Every wait is
+bounded; every process a test starts is ended by that test.
+"""
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+BUILD = Path(os.environ.get("VANTLE_BUILD_DIR", Path(__file__).resolve().parents[2] / "build" / "windows"))
+VANTLE = BUILD / "Vantle.exe"
+WINE_ENV = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+PREFIX = Path(os.environ.get("WINEPREFIX", "/nonexistent"))
+HANDLER_LOG = PREFIX / "drive_c" / "vantle-e2e" / "handler.log"
+HANDLER_LOG_WINDOWS = r"C:\vantle-e2e\handler.log"
+TRAY_CALLBACK = 0x0401
+WM_CLOSE, WM_QUERYENDSESSION, WM_ENDSESSION = 0x0010, 0x0011, 0x0016
+VK_SHIFT, VK_LWIN, VK_S = 0x10, 0x5B, 0x53
+
+
+def wine_path(path):
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def wait_for(condition, timeout, what, interval=0.05):
+    """Polls condition until it returns a true value, for at most timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def holds_for(condition, duration, interval=0.05):
+    """True when condition stays true for the whole duration."""
+    deadline = time.monotonic() + duration
+    while time.monotonic() < deadline:
+        if not condition():
+            return False
+        time.sleep(interval)
+    return condition()
+
+
+def run(*args, timeout=30, check=True):
+    result = subprocess.run(args, capture_output=True, text=True, timeout=timeout, env=WINE_ENV)
+    if check and result.returncode != 0:
+        raise AssertionError(f"{args} failed with {result.returncode}: {result.stderr.strip()}")
+    return result
+
+
+def wine(*args, **kwargs):
+    return run("wine", *map(str, args), **kwargs)
+
+
+def start(*args):
+    return subprocess.Popen(["wine", *map(str, args)], env=WINE_ENV, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+def poke(*args, check=True):
+    return wine(BUILD / "fixture_poke.exe", *args, check=check)
+
+
+def find_window(class_name="-", title="-"):
+    result = poke("find", class_name, title, check=False)
+    return int(result.stdout.strip() or 0) if result.returncode == 0 else 0
+
+
+def send(window, message, wparam=0, lparam=0):
+    result = poke("send", window, hex(message), wparam, lparam, check=False)
+    return int(result.stdout.strip()) if result.returncode == 0 else None
+
+
+def post(window, message, wparam=0, lparam=0):
+    return poke("post", window, hex(message), wparam, lparam, check=False).returncode == 0
+
+
+def xdotool(*args, check=True):
+    return run("xdotool", *map(str, args), check=check, timeout=20)
+
+
+def visible_windows(*query):
+    result = xdotool("search", "--onlyvisible", *query, check=False)
+    return [int(w) for w in result.stdout.split()]
+
+
+def tray_window():
+    windows = visible_windows("--name", "^Wine System Tray$")
+    return windows[0] if windows else 0
+
+
+def click_tray(button):
+    """Clicks the first icon of the tray; only Vantle puts one there in these tests."""
+    tray = wait_for(tray_window, 10, "the tray icon")
+    xdotool("mousemove", "--window", tray, 10, 10, "click", button)
+
+
+def geometry(window):
+    values = {}
+    for line in xdotool("getwindowgeometry", "--shell", window).stdout.split():
+        key, _, value = line.partition("=")
+        values[key] = int(value)
+    return values
+
+
+def register_url_handler(scheme):
+    """Makes the prefix start the handler fixture for scheme, logging into HANDLER_LOG."""
+    HANDLER_LOG.parent.mkdir(parents=True, exist_ok=True)
+    command = f'"{wine_path(BUILD / "fixture_handler.exe")}" "{HANDLER_LOG_WINDOWS}" "%1"'
+    key = rf"HKEY_CLASSES_ROOT\{scheme}"
+    reg = tempfile.NamedTemporaryFile("w", suffix=".reg", delete=False, encoding="utf-16")
+    with reg:
+        def quote(text):
+            return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+        reg.write("Windows Registry Editor Version 5.00\r\n\r\n")
+        reg.write(f"[{key}]\r\n@={quote('URL:' + scheme)}\r\n\"URL Protocol\"=\"\"\r\n\r\n")
+        reg.write(f"[{key}\\shell\\open\\command]\r\n@={quote(command)}\r\n\r\n")
+    try:
+        wine("regedit", "/S", wine_path(reg.name))
+    finally:
+        os.unlink(reg.name)
+
+
+def handler_calls():
+    if not HANDLER_LOG.exists():
+        return []
+    return [line.split("\t") for line in HANDLER_LOG.read_text().splitlines() if line]
+
+
+class LogReader:
+    def __init__(self, path):
+        self.path = Path(path)
+
+    def lines(self):
+        return self.path.read_text().splitlines() if self.path.exists() else []
+
+    def count(self, line):
+        return self.lines().count(line)
+
+
+class Fixture:
+    """A fixture program with a log of its own."""
+
+    def __init__(self, exe, *args, log_dir):
+        self.log = LogReader(Path(log_dir) / f"{exe}.{time.monotonic_ns()}.log")
+        self.process = start(BUILD / f"fixture_{exe}.exe", wine_path(self.log.path), *args)
+        ready = wait_for(lambda: [l for l in self.log.lines() if l.startswith("ready")], 20, f"{exe} to start")
+        parts = ready[0].split()
+        self.window = int(parts[1]) if len(parts) > 1 else 0
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(10)
+
+
+class VantleTestCase(unittest.TestCase):
+    """Starts nothing by itself; gives each test a log folder and ends what it started."""
+
+    def setUp(self):
+        self.log_dir = tempfile.mkdtemp(prefix="vantle-e2e-", dir=os.environ.get("VANTLE_SESSION_DIR"))
+        self.fixtures = []
+        self.vantles = []
+
+    def tearDown(self):
+        for process in self.vantles:
+            if process.poll() is None:
+                window = find_window("TMainForm", "Vantle")
+                if window:
+                    post(window, WM_CLOSE)
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait(10)
+        for fixture in self.fixtures:
+            fixture.stop()
+        wait_for(lambda: not tray_window(), 10, "the tray icon to go with the program")
+
+    def start_vantle(self, exe=VANTLE, wait_icon=True):
+        process = start(exe)
+        self.vantles.append(process)
+        if wait_icon:
+            wait_for(tray_window, 20, "Vantle's tray icon")
+            self.main_window = wait_for(lambda: find_window("TMainForm", "Vantle"), 10, "Vantle's main window")
+        return process
+
+    def fixture(self, exe, *args):
+        fixture = Fixture(exe, *args, log_dir=self.log_dir)
+        self.fixtures.append(fixture)
+        return fixture
+
+    def probe(self):
+        """A visible window that has the X focus and is Wine's foreground window."""
+        probe = self.fixture("probe")
+        x_window = wait_for(lambda: visible_windows("--name", "^Vantle Probe$"), 10, "the probe window")[0]
+        self.focus(x_window)
+        wait_for(lambda: probe.log.count("active") > 0, 10, "the probe to become active")
+        return probe
+
+    def focus(self, x_window):
+        xdotool("windowfocus", "--sync", x_window)
+        xdotool("mousemove", "--window", x_window, 50, 50, "click", 1)
+
+    def assert_ends(self, process, code, within):
+        """The program's windows are gone within the bound and it exits with code.
+
+        Wine's loader lingers about two seconds after a Windows process ends, so the end
+        is timed by the main window, and the exit code is read after that.
+        """
+        wait_for(lambda: poke("exists", self.main_window, check=False).returncode != 0, within,
+                 "Vantle's main window to go")
+        try:
+            self.assertEqual(process.wait(10), code)
+        except subprocess.TimeoutExpired:
+            self.fail("Vantle's process did not end")
+
+    def choose_menu_item(self, caption):
+        """Right-clicks the tray icon and clicks one item of the menu that pops up."""
+        click_tray(3)
+        menu = wait_for(lambda: visible_windows("--class", "^vantle.exe$"), 10, "the tray menu")[0]
+        g = geometry(menu)
+        # Rows of Wine's default menu font: two items, a thin separator, the last item.
+        y = {"Support": 10, "Visit website": 27, "Exit": g["HEIGHT"] - 10}[caption]
+        xdotool("mousemove", g["X"] + 20, g["Y"] + y, "click", 1)

@@ -1,0 +1,89 @@
+"""The program's shell: tray icon, menu, exit paths, end of session, shell restart."""
+import unittest
+
+from harness import (HANDLER_LOG, TRAY_CALLBACK, WM_CLOSE, WM_ENDSESSION, WM_QUERYENDSESSION, VantleTestCase,
+                     click_tray, find_window, handler_calls, holds_for, poke, post, register_url_handler, send,
+                     tray_window, visible_windows, wait_for, xdotool)
+
+HOME_URL = "https://www.tarn.example/"
+SUPPORT_URL = "https://support.tarn.example/support/"
+
+
+class TrayAndMenu(VantleTestCase):
+    def test_icon_appears_and_the_program_shows_no_window(self):
+        self.start_vantle()
+        self.assertTrue(tray_window())
+        info = poke("info", self.main_window).stdout
+        self.assertIn("visible=0", info)
+        self.assertTrue(info.strip().endswith("Vantle"))
+        self.assertEqual(visible_windows("--class", "^vantle.exe$"), [], "nothing of Vantle's is on screen")
+
+    def test_exit_from_the_menu_ends_with_code_0_and_removes_the_icon(self):
+        process = self.start_vantle()
+        self.choose_menu_item("Exit")
+        self.assert_ends(process, 0, within=2)
+        wait_for(lambda: not tray_window(), 5, "the icon to be removed")
+
+    def test_right_click_shows_the_menu_and_escape_closes_it(self):
+        process = self.start_vantle()
+        click_tray(3)
+        wait_for(lambda: visible_windows("--class", "^vantle.exe$"), 10, "the tray menu")
+        xdotool("key", "Escape")
+        wait_for(lambda: not visible_windows("--class", "^vantle.exe$"), 5, "the menu to close")
+        self.assertIsNone(process.poll(), "closing the menu keeps the program running")
+
+    def test_menu_pages_open_in_the_registered_browser(self):
+        register_url_handler("https")
+        HANDLER_LOG.unlink(missing_ok=True)
+        self.start_vantle()
+        self.choose_menu_item("Visit website")
+        wait_for(lambda: len(handler_calls()) == 1, 15, "the browser for Visit website")
+        self.choose_menu_item("Support")
+        wait_for(lambda: len(handler_calls()) == 2, 15, "the browser for Support")
+        self.assertEqual([call[0] for call in handler_calls()], [HOME_URL, SUPPORT_URL])
+
+
+class EndingPaths(VantleTestCase):
+    def test_close_request_to_the_main_window_ends_with_code_0(self):
+        process = self.start_vantle()
+        self.assertTrue(post(self.main_window, WM_CLOSE))
+        self.assert_ends(process, 0, within=2)
+
+    def test_end_of_session_is_agreed_to_and_ends_with_code_0(self):
+        process = self.start_vantle()
+        self.assertNotEqual(send(self.main_window, WM_QUERYENDSESSION), 0)
+        self.assertIsNone(process.poll(), "the query alone ends nothing")
+        send(self.main_window, WM_ENDSESSION, 1, 0)
+        self.assert_ends(process, 0, within=2)
+        wait_for(lambda: not tray_window(), 5, "the icon to be removed")
+
+    def test_session_that_does_not_end_leaves_the_program_running(self):
+        process = self.start_vantle()
+        send(self.main_window, WM_ENDSESSION, 0, 0)
+        self.assertTrue(holds_for(lambda: process.poll() is None and tray_window(), 1.0))
+
+
+class ShellRestart(VantleTestCase):
+    def test_icon_comes_back_after_taskbar_created(self):
+        self.start_vantle()
+        tray_icon_window = find_window("TarnTrayIconWindow", "-")
+        self.assertTrue(tray_icon_window)
+        # A restarting shell forgets every icon, then announces itself.
+        poke("tray-delete", tray_icon_window, 1)
+        wait_for(lambda: not tray_window(), 5, "the icon to be lost")
+        poke("taskbar-created")
+        wait_for(tray_window, 5, "the icon to come back")
+        # The re-added icon still works: a right click still brings the menu.
+        click_tray(3)
+        wait_for(lambda: visible_windows("--class", "^vantle.exe$"), 10, "the tray menu")
+        xdotool("key", "Escape")
+
+    def test_tray_window_answers_the_end_of_session_query(self):
+        self.start_vantle()
+        tray_icon_window = find_window("TarnTrayIconWindow", "-")
+        self.assertNotEqual(send(tray_icon_window, WM_QUERYENDSESSION), 0)
+        self.assertEqual(send(tray_icon_window, TRAY_CALLBACK, 0, 0x0200), 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

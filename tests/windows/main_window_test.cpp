@@ -1,0 +1,130 @@
+// The hidden main window, its menu and deferral timer, and the application's rules for
+// publishing and closing it.
+#include "MainUI.h"
+#include "Tarn.Ui.Application.h"
+#include "Tarn.Windows.h"
+#include "WindowsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace std::chrono_literals;
+using MainUI::TMainForm;
+using TestSupport::RecordingWindow;
+
+namespace {
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[256]{};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::wstring MenuCaption(HMENU menu, UINT position) {
+    wchar_t text[64]{};
+    GetMenuStringW(menu, position, text, 64, MF_BYPOSITION);
+    return text;
+}
+
+TEST(MainWindow, IsAHiddenTopLevelWindowCaptionedVantleWithoutTaskbarButton) {
+    TMainForm form;
+    HWND window = form.Handle();
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(GetAncestor(window, GA_PARENT), GetDesktopWindow()) << "top-level, not message-only";
+    EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+    EXPECT_EQ(Tarn::Windows::GetWindowTitle(window), L"Vantle");
+    EXPECT_EQ(ClassOf(window), L"TMainForm");
+    const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 228);
+    EXPECT_EQ(client.bottom, 120);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, 0);
+    EXPECT_EQ(outer.top, 0);
+
+    HWND trayWindow = form.Tray.Handle();
+    EXPECT_FALSE(IsWindowVisible(trayWindow));
+    EXPECT_EQ(GetAncestor(trayWindow, GA_PARENT), GetDesktopWindow()) << "the tray window needs broadcasts";
+    EXPECT_TRUE(form.Tray.Visible());
+}
+
+TEST(MainWindow, MenuHoldsSupportVisitWebsiteSeparatorExit) {
+    TMainForm form;
+    HMENU menu = form.PopupMenu1.Handle();
+    ASSERT_EQ(GetMenuItemCount(menu), 4);
+    EXPECT_EQ(MenuCaption(menu, 0), L"Support");
+    EXPECT_EQ(MenuCaption(menu, 1), L"Visit website");
+    EXPECT_TRUE(GetMenuState(menu, 2, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(MenuCaption(menu, 3), L"Exit");
+}
+
+TEST(MainWindow, PaletteRequestsArmTheTimerOnceAndItActivatesOnce) {
+    TMainForm form;
+    RecordingWindow palette(L"Command Palette");
+    EXPECT_FALSE(form.Delayed1Run.Enabled());
+    SendMessageW(form.Handle(), MainUI::WM_PALETTE_REQUEST, 0, 0);
+    EXPECT_TRUE(form.Delayed1Run.Enabled());
+    SendMessageW(form.Handle(), MainUI::WM_PALETTE_REQUEST, 0, 0); // finds it armed: no change
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !form.Delayed1Run.Enabled(); }, 2s));
+    TestSupport::PumpFor(200ms);
+    ASSERT_EQ(palette.received.size(), 2u) << "one click pair for one arming";
+    EXPECT_EQ(palette.received[0].lParam, WM_LBUTTONDOWN);
+    EXPECT_EQ(palette.received[1].lParam, WM_LBUTTONUP);
+}
+
+TEST(MainWindow, RefusedTimerStaysDisarmedAndTheNextRequestTriesAgain) {
+    TMainForm form;
+    // A timer whose window is gone cannot be armed.
+    DestroyWindow(form.Delayed1Run.Handle());
+    SendMessageW(form.Handle(), MainUI::WM_PALETTE_REQUEST, 0, 0);
+    EXPECT_FALSE(form.Delayed1Run.Enabled());
+    SendMessageW(form.Handle(), MainUI::WM_PALETTE_REQUEST, 0, 0);
+    EXPECT_FALSE(form.Delayed1Run.Enabled());
+}
+
+TEST(MainWindow, TrayClickActivatesAtOnceWithoutTheTimer) {
+    TMainForm form;
+    RecordingWindow palette(L"Command Palette");
+    SendMessageW(form.Tray.Handle(), Tarn::Ui::TrayCallbackMessage, 0, WM_LBUTTONDOWN);
+    SendMessageW(form.Tray.Handle(), Tarn::Ui::TrayCallbackMessage, 0, WM_LBUTTONUP);
+    EXPECT_FALSE(form.Delayed1Run.Enabled());
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return palette.received.size() >= 2; }, 2s));
+}
+
+// A form that notes whether it was already published while it was being built.
+struct PublishedForm;
+PublishedForm* Published = nullptr;
+bool PublishedDuringConstruction = true;
+
+struct PublishedForm : Tarn::Ui::Form {
+    PublishedForm() : Form({.className = L"VantleTestForm", .caption = L"test"}) {
+        PublishedDuringConstruction = Published != nullptr;
+    }
+};
+
+TEST(Application, PublishesTheMainFormOnlyWhenBuiltAndUnpublishesBeforeDestroying) {
+    Tarn::Ui::Application.CreateForm(Published);
+    EXPECT_FALSE(PublishedDuringConstruction);
+    ASSERT_NE(Published, nullptr);
+    EXPECT_EQ(static_cast<Tarn::Ui::Form*>(Published), Tarn::Ui::Application.MainForm());
+    HWND window = Published->Handle();
+
+    // A close request ends the loop but leaves the window as it is.
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    MSG quit;
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_NE(SendMessageW(window, WM_QUERYENDSESSION, 0, 0), 0);
+
+    Tarn::Ui::Application.DestroyForms();
+    EXPECT_EQ(Published, nullptr);
+    EXPECT_FALSE(IsWindow(window));
+}
+
+} // namespace
