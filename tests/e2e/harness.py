@@ -200,10 +200,16 @@ class VantleTestCase(unittest.TestCase):
     def probe(self):
         """A visible window that has the X focus and is Wine's foreground window."""
         probe = self.fixture("probe")
-        x_window = wait_for(lambda: visible_windows("--name", "^Vantle Probe$"), 10, "the probe window")[0]
-        self.focus(x_window)
-        wait_for(lambda: probe.log.count("active") > 0, 10, "the probe to become active")
+        probe.x_window = wait_for(lambda: visible_windows("--name", "^Vantle Probe$"), 10, "the probe window")[0]
+        self.bring_forward(probe)
         return probe
+
+    def bring_forward(self, probe):
+        """Gives the probe the X focus and makes it Wine's foreground window again."""
+        before = probe.log.count("active")
+        self.focus(probe.x_window)
+        wait_for(lambda: probe.log.count("active") > before or poke("foreground").stdout.strip() == "Vantle Probe",
+                 10, "the probe to become active")
 
     def focus(self, x_window):
         xdotool("windowfocus", "--sync", x_window)

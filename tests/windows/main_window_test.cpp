@@ -128,3 +128,21 @@ TEST(Application, PublishesTheMainFormOnlyWhenBuiltAndUnpublishesBeforeDestroyin
 }
 
 } // namespace
+
+namespace {
+
+TEST(Application, ExitWhileTheTimerIsArmedEndsWithoutThePendingActivation) {
+    RecordingWindow palette(L"Command Palette");
+    Tarn::Ui::Application.CreateForm(MainUI::MainForm);
+    ASSERT_NE(MainUI::MainForm, nullptr);
+    SendMessageW(MainUI::MainForm->Handle(), MainUI::WM_PALETTE_REQUEST, 0, 0);
+    ASSERT_TRUE(MainUI::MainForm->Delayed1Run.Enabled());
+    MainUI::MainForm->Exit1Click();
+    Tarn::Ui::Application.Run();
+    Tarn::Ui::Application.DestroyForms();
+    EXPECT_EQ(MainUI::MainForm, nullptr);
+    TestSupport::PumpFor(200ms);
+    EXPECT_TRUE(palette.received.empty()) << "the armed timer went with the window";
+}
+
+} // namespace
