@@ -2,6 +2,7 @@
 // The start-up and shutdown order of the whole program stands here, top to bottom.
 #include "MainUI.h"
 
+#include "Tarn.Instances.h"
 #include "Tarn.System.h"
 #include "Tarn.Ui.Application.h"
 
@@ -11,9 +12,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using Tarn::Ui::Application;
 
     // Modules in dependency order; they finalise in reverse, after the main form is gone.
+    Tarn::System::InitializeModule(Tarn::Instances::Initialize, Tarn::Instances::Finalize);
     Tarn::System::InitializeModule(MainUI::Initialize, MainUI::Finalize); // installs the keyboard hook
 
     Application.Initialize();
+    Tarn::Instances::CheckInstance(Tarn::Instances::imTerminate); // a second launch ends here
     Application.MainFormOnTaskbar = true;
     Application.ShowMainForm = false;
     Application.CreateForm(MainUI::MainForm); // adds the tray icon

@@ -2,6 +2,7 @@
 enable_language(RC)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
 add_library(vantle_platform STATIC
+    lib/Tarn.Instances.cpp
     lib/Tarn.System.cpp
     lib/Tarn.Ui.Application.cpp
     lib/Tarn.Ui.Form.cpp

@@ -1,0 +1,141 @@
+#include "Tarn.Instances.h"
+
+#include "Tarn.Handles.h"
+#include "Tarn.Instances.Naming.h"
+#include "Tarn.System.h"
+#include "Tarn.Ui.Application.h"
+
+#include <cstddef>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace Tarn::Instances {
+namespace {
+
+constexpr wchar_t RecordPrefix[] = L"mem_appinfo_";
+constexpr DWORD RecordSize = sizeof(TAppInfo);
+
+void UnmapView(void* view) { UnmapViewOfFile(view); }
+
+using KernelHandle = UniqueHandle<HANDLE, CloseHandle>;
+using MappedView = UniqueHandle<void*, UnmapView>;
+
+std::wstring CachedName;
+KernelHandle Semaphore;
+bool SemaphoreCreated = false;
+bool OtherInstance = false;
+KernelHandle Mapping;
+MappedView View;
+
+std::wstring ExecutablePath() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length < buffer.size())
+            return std::wstring(buffer.data(), length);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+void CreateInstanceSemaphore() {
+    Semaphore.reset(CreateSemaphoreW(nullptr, 0, 1, InstanceName().c_str()));
+    // Read at once: nothing may call into the system between the create and this.
+    const DWORD error = GetLastError();
+    SemaphoreCreated = true;
+    OtherInstance = Semaphore && error == ERROR_ALREADY_EXISTS;
+}
+
+void Publish() {
+    auto* record = static_cast<std::byte*>(View.get());
+    const std::uint8_t present = 1;
+    const std::uint32_t processId = GetCurrentProcessId();
+    const auto mainWindow = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Ui::Application.Handle()));
+    std::memcpy(record + offsetof(TAppInfo, Present), &present, sizeof present);
+    std::memcpy(record + offsetof(TAppInfo, ProcessID), &processId, sizeof processId);
+    std::memcpy(record + offsetof(TAppInfo, MainWindow), &mainWindow, sizeof mainWindow);
+}
+
+} // namespace
+
+std::wstring InstanceName() {
+    if (CachedName.empty())
+        CachedName = DeriveInstanceName(ExecutablePath());
+    return CachedName;
+}
+
+bool IsOtherInstanceRunning() {
+    if (!SemaphoreCreated)
+        throw std::logic_error("Semaphore is not created.");
+    return OtherInstance;
+}
+
+bool OpenInstanceInfo(bool create) {
+    const std::wstring name = RecordPrefix + InstanceName();
+    if (create) {
+        Mapping.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, RecordSize, name.c_str()));
+        if (Mapping)
+            View.reset(MapViewOfFile(Mapping.get(), FILE_MAP_WRITE, 0, 0, RecordSize));
+    } else {
+        Mapping.reset(OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str()));
+        if (Mapping)
+            View.reset(MapViewOfFile(Mapping.get(), FILE_MAP_READ, 0, 0, RecordSize));
+    }
+    return static_cast<bool>(View);
+}
+
+std::optional<TAppInfo> ReadInstanceInfo() {
+    if (!Mapping || !View)
+        return std::nullopt;
+    TAppInfo info;
+    std::memcpy(&info, View.get(), sizeof info);
+    return info;
+}
+
+void ActivateOther() {
+    const std::optional<TAppInfo> info = ReadInstanceInfo();
+    if (!info)
+        return;
+    HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(info->MainWindow));
+    DWORD_PTR result = 0;
+    // A first instance that does not answer is left alone: the rest would wait on it too.
+    if (!SendMessageTimeoutW(window, WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_ABORTIFHUNG, ActivateTimeoutMilliseconds,
+                             &result))
+        return;
+    SetForegroundWindow(window);
+    SetActiveWindow(window);
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+    RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_INVALIDATE);
+}
+
+bool CheckInstance(TInstanceMode mode, std::int32_t exitCode, bool useExitCode) {
+    CreateInstanceSemaphore();
+    if (mode != imTerminate) {
+        if (OpenInstanceInfo(!OtherInstance) && !OtherInstance)
+            Publish();
+    }
+    const bool result = IsOtherInstanceRunning();
+    if (result && mode <= imActivateOther) {
+        if (mode == imActivateOther)
+            ActivateOther();
+        System::Halt(useExitCode ? exitCode : System::ExitCode());
+    }
+    return result;
+}
+
+void Initialize() {}
+
+void Finalize() {
+    if (SemaphoreCreated) {
+        SemaphoreCreated = false;
+        OtherInstance = false;
+        Semaphore.reset();
+    }
+    if (View && Mapping) {
+        View.reset();
+        Mapping.reset();
+    }
+    CachedName.clear();
+}
+
+} // namespace Tarn::Instances

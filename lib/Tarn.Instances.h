@@ -1,0 +1,55 @@
+#pragma once
+// Single-instance guard: a named semaphore derived from the executable's path tells a
+// program whether another process of the same executable is running. In the modes other
+// than imTerminate the first instance also publishes a small record about itself, which
+// a later instance can use to bring the first one forward.
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace Tarn::Instances {
+
+enum TInstanceMode : std::uint8_t {
+    imTerminate = 0,     // a later instance ends at once
+    imActivateOther = 1, // a later instance brings the first forward, then ends
+    imReportOnly = 2,    // only report; this and every value above it
+};
+
+#pragma pack(push, 1)
+// The shared record, exactly as other programs of the family lay it out: packed, little-endian.
+struct TAppInfo {
+    std::uint8_t Present;     // 1 once published
+    std::uint32_t ProcessID;  // the first instance's process
+    std::uint64_t MainWindow; // the first instance's main window
+};
+#pragma pack(pop)
+static_assert(sizeof(TAppInfo) == 13);
+
+// How long a later instance waits for the first instance's window to restore itself.
+inline constexpr UINT ActivateTimeoutMilliseconds = 5000;
+
+// True when another instance is running; in imTerminate and imActivateOther a true result
+// never returns, because the process ends through a normal exit.
+bool CheckInstance(TInstanceMode mode, std::int32_t exitCode = 0, bool useExitCode = false);
+
+// Whether the semaphore already existed; throws before CheckInstance has run.
+bool IsOtherInstanceRunning();
+
+// The name derived from this executable's path, cached for the process's life.
+std::wstring InstanceName();
+
+// Creates (or, with create false, opens for reading) the shared record; true when mapped.
+bool OpenInstanceInfo(bool create);
+
+// The record as the mapped view holds it now, when a view is open.
+std::optional<TAppInfo> ReadInstanceInfo();
+
+// Brings the window named in the shared record forward.
+void ActivateOther();
+
+void Initialize();
+void Finalize();
+
+} // namespace Tarn::Instances
