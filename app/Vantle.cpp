@@ -5,6 +5,7 @@
 #include "Tarn.Instances.h"
 #include "Tarn.System.h"
 #include "Tarn.Ui.Application.h"
+#include "Tarn.Windows.ThemeApi.h"
 
 #include <windows.h>
 
@@ -12,6 +13,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using Tarn::Ui::Application;
 
     // Modules in dependency order; they finalise in reverse, after the main form is gone.
+    Tarn::System::InitializeModule(Tarn::Windows::ThemeApi::Initialize, // before any window exists
+                                   Tarn::Windows::ThemeApi::Finalize);
     Tarn::System::InitializeModule(Tarn::Instances::Initialize, Tarn::Instances::Finalize);
     Tarn::System::InitializeModule(MainUI::Initialize, MainUI::Finalize); // installs the keyboard hook
 

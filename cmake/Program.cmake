@@ -11,7 +11,8 @@ add_library(vantle_platform STATIC
     lib/Tarn.Ui.TrayIcon.cpp
     lib/Tarn.Ui.Window.cpp
     lib/Tarn.Windows.cpp
-    lib/Tarn.Windows.Shell.cpp)
+    lib/Tarn.Windows.Shell.cpp
+    lib/Tarn.Windows.ThemeApi.cpp)
 target_link_libraries(vantle_platform PUBLIC vantle_logic user32 shell32 kernel32)
 vantle_warnings(vantle_platform)
 
