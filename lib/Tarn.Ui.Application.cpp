@@ -3,7 +3,6 @@
 #include "Tarn.System.h"
 #include "Tarn.Ui.Form.h"
 
-#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -45,7 +44,12 @@ HWND TApplication::Handle() const { return mainForm_ ? mainForm_->Handle() : nul
 std::wstring TApplication::Title() const {
     std::vector<wchar_t> path(MAX_PATH);
     DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    return std::filesystem::path(std::wstring(path.data(), length)).stem().wstring();
+    // The executable's name without its folder and extension.
+    std::wstring name(path.data(), length);
+    name.erase(0, name.find_last_of(L"\\/") + 1);
+    if (const auto dot = name.find_last_of(L'.'); dot != std::wstring::npos && dot > 0)
+        name.erase(dot);
+    return name;
 }
 
 void TApplication::Run() {
