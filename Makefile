@@ -24,6 +24,12 @@ windows-test: deps
 
 test: native-test windows-test
 
+bench: deps
+	@tools/install-deps libbenchmark-dev
+	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTLE_SANITIZE=OFF -DVANTLE_BENCHMARKS=ON >/dev/null
+	@cmake --build build/bench --target decision_bench
+	@build/bench/decision_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
 docs: exe
 	@tools/install-deps imagemagick
 	@tools/wine-session tools/make-screenshot docs/tray-menu.png
