@@ -51,8 +51,9 @@ NOTIFYICONDATAW TrayIcon::Record(UINT flags) const {
     record.uCallbackMessage = TrayCallbackMessage;
     record.hIcon = icon_.get();
     CopyText(record.szTip, hint_);
-    CopyText(record.szInfoTitle, CutTo(balloonTitle_.Value(), BalloonTitleLimit));
-    CopyText(record.szInfo, CutTo(balloonText_.Value(), BalloonTextLimit));
+    // The record's fields are one longer than the limits (checked above), so copying cuts.
+    CopyText(record.szInfoTitle, balloonTitle_.Value());
+    CopyText(record.szInfo, balloonText_.Value());
     return record;
 }
 
