@@ -77,9 +77,9 @@ void TMainForm::Delayed1RunTimer(Tarn::Ui::Timer& sender) {
 
 void TMainForm::TrayClick() { OpenCommandPalette(); }
 
-void TMainForm::Support1Click() { Tarn::Windows::ShellOpen(Settings::SupportUrl); }
+void TMainForm::Support1Click() { Tarn::Windows::Shell::Open(Settings::SupportUrl); }
 
-void TMainForm::Visitwebsite1Click() { Tarn::Windows::ShellOpen(Settings::HomeUrl); }
+void TMainForm::Visitwebsite1Click() { Tarn::Windows::Shell::Open(Settings::HomeUrl); }
 
 void TMainForm::Exit1Click() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
 
@@ -147,7 +147,7 @@ void OpenCommandPalette() {
         ForceForeground(palette);
         return;
     }
-    Tarn::Windows::ShellOpen(PaletteUri);
+    Tarn::Windows::Shell::Open(PaletteUri);
     if (!MainForm)
         return;
     try {

@@ -5,6 +5,7 @@
 #include "Tarn.Instances.h"
 #include "Tarn.System.h"
 #include "Tarn.Ui.Application.h"
+#include "Tarn.Windows.Shell.h"
 #include "Tarn.Windows.ThemeApi.h"
 
 #include <windows.h>
@@ -16,6 +17,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Tarn::System::InitializeModule(Tarn::Windows::ThemeApi::Initialize, // before any window exists
                                    Tarn::Windows::ThemeApi::Finalize);
     Tarn::System::InitializeModule(Tarn::Instances::Initialize, Tarn::Instances::Finalize);
+    Tarn::System::InitializeModule(Tarn::Windows::Shell::Initialize, // COM, for opening through the desktop
+                                   Tarn::Windows::Shell::Finalize);
     Tarn::System::InitializeModule(MainUI::Initialize, MainUI::Finalize); // installs the keyboard hook
 
     Application.Initialize();

@@ -13,7 +13,7 @@ add_library(vantle_platform STATIC
     lib/Tarn.Windows.cpp
     lib/Tarn.Windows.Shell.cpp
     lib/Tarn.Windows.ThemeApi.cpp)
-target_link_libraries(vantle_platform PUBLIC vantle_logic user32 shell32 kernel32)
+target_link_libraries(vantle_platform PUBLIC vantle_logic user32 shell32 ole32 oleaut32 uuid kernel32)
 vantle_warnings(vantle_platform)
 
 add_library(vantle_app STATIC app/MainUI.cpp)

@@ -52,7 +52,7 @@ class WithPaletteRunning(ChordTestCase):
 
 
 class WithoutPalette(ChordTestCase):
-    def test_each_chord_starts_the_palette_through_its_uri(self):
+    def test_each_chord_has_the_desktop_shell_start_the_palette_through_its_uri(self):
         register_url_handler("x-cmdpal")
         HANDLER_LOG.unlink(missing_ok=True)
         probe = self.probe()
@@ -60,7 +60,7 @@ class WithoutPalette(ChordTestCase):
             xdotool("keydown", "super", "keydown", "s", "keyup", "s", "keyup", "super")
             wait_for(lambda: len(handler_calls()) == count, 15, f"launch request {count}")
             self.bring_forward(probe)
-        self.assertEqual([call[0] for call in handler_calls()], ["x-cmdpal://", "x-cmdpal://"])
+        self.assertEqual(handler_calls(), [["x-cmdpal://", "explorer.exe"]] * 2)
         self.assertNotIn(f"down {VK_S}", probe.log.lines())
 
 

@@ -32,7 +32,7 @@ class TrayAndMenu(VantleTestCase):
         wait_for(lambda: not visible_windows("--class", "^vantle.exe$"), 5, "the menu to close")
         self.assertIsNone(process.poll(), "closing the menu keeps the program running")
 
-    def test_menu_pages_open_in_the_registered_browser(self):
+    def test_menu_pages_open_in_the_registered_browser_started_by_the_desktop_shell(self):
         register_url_handler("https")
         HANDLER_LOG.unlink(missing_ok=True)
         self.start_vantle()
@@ -40,7 +40,8 @@ class TrayAndMenu(VantleTestCase):
         wait_for(lambda: len(handler_calls()) == 1, 15, "the browser for Visit website")
         self.choose_menu_item("Support")
         wait_for(lambda: len(handler_calls()) == 2, 15, "the browser for Support")
-        self.assertEqual([call[0] for call in handler_calls()], [HOME_URL, SUPPORT_URL])
+        # The desktop shell starts the browser, so it runs with the user's rights, not Vantle's.
+        self.assertEqual(handler_calls(), [[HOME_URL, "explorer.exe"], [SUPPORT_URL, "explorer.exe"]])
 
 
 class EndingPaths(VantleTestCase):

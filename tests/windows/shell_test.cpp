@@ -1,0 +1,91 @@
+// Opening through the desktop shell, and the direct fallback, with a handler fixture
+// registered for a scheme of the test's own. The handler records who started it.
+#include "Tarn.Windows.Shell.h"
+#include "WindowsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace std::chrono_literals;
+namespace Shell = Tarn::Windows::Shell;
+
+namespace {
+
+constexpr wchar_t Scheme[] = L"vantle-shell-test";
+constexpr wchar_t Target[] = L"vantle-shell-test://opened";
+
+class ShellOpen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t folder[MAX_PATH]{};
+        GetTempPathW(MAX_PATH, folder);
+        log_ = std::wstring(folder) + L"vantle-shell-test-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+        DeleteFileW(log_.c_str());
+        const std::wstring command =
+            L"\"" + TestSupport::BuildFolder() + L"\\fixture_handler.exe\" \"" + log_ + L"\" \"%1\"";
+        ASSERT_TRUE(SetClassValue(Scheme, nullptr, L"URL:vantle shell test"));
+        ASSERT_TRUE(SetClassValue(Scheme, L"URL Protocol", L""));
+        ASSERT_TRUE(SetClassValue(std::wstring(Scheme) + L"\\shell\\open\\command", nullptr, command));
+    }
+
+    void TearDown() override {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, Scheme);
+        DeleteFileW(log_.c_str());
+    }
+
+    static bool SetClassValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+        HKEY handle = nullptr;
+        if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr))
+            return false;
+        const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+        const LSTATUS status =
+            RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
+        RegCloseKey(handle);
+        return status == ERROR_SUCCESS;
+    }
+
+    // "uri<TAB>parent program" once the handler has run; empty until then.
+    std::string HandlerCall() const {
+        std::string line;
+        if (FILE* file = _wfopen(log_.c_str(), L"r")) {
+            char buffer[512]{};
+            if (fgets(buffer, sizeof buffer, file))
+                line = buffer;
+            fclose(file);
+        }
+        return line.substr(0, line.find_last_not_of("\r\n") + 1);
+    }
+
+    std::string WaitForHandler() const {
+        TestSupport::PumpUntil([&] { return !HandlerCall().empty(); }, 20s);
+        return HandlerCall();
+    }
+
+    std::wstring log_;
+};
+
+bool ShellUnreachable(const wchar_t*) { return false; }
+
+TEST_F(ShellOpen, StartsTheHandlerThroughTheDesktopShell) {
+    Shell::Initialize();
+    EXPECT_TRUE(Shell::OpenThroughDesktop(Target));
+    EXPECT_EQ(WaitForHandler(), "vantle-shell-test://opened\texplorer.exe");
+    Shell::Finalize();
+}
+
+TEST_F(ShellOpen, FallsBackToStartingTheHandlerDirectly) {
+    Shell::Initialize();
+    Shell::Open(Target, ShellUnreachable);
+    EXPECT_EQ(WaitForHandler(), "vantle-shell-test://opened\twindows_tests.exe");
+    Shell::Finalize();
+}
+
+TEST_F(ShellOpen, WithoutComTheShellIsUnreachableAndOpenStillWorks) {
+    EXPECT_FALSE(Shell::OpenThroughDesktop(Target));
+    Shell::Open(Target);
+    EXPECT_EQ(WaitForHandler(), "vantle-shell-test://opened\twindows_tests.exe");
+}
+
+} // namespace
