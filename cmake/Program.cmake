@@ -26,12 +26,23 @@ set(VANTLE_ICON_PATH ${CMAKE_SOURCE_DIR}/res/Vantle.ico)
 configure_file(res/Vantle.manifest.in ${VANTLE_MANIFEST_PATH} @ONLY)
 configure_file(res/Version.h.in ${CMAKE_BINARY_DIR}/generated/Version.h @ONLY)
 
-add_executable(Vantle WIN32 app/Vantle.cpp res/Vantle.rc)
 set_source_files_properties(res/Vantle.rc PROPERTIES
     OBJECT_DEPENDS "${VANTLE_MANIFEST_PATH};${VANTLE_ICON_PATH}")
-target_include_directories(Vantle PRIVATE ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(Vantle PRIVATE vantle_app)
-vantle_warnings(Vantle)
-if(NOT MSVC)
-    target_link_options(Vantle PRIVATE -municode $<$<CONFIG:MinSizeRel,Release>:-s>)
-endif()
+
+# A Windows program of this project: a wide-character entry, stripped in release builds.
+function(vantle_windows_program target)
+    add_executable(${target} WIN32 ${ARGN})
+    vantle_warnings(${target})
+    if(NOT MSVC)
+        target_link_options(${target} PRIVATE -municode $<$<CONFIG:MinSizeRel,Release>:-s>)
+    endif()
+endfunction()
+
+# Vantle itself; the benchmarks build a second copy without the icon.
+function(vantle_program target)
+    vantle_windows_program(${target} ${CMAKE_SOURCE_DIR}/app/Vantle.cpp ${CMAKE_SOURCE_DIR}/res/Vantle.rc)
+    target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${target} PRIVATE vantle_app)
+endfunction()
+
+vantle_program(Vantle)

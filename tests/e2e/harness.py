@@ -20,6 +20,7 @@ HANDLER_LOG_WINDOWS = r"C:\vantle-e2e\handler.log"
 TRAY_CALLBACK = 0x0401
 WM_CLOSE, WM_QUERYENDSESSION, WM_ENDSESSION = 0x0010, 0x0011, 0x0016
 VK_SHIFT, VK_LWIN, VK_S = 0x10, 0x5B, 0x53
+WM_PALETTE_REQUEST = 0x0464
 
 
 def wine_path(path):
@@ -80,6 +81,12 @@ def send(window, message, wparam=0, lparam=0):
 
 def post(window, message, wparam=0, lparam=0):
     return poke("post", window, hex(message), wparam, lparam, check=False).returncode == 0
+
+
+def post_all(*messages):
+    """Posts (window, message, wparam, lparam) tuples back to back from one process, so
+    they reach a queue together; a message may be a registered message's name."""
+    return poke("post", *(part for message in messages for part in message), check=False).returncode == 0
 
 
 def xdotool(*args, check=True):
@@ -200,16 +207,19 @@ class VantleTestCase(unittest.TestCase):
     def probe(self):
         """A visible window that has the X focus and is Wine's foreground window."""
         probe = self.fixture("probe")
-        probe.x_window = wait_for(lambda: visible_windows("--name", "^Vantle Probe$"), 10, "the probe window")[0]
-        self.bring_forward(probe)
+        self.bring_forward(probe, "Vantle Probe")
         return probe
 
-    def bring_forward(self, probe):
-        """Gives the probe the X focus and makes it Wine's foreground window again."""
-        before = probe.log.count("active")
-        self.focus(probe.x_window)
-        wait_for(lambda: probe.log.count("active") > before or poke("foreground").stdout.strip() == "Vantle Probe",
-                 10, "the probe to become active")
+    def bring_forward(self, fixture, title=None):
+        """Gives a fixture's window the X focus and makes it Wine's foreground window, where
+        typed keys go. Wine drops the keys while the two differ, as after an activation."""
+        if title:
+            fixture.title = title
+            fixture.x_window = wait_for(lambda: visible_windows("--name", f"^{title}$"), 10, f"the window {title}")[0]
+        before = fixture.log.count("active")
+        self.focus(fixture.x_window)
+        wait_for(lambda: fixture.log.count("active") > before or poke("foreground").stdout.strip() == fixture.title,
+                 10, f"{fixture.title} to become active")
 
     def focus(self, x_window):
         xdotool("windowfocus", "--sync", x_window)
