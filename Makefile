@@ -26,9 +26,11 @@ test: native-test windows-test
 
 bench: deps
 	@tools/install-deps libbenchmark-dev
-	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTLE_SANITIZE=OFF -DVANTLE_BENCHMARKS=ON >/dev/null
-	@cmake --build build/bench --target decision_bench
-	@build/bench/decision_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	@cmake --preset bench >/dev/null
+	@cmake --build --preset bench --target decision_bench
+	@cmake --preset bench-windows >/dev/null
+	@cmake --build --preset bench-windows --target Vantle VantleWithoutIcon VantleFloor fixtures
+	@tools/wine-session python3 bench/measure.py
 
 docs: exe
 	@tools/install-deps imagemagick

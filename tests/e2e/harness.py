@@ -141,6 +141,23 @@ def handler_calls():
     return [line.split("\t") for line in HANDLER_LOG.read_text().splitlines() if line]
 
 
+def focus(x_window):
+    xdotool("windowfocus", "--sync", x_window)
+    xdotool("mousemove", "--window", x_window, 50, 50, "click", 1)
+
+
+def bring_forward(fixture, title=None):
+    """Gives a fixture's window the X focus and makes it Wine's foreground window, where
+    typed keys go. Wine drops the keys while the two differ, as after an activation."""
+    if title:
+        fixture.title = title
+        fixture.x_window = wait_for(lambda: visible_windows("--name", f"^{title}$"), 10, f"the window {title}")[0]
+    before = fixture.log.count("active")
+    focus(fixture.x_window)
+    wait_for(lambda: fixture.log.count("active") > before or poke("foreground").stdout.strip() == fixture.title,
+             10, f"{fixture.title} to become active")
+
+
 class LogReader:
     def __init__(self, path):
         self.path = Path(path)
@@ -211,19 +228,7 @@ class VantleTestCase(unittest.TestCase):
         return probe
 
     def bring_forward(self, fixture, title=None):
-        """Gives a fixture's window the X focus and makes it Wine's foreground window, where
-        typed keys go. Wine drops the keys while the two differ, as after an activation."""
-        if title:
-            fixture.title = title
-            fixture.x_window = wait_for(lambda: visible_windows("--name", f"^{title}$"), 10, f"the window {title}")[0]
-        before = fixture.log.count("active")
-        self.focus(fixture.x_window)
-        wait_for(lambda: fixture.log.count("active") > before or poke("foreground").stdout.strip() == fixture.title,
-                 10, f"{fixture.title} to become active")
-
-    def focus(self, x_window):
-        xdotool("windowfocus", "--sync", x_window)
-        xdotool("mousemove", "--window", x_window, 50, 50, "click", 1)
+        bring_forward(fixture, title)
 
     def assert_ends(self, process, code, within):
         """The program's windows are gone within the bound and it exits with code.

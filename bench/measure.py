@@ -1,0 +1,256 @@
+"""Vantle against its floor: decision cost, size, memory, start-up, typing overhead and
+the input stall of a launch. Run by `make bench` inside a private Wine session.
+
+Every figure is a ratio to a floor measured in the same run, the two alternating, and
+the median of the runs, so that the machine's noise cancels. Prints a Markdown table
+and writes it to build/bench/results.md.
+"""
+import json
+import os
+import statistics
+import subprocess
+import sys
+import threading
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[1]
+BENCH = ROOT / "build" / "bench-windows"
+os.environ.setdefault("VANTLE_BUILD_DIR", str(BENCH))
+sys.path.insert(0, str(ROOT / "tests" / "e2e"))  # the end-to-end tests' Wine helpers
+
+from harness import (Fixture, bring_forward, find_window, post, register_url_handler, start, tray_window,  # noqa: E402
+                     wait_for, xdotool)
+
+RUNS = int(os.environ.get("VANTLE_BENCH_RUNS", "5"))
+CHORD = ["keydown", "super", "keydown", "s", "keyup", "s", "keyup", "super"]
+WM_CLOSE = 0x0010
+KIB = 1024
+
+
+class Program:
+    """A running Windows program with a tray icon: Vantle or the floor."""
+
+    def __init__(self, exe, window_class, window_title):
+        self.exe, self.window_class, self.window_title = exe, window_class, window_title
+
+    def start(self):
+        """Starts it; returns the seconds until its tray icon is present."""
+        wait_for(lambda: not tray_window(), 10, "an empty tray")
+        began = time.monotonic()
+        self.process = start(self.exe)
+        wait_for(tray_window, 30, f"the tray icon of {self.exe.name}", interval=0.002)
+        elapsed = time.monotonic() - began
+        self.window = wait_for(lambda: find_window(self.window_class, self.window_title), 10, "its window")
+        return elapsed
+
+    def stop(self):
+        post(self.window, WM_CLOSE)
+        try:
+            self.process.wait(15)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait(10)
+        wait_for(lambda: not tray_window(), 10, "the icon to go")
+
+    def memory(self):
+        """Resident and private memory in KiB, read from the Wine process on the host."""
+        pid = self.host_pid()
+        status = Path(f"/proc/{pid}/status").read_text()
+        resident = int(next(line.split()[1] for line in status.splitlines() if line.startswith("VmRSS:")))
+        rollup = Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines()
+        private = sum(int(line.split()[1]) for line in rollup if line.startswith(("Private_Clean:", "Private_Dirty:")))
+        return resident, private
+
+    def host_pid(self):
+        # Wine's loader runs the program in the process it was started as, named after it.
+        for pid in [self.process.pid] + [int(p) for p in os.listdir("/proc") if p.isdigit()]:
+            try:
+                command = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
+            except OSError:
+                continue
+            if command.lower().endswith(self.exe.name.lower()):
+                return pid
+        raise AssertionError(f"no host process for {self.exe.name}")
+
+
+VANTLE = Program(BENCH / "Vantle.exe", "TMainForm", "Vantle")
+FLOOR = Program(BENCH / "VantleFloor.exe", "VantleFloor", "Vantle Floor")
+
+
+def alternate(measure_a, measure_b, runs=RUNS):
+    """Runs the two measures in turn, after one unrecorded warm-up of each."""
+    measure_a(), measure_b()
+    a, b = [], []
+    for _ in range(runs):
+        a.append(measure_a())
+        b.append(measure_b())
+    return a, b
+
+
+class Session:
+    """Fixture windows for the runs that type, with their logs in the session's folder."""
+
+    def __init__(self):
+        self.log_dir = os.environ.get("VANTLE_SESSION_DIR", "/tmp")
+
+    def fixture(self, name, *args, title):
+        fixture = Fixture(name, *args, log_dir=self.log_dir)
+        bring_forward(fixture, title)
+        return fixture
+
+
+def key_downs(log, vk):
+    return sum(1 for line in log.lines() if line.endswith(f"down {vk}"))
+
+
+# ---- the figures ----
+
+def decision_cost():
+    result = subprocess.run([str(ROOT / "build" / "bench" / "decision_bench"), "--benchmark_format=json",
+                             f"--benchmark_repetitions={max(RUNS, 5) * 2}",
+                             "--benchmark_enable_random_interleaving=true",
+                             "--benchmark_report_aggregates_only=true"],
+                            capture_output=True, text=True, check=True)
+    medians = {b["run_name"]: b["real_time"] for b in json.loads(result.stdout)["benchmarks"]
+               if b.get("aggregate_name") == "median"}
+    floor = medians["Floor"]
+    rows = []
+    for name, label in (("OrdinaryKeyDown", "ordinary key-down"), ("OrdinaryKeyUp", "key-up"), ("Chord", "chord")):
+        rows.append((f"Decision, {label} (ns)", medians[name], floor, "at most 2x"))
+    return rows
+
+
+def size():
+    whole = (BENCH / "Vantle.exe").stat().st_size
+    code = (BENCH / "VantleWithoutIcon.exe").stat().st_size
+    floor = (BENCH / "VantleFloor.exe").stat().st_size
+    return [("Size without the icon (KiB)", code / KIB, floor / KIB, "at most 1.25x"),
+            ("Size, whole file (KiB)", whole / KIB, floor / KIB, "at most 400 KiB")]
+
+
+def memory(session):
+    palette = session.fixture("palette", title="Command Palette")
+    
+    def after_start(program):
+        def measure():
+            program.start()
+            time.sleep(2)  # start-up work finishes after the icon is shown
+            figures = program.memory()
+            if program is VANTLE:
+                xdotool(*[part for _ in range(1000) for part in (*CHORD, "sleep", "0.01")])
+                clicks = lambda: sum(1 for line in palette.log.lines() if line.startswith("tray"))  # noqa: E731
+                wait_for(lambda: settled_count(clicks), 120, "the chords to be handled")
+                time.sleep(1)
+                figures = figures + program.memory()
+            program.stop()
+            return figures
+        return measure
+
+    vantle, floor = alternate(after_start(VANTLE), after_start(FLOOR))
+    palette.stop()
+    median = lambda runs, i: statistics.median(run[i] for run in runs)  # noqa: E731
+    growth = statistics.median(run[3] - run[1] for run in vantle)
+    return [("Resident memory after start (KiB)", median(vantle, 0), median(floor, 0), "at most 1.1x"),
+            ("Private memory after start (KiB)", median(vantle, 1), median(floor, 1), "at most 1.1x"),
+            ("Private memory growth over 1,000 chords (KiB)", growth, None, "at most 64 KiB")]
+
+
+def settled_count(read, quiet=1.0):
+    last = read()
+    time.sleep(quiet)
+    return read() == last and last > 0
+
+
+def start_up():
+    def measure(program):
+        def run():
+            elapsed = program.start()
+            program.stop()
+            return elapsed * 1000
+        return run
+    vantle, floor = alternate(measure(VANTLE), measure(FLOOR), runs=max(RUNS, 7))
+    return [("Start-up to tray icon (ms)", statistics.median(vantle), statistics.median(floor), "at most 1.2x")]
+
+
+def typing(session):
+    probe = session.fixture("probe", title="Vantle Probe")
+    keys = 2000
+
+    def measure(with_vantle):
+        def run():
+            if with_vantle:
+                VANTLE.start()
+            bring_forward(probe)
+            before = key_downs(probe.log, 65)
+            began = time.monotonic()
+            xdotool("key", "--delay", "0", *["a"] * keys)
+            wait_for(lambda: key_downs(probe.log, 65) >= before + keys, 120, "every keystroke at the probe",
+                     interval=0.005)
+            elapsed = time.monotonic() - began
+            if with_vantle:
+                VANTLE.stop()
+            return elapsed * 1000
+        return run
+
+    vantle, floor = alternate(measure(True), measure(False))
+    probe.stop()
+    return [(f"Typing {keys:,} keystrokes (ms)", statistics.median(vantle), statistics.median(floor),
+             "at most 1.05x")]
+
+
+def launch_stall(session):
+    register_url_handler("x-cmdpal")
+    probe = session.fixture("probe", "--timed", title="Vantle Probe")
+    keys, delay_ms = 150, 10
+
+    def measure(with_vantle):
+        def run():
+            if with_vantle:
+                VANTLE.start()
+            bring_forward(probe)
+            start_line = len(probe.log.lines())
+            typist = threading.Thread(target=lambda: xdotool("key", "--delay", delay_ms, *["a"] * keys))
+            typist.start()
+            time.sleep(0.5)
+            xdotool(*CHORD)  # with no palette running, Vantle asks the shell to start it
+            typist.join()
+            typed = lambda: [line for line in probe.log.lines()[start_line:] if line.endswith("down 65")]  # noqa: E731
+            times = [float(line.split()[0]) for line in wait_for(lambda: len(typed()) >= keys and typed(), 30,
+                                                                  "the keystrokes at the probe")]
+            if with_vantle:
+                VANTLE.stop()
+            return max(b - a for a, b in zip(times, times[1:]))
+        return run
+
+    vantle, floor = alternate(measure(True), measure(False))
+    probe.stop()
+    return [(f"Longest gap between keystrokes {delay_ms} ms apart, across a launch (ms)",
+             statistics.median(vantle), statistics.median(floor), "reported only")]
+
+
+def table(rows):
+    lines = ["| Figure | Vantle | Floor | Ratio | Aim |", "|---|---:|---:|---:|---|"]
+    for name, value, floor, aim in rows:
+        ratio = f"{value / floor:.2f}x" if floor else "-"
+        lines.append(f"| {name} | {value:,.1f} | {'-' if floor is None else f'{floor:,.1f}'} | {ratio} | {aim} |")
+    return "\n".join(lines)
+
+
+def main():
+    session = Session()
+    rows = decision_cost() + size()
+    rows += start_up()
+    rows += memory(session)
+    rows += typing(session)
+    rows += launch_stall(session)
+    report = table(rows)
+    print(report)
+    out = ROOT / "build" / "bench" / "results.md"
+    out.parent.mkdir(parents=True, exist_ok=True)
+    out.write_text(f"Median of {RUNS} alternating runs each, {time.strftime('%Y-%m-%d')}.\n\n{report}\n")
+    print(f"\nwritten to {out.relative_to(ROOT)}")
+
+
+if __name__ == "__main__":
+    main()
