@@ -3,7 +3,8 @@ the input stall of a launch. Run by `make bench` inside a private Wine session.
 
 Every figure is a ratio to a floor measured in the same run, the two alternating, and
 the median of the runs, so that the machine's noise cancels. Prints a Markdown table
-and writes it to build/bench/results.md.
+and writes it to build/bench/results.md. Names given as arguments (decision, size,
+startup, memory, typing, stall) measure only those figures.
 """
 import json
 import os
@@ -19,7 +20,7 @@ BENCH = ROOT / "build" / "bench-windows"
 os.environ.setdefault("VANTLE_BUILD_DIR", str(BENCH))
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))  # the end-to-end tests' Wine helpers
 
-from harness import (Fixture, bring_forward, find_window, post, register_url_handler, start, tray_window,  # noqa: E402
+from harness import (Fixture, bring_forward, find_window, post, register_url_handler, run, start, tray_window,  # noqa: E402
                      wait_for, xdotool)
 
 RUNS = int(os.environ.get("VANTLE_BENCH_RUNS", "5"))
@@ -101,7 +102,7 @@ class Session:
 
 
 def key_downs(log, vk):
-    return sum(1 for line in log.lines() if line.endswith(f"down {vk}"))
+    return log.count(f"down {vk}")
 
 
 # ---- the figures ----
@@ -126,7 +127,7 @@ def size():
     code = (BENCH / "VantleWithoutIcon.exe").stat().st_size
     floor = (BENCH / "VantleFloor.exe").stat().st_size
     return [("Size without the icon (KiB)", code / KIB, floor / KIB, "at most 1.25x"),
-            ("Size, whole file (KiB)", whole / KIB, floor / KIB, "at most 400 KiB")]
+            ("Size, whole file (KiB)", whole / KIB, None, "at most 400 KiB")]
 
 
 def memory(session):
@@ -138,7 +139,7 @@ def memory(session):
             time.sleep(2)  # start-up work finishes after the icon is shown
             figures = program.memory()
             if program is VANTLE:
-                xdotool(*[part for _ in range(1000) for part in (*CHORD, "sleep", "0.01")])
+                run("xdotool", *[part for _ in range(1000) for part in (*CHORD, "sleep", "0.01")], timeout=600)
                 clicks = lambda: sum(1 for line in palette.log.lines() if line.startswith("tray"))  # noqa: E731
                 wait_for(lambda: settled_count(clicks), 120, "the chords to be handled")
                 time.sleep(1)
@@ -164,39 +165,56 @@ def settled_count(read, quiet=1.0):
 
 def start_up():
     def measure(program):
-        def run():
+        def once():
             elapsed = program.start()
             program.stop()
             return elapsed * 1000
-        return run
+        return once
     vantle, floor = alternate(measure(VANTLE), measure(FLOOR), runs=max(RUNS, 7))
     return [("Start-up to tray icon (ms)", statistics.median(vantle), statistics.median(floor), "at most 1.2x")]
+
+
+class HookOnly:
+    """The bare pass-through hook, which has a window but no tray icon."""
+
+    exe = BENCH / "VantlePassThroughHook.exe"
+
+    def start(self):
+        self.process = start(self.exe)
+        self.window = wait_for(lambda: find_window("VantlePassThroughHook", "-"), 30, "the bare hook's window")
+
+    def stop(self):
+        post(self.window, WM_CLOSE)
+        self.process.wait(15)
 
 
 def typing(session):
     probe = session.fixture("probe", title="Vantle Probe")
     keys = 2000
 
-    def measure(with_vantle):
-        def run():
-            if with_vantle:
-                VANTLE.start()
+    def measure(program):
+        def once():
+            if program:
+                program.start()
             bring_forward(probe)
             before = key_downs(probe.log, 65)
             began = time.monotonic()
-            xdotool("key", "--delay", "0", *["a"] * keys)
+            run("xdotool", "key", "--delay", "0", *["a"] * keys, timeout=600)
             wait_for(lambda: key_downs(probe.log, 65) >= before + keys, 120, "every keystroke at the probe",
                      interval=0.005)
             elapsed = time.monotonic() - began
-            if with_vantle:
-                VANTLE.stop()
+            if program:
+                program.stop()
             return elapsed * 1000
-        return run
+        return once
 
-    vantle, floor = alternate(measure(True), measure(False))
+    vantle, floor = alternate(measure(VANTLE), measure(None))
+    hook, hook_floor = alternate(measure(HookOnly()), measure(None))
     probe.stop()
     return [(f"Typing {keys:,} keystrokes (ms)", statistics.median(vantle), statistics.median(floor),
-             "at most 1.05x")]
+             "at most 1.05x"),
+            (f"Typing {keys:,} keystrokes with a bare pass-through hook (ms)", statistics.median(hook),
+             statistics.median(hook_floor), "reference")]
 
 
 def launch_stall(session):
@@ -205,7 +223,7 @@ def launch_stall(session):
     keys, delay_ms = 150, 10
 
     def measure(with_vantle):
-        def run():
+        def once():
             if with_vantle:
                 VANTLE.start()
             bring_forward(probe)
@@ -215,13 +233,12 @@ def launch_stall(session):
             time.sleep(0.5)
             xdotool(*CHORD)  # with no palette running, Vantle asks the shell to start it
             typist.join()
-            typed = lambda: [line for line in probe.log.lines()[start_line:] if line.endswith("down 65")]  # noqa: E731
-            times = [float(line.split()[0]) for line in wait_for(lambda: len(typed()) >= keys and typed(), 30,
-                                                                  "the keystrokes at the probe")]
+            typed = lambda: [t for text, t in probe.log.timed_lines()[start_line:] if text == "down 65"]  # noqa: E731
+            times = wait_for(lambda: len(typed()) >= keys and typed(), 30, "the keystrokes at the probe")
             if with_vantle:
                 VANTLE.stop()
             return max(b - a for a, b in zip(times, times[1:]))
-        return run
+        return once
 
     vantle, floor = alternate(measure(True), measure(False))
     probe.stop()
@@ -237,13 +254,20 @@ def table(rows):
     return "\n".join(lines)
 
 
-def main():
+FIGURES = {
+    "decision": lambda session: decision_cost(),
+    "size": lambda session: size(),
+    "startup": lambda session: start_up(),
+    "memory": memory,
+    "typing": typing,
+    "stall": launch_stall,
+}
+
+
+def main(names):
+    """Measures the figures named, or all of them."""
     session = Session()
-    rows = decision_cost() + size()
-    rows += start_up()
-    rows += memory(session)
-    rows += typing(session)
-    rows += launch_stall(session)
+    rows = [row for name in (names or FIGURES) for row in FIGURES[name](session)]
     report = table(rows)
     print(report)
     out = ROOT / "build" / "bench" / "results.md"
@@ -253,4 +277,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1:])

@@ -29,12 +29,18 @@ configure_file(res/Version.h.in ${CMAKE_BINARY_DIR}/generated/Version.h @ONLY)
 set_source_files_properties(res/Vantle.rc PROPERTIES
     OBJECT_DEPENDS "${VANTLE_MANIFEST_PATH};${VANTLE_ICON_PATH}")
 
-# A Windows program of this project: a wide-character entry, stripped in release builds.
+if(NOT MSVC)
+    # Release builds keep only the code and data that are reached.
+    add_compile_options($<$<CONFIG:MinSizeRel,Release>:-ffunction-sections> $<$<CONFIG:MinSizeRel,Release>:-fdata-sections>)
+endif()
+
+# A Windows program of this project: a wide-character entry; release builds are stripped
+# of symbols and of unreached sections.
 function(vantle_windows_program target)
     add_executable(${target} WIN32 ${ARGN})
     vantle_warnings(${target})
     if(NOT MSVC)
-        target_link_options(${target} PRIVATE -municode $<$<CONFIG:MinSizeRel,Release>:-s>)
+        target_link_options(${target} PRIVATE -municode $<$<CONFIG:MinSizeRel,Release>:-s;-Wl,--gc-sections>)
     endif()
 endfunction()
 

@@ -162,8 +162,13 @@ class LogReader:
     def __init__(self, path):
         self.path = Path(path)
 
+    def timed_lines(self):
+        """(text, milliseconds) of each line; the time is None unless the log is timed."""
+        raw = self.path.read_text().splitlines() if self.path.exists() else []
+        return [(text, float(time) if time else None) for text, _, time in (line.partition(" @") for line in raw)]
+
     def lines(self):
-        return self.path.read_text().splitlines() if self.path.exists() else []
+        return [text for text, _ in self.timed_lines()]
 
     def count(self, line):
         return self.lines().count(line)
