@@ -4,9 +4,13 @@ presses and clicks from xdotool, with the tests' own fixture programs around it.
 Runs inside tools/wine-session, which provides DISPLAY and WINEPREFIX. Every wait is
 bounded; every process a test starts is ended by that test.
 """
+import contextlib
+import functools
 import os
+import queue
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 from pathlib import Path
@@ -158,6 +162,37 @@ def bring_forward(fixture, title=None):
              10, f"{fixture.title} to become active")
 
 
+@functools.cache
+def last_icon_cost():
+    """Seconds Wine's shell takes to remove the only icon of its tray.
+
+    It hides the emptied tray window and, with no window manager on the display, waits
+    about two seconds for an acknowledgement that never comes. Measured once per run,
+    with the tray empty, so the bounds that contain an icon's removal can allow for it.
+    """
+    wait_for(lambda: not tray_window(), 10, "an empty tray")
+    return int(poke("last-icon-cost").stdout.strip()) / 1000
+
+
+class WindowWatcher:
+    """A poke process that reports the moment a window stops existing."""
+
+    def __init__(self, window):
+        self.process = subprocess.Popen(["wine", str(BUILD / "fixture_poke.exe"), "watch-gone", str(window), "60000"],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=WINE_ENV)
+        self.lines = queue.Queue()
+        threading.Thread(target=lambda: [self.lines.put(line.strip()) for line in self.process.stdout],
+                         daemon=True).start()
+        if self.next_line(20) != "watching":
+            raise AssertionError("the window watcher did not start")
+
+    def next_line(self, timeout):
+        try:
+            return self.lines.get(timeout=timeout)
+        except queue.Empty:
+            return None
+
+
 class LogReader:
     def __init__(self, path):
         self.path = Path(path)
@@ -194,6 +229,7 @@ class VantleTestCase(unittest.TestCase):
     """Starts nothing by itself; gives each test a log folder and ends what it started."""
 
     def setUp(self):
+        last_icon_cost()  # measured while the tray is still empty
         self.log_dir = tempfile.mkdtemp(prefix="vantle-e2e-", dir=os.environ.get("VANTLE_SESSION_DIR"))
         self.fixtures = []
         self.vantles = []
@@ -235,14 +271,23 @@ class VantleTestCase(unittest.TestCase):
     def bring_forward(self, fixture, title=None):
         bring_forward(fixture, title)
 
-    def assert_ends(self, process, code, within):
-        """The program's windows are gone within the bound and it exits with code.
+    @contextlib.contextmanager
+    def ends_within(self, process, code, within):
+        """The program's main window is gone within the bound after the body, and the
+        program exits with code.
 
-        Wine's loader lingers about two seconds after a Windows process ends, so the end
-        is timed by the main window, and the exit code is read after that.
+        One long-lived watcher sees the window go, so the bound holds Vantle's own shutdown
+        and not the start-up of a Wine process per look. The bound also allows what Wine
+        charges for removing the last icon of its tray, which Vantle's icon is here. Wine's
+        loader lingers about two seconds after a Windows process ends, so the exit code is
+        read after that.
         """
-        wait_for(lambda: poke("exists", self.main_window, check=False).returncode != 0, within,
-                 "Vantle's main window to go")
+        watcher = WindowWatcher(self.main_window)
+        yield
+        began = time.monotonic()
+        self.assertEqual(watcher.next_line(within + 10), "gone", "Vantle's main window did not go")
+        allowed = within + last_icon_cost()
+        self.assertLessEqual(time.monotonic() - began, allowed, "Vantle's main window went too late")
         try:
             self.assertEqual(process.wait(10), code)
         except subprocess.TimeoutExpired:

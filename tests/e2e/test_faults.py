@@ -133,10 +133,10 @@ class PendingActivation(VantleTestCase):
         self.assertTrue(holds_for(lambda: self.process.poll() is None and tray_window(), 1.0))
 
     def test_end_of_session_ends_with_0_before_the_activation(self):
-        self.assertTrue(post_all((self.main_window, WM_PALETTE_REQUEST, 0, 0),
-                                 (self.main_window, WM_QUERYENDSESSION, 0, 0),
-                                 (self.main_window, WM_ENDSESSION, 1, 0)))
-        self.assert_ends(self.process, 0, within=2)
+        with self.ends_within(self.process, 0, 2):
+            self.assertTrue(post_all((self.main_window, WM_PALETTE_REQUEST, 0, 0),
+                                     (self.main_window, WM_QUERYENDSESSION, 0, 0),
+                                     (self.main_window, WM_ENDSESSION, 1, 0)))
         self.assertEqual(clicks(self.palette), [])
 
 

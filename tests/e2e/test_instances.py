@@ -52,8 +52,8 @@ class SingleInstance(VantleTestCase):
 
     def test_after_exit_of_the_first_a_new_launch_stays_up(self):
         first = self.start_vantle()
-        self.choose_menu_item("Exit")
-        self.assert_ends(first, 0, within=2)
+        with self.ends_within(first, 0, 2):
+            self.choose_menu_item("Exit")
         again = self.start_vantle()
         self.assertTrue(holds_for(lambda: again.poll() is None, 1.0))
         self.assertEqual(main_windows(), 1)

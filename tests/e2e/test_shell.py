@@ -20,8 +20,8 @@ class TrayAndMenu(VantleTestCase):
 
     def test_exit_from_the_menu_ends_with_code_0_and_removes_the_icon(self):
         process = self.start_vantle()
-        self.choose_menu_item("Exit")
-        self.assert_ends(process, 0, within=2)
+        with self.ends_within(process, 0, 2):
+            self.choose_menu_item("Exit")
         wait_for(lambda: not tray_window(), 5, "the icon to be removed")
 
     def test_right_click_shows_the_menu_and_escape_closes_it(self):
@@ -47,15 +47,15 @@ class TrayAndMenu(VantleTestCase):
 class EndingPaths(VantleTestCase):
     def test_close_request_to_the_main_window_ends_with_code_0(self):
         process = self.start_vantle()
-        self.assertTrue(post(self.main_window, WM_CLOSE))
-        self.assert_ends(process, 0, within=2)
+        with self.ends_within(process, 0, 2):
+            self.assertTrue(post(self.main_window, WM_CLOSE))
 
     def test_end_of_session_is_agreed_to_and_ends_with_code_0(self):
         process = self.start_vantle()
         self.assertNotEqual(send(self.main_window, WM_QUERYENDSESSION), 0)
         self.assertIsNone(process.poll(), "the query alone ends nothing")
-        send(self.main_window, WM_ENDSESSION, 1, 0)
-        self.assert_ends(process, 0, within=2)
+        with self.ends_within(process, 0, 2):
+            send(self.main_window, WM_ENDSESSION, 1, 0)
         wait_for(lambda: not tray_window(), 5, "the icon to be removed")
 
     def test_session_that_does_not_end_leaves_the_program_running(self):
