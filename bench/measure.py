@@ -20,12 +20,10 @@ BENCH = ROOT / "build" / "bench-windows"
 os.environ.setdefault("VANTLE_BUILD_DIR", str(BENCH))
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))  # the end-to-end tests' Wine helpers
 
-from harness import (Fixture, bring_forward, find_window, post, register_url_handler, run, start, tray_window,  # noqa: E402
-                     wait_for, xdotool)
+from harness import (CHORD, WM_CLOSE, Fixture, bring_forward, clicks, find_window, post,  # noqa: E402
+                     register_url_handler, run, settled, start, tray_window, wait_for, xdotool)
 
 RUNS = int(os.environ.get("VANTLE_BENCH_RUNS", "5"))
-CHORD = ["keydown", "super", "keydown", "s", "keyup", "s", "keyup", "super"]
-WM_CLOSE = 0x0010
 KIB = 1024
 
 
@@ -132,7 +130,7 @@ def size():
 
 def memory(session):
     palette = session.fixture("palette", title="Command Palette")
-    
+
     def after_start(program):
         def measure():
             program.start()
@@ -140,8 +138,8 @@ def memory(session):
             figures = program.memory()
             if program is VANTLE:
                 run("xdotool", *[part for _ in range(1000) for part in (*CHORD, "sleep", "0.01")], timeout=600)
-                clicks = lambda: sum(1 for line in palette.log.lines() if line.startswith("tray"))  # noqa: E731
-                wait_for(lambda: settled_count(clicks), 120, "the chords to be handled")
+                wait_for(lambda: clicks(palette), 120, "the chords to be handled")
+                settled(lambda: len(clicks(palette)))
                 time.sleep(1)
                 figures = figures + program.memory()
             program.stop()
@@ -155,12 +153,6 @@ def memory(session):
     return [("Resident memory after start (KiB)", median(vantle, 0), median(floor, 0), "at most 1.1x"),
             ("Private memory after start (KiB)", median(vantle, 1), median(floor, 1), "at most 1.1x"),
             ("Private memory growth over 1,000 chords (KiB)", growth, None, "at most 64 KiB")]
-
-
-def settled_count(read, quiet=1.0):
-    last = read()
-    time.sleep(quiet)
-    return read() == last and last > 0
 
 
 def start_up():

@@ -25,6 +25,8 @@ TRAY_CALLBACK = 0x0401
 WM_CLOSE, WM_QUERYENDSESSION, WM_ENDSESSION = 0x0010, 0x0011, 0x0016
 VK_SHIFT, VK_LWIN, VK_S = 0x10, 0x5B, 0x53
 WM_PALETTE_REQUEST = 0x0464
+CHORD = ["keydown", "super", "keydown", "s", "keyup", "s", "keyup", "super"]  # Windows+S for xdotool
+PAIR = ["tray 0 0x0201", "tray 0 0x0202"]  # one emulated click, as the palette logs it
 
 
 def wine_path(path):
@@ -51,6 +53,18 @@ def holds_for(condition, duration, interval=0.05):
             return False
         time.sleep(interval)
     return condition()
+
+
+def settled(read, quiet=1.0, timeout=120):
+    """Waits until read() has stopped changing for quiet seconds; returns its last value."""
+    deadline = time.monotonic() + timeout
+    last = read()
+    while True:
+        if holds_for(lambda: read() == last, quiet):
+            return last
+        if time.monotonic() > deadline:
+            raise AssertionError(f"still changing after {timeout} s")
+        last = read()
 
 
 def run(*args, timeout=30, check=True):
@@ -143,6 +157,11 @@ def handler_calls():
     if not HANDLER_LOG.exists():
         return []
     return [line.split("\t") for line in HANDLER_LOG.read_text().splitlines() if line]
+
+
+def clicks(palette):
+    """The tray reports a palette stand-in has been posted, in order."""
+    return [line for line in palette.log.lines() if line.startswith("tray")]
 
 
 def focus(x_window):

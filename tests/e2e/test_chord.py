@@ -1,14 +1,8 @@
 """Windows+S through the real keyboard hook, with a probe window and a stand-in palette."""
 import unittest
 
-from harness import (HANDLER_LOG, VK_LWIN, VK_S, VK_SHIFT, VantleTestCase, click_tray, handler_calls, holds_for,
-                     poke, register_url_handler, wait_for, xdotool)
-
-PAIR = ["tray 0 0x0201", "tray 0 0x0202"]
-
-
-def clicks(palette):
-    return [line for line in palette.log.lines() if line.startswith("tray")]
+from harness import (HANDLER_LOG, PAIR, VK_LWIN, VK_S, VK_SHIFT, VantleTestCase, click_tray, clicks, handler_calls,
+                     holds_for, poke, register_url_handler, wait_for, xdotool)
 
 
 def key_events(probe):

@@ -7,29 +7,11 @@ import sys
 import time
 import unittest
 
-from harness import (HANDLER_LOG, VK_LWIN, VK_S, WM_ENDSESSION, WM_PALETTE_REQUEST, WM_QUERYENDSESSION,
-                     VantleTestCase, find_window, handler_calls, holds_for, poke, post_all, register_url_handler,
-                     run, send, tray_window, wait_for, xdotool)
+from harness import (CHORD, HANDLER_LOG, PAIR, VK_LWIN, VK_S, WM_ENDSESSION, WM_PALETTE_REQUEST,
+                     WM_QUERYENDSESSION, VantleTestCase, clicks, find_window, handler_calls, holds_for, poke,
+                     post_all, register_url_handler, run, send, settled, tray_window, wait_for, xdotool)
 
-PAIR = ["tray 0 0x0201", "tray 0 0x0202"]
-CHORD = ["keydown", "super", "keydown", "s", "keyup", "s", "keyup", "super"]
-STORM_KEYS = ["super", "Super_R", "s", "Shift_L", "Control_L", "Alt_L"] + [c for c in "abcdefghijklmnopqrtuvwxyz"]
-
-
-def clicks(palette):
-    return [line for line in palette.log.lines() if line.startswith("tray")]
-
-
-def settled(read, quiet=1.0, timeout=120):
-    """Waits until read() has stopped changing for quiet seconds; returns its last value."""
-    deadline = time.monotonic() + timeout
-    last = read()
-    while True:
-        if holds_for(lambda: read() == last, quiet):
-            return last
-        if time.monotonic() > deadline:
-            raise AssertionError(f"still changing after {timeout} s")
-        last = read()
+STORM_KEYS = ["super", "Super_R", "s", "Shift_L", "Control_L", "Alt_L"] + list("abcdefghijklmnopqrtuvwxyz")
 
 
 class PaletteFaults(VantleTestCase):
