@@ -6,7 +6,7 @@
 
 namespace MainUI {
 
-// The platform's values; MainUI.cpp checks them against the Windows headers.
+// The platform's values; KeyboardHook.cpp checks them against the Windows headers.
 namespace Keys {
 inline constexpr int HcAction = 0;
 inline constexpr std::uintptr_t KeyDownMessage = 0x0100;
@@ -19,26 +19,39 @@ inline constexpr std::uint32_t RightWin = 0x5C;
 inline constexpr std::uint32_t Shift = 0x10;
 inline constexpr std::uint32_t Control = 0x11;
 inline constexpr std::uint32_t Alt = 0x12;
+// Tapped ahead of the chord's Windows key-up so the system does not read the release as
+// a lone Windows key press. The platform leaves this code unassigned, so no input method
+// or application reacts to it, as they do to a Shift tap.
+inline constexpr std::uint32_t Mask = 0xE8;
 } // namespace Keys
 
 struct HookEvent {
-    int code;              // hook code
+    int code;               // hook code
     std::uintptr_t message; // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or WM_SYSKEYUP
     std::uint32_t vkCode;
 };
 
+// What the hook remembers between events. The system's key state never sees an S
+// key-down the hook swallowed, so the hook tracks S itself.
+struct ChordState {
+    bool chordActive = false; // from the chord until the S key-up
+    bool sHeld = false;       // from an S key-down the hook saw until the next S key-up
+
+    friend bool operator==(const ChordState&, const ChordState&) = default;
+};
+
 struct HookDecision {
-    bool chordActive = false;    // the chord flag after this event
-    bool sendRequest = false;    // ask the main window for the palette
-    bool injectShiftTap = false; // a Shift press and release before this event goes on
-    bool callNextHook = true;    // pass the event to the next hook and return its result
-    std::intptr_t result = 0;    // returned when the next hook is not called
+    ChordState state;           // the state after this event
+    bool sendRequest = false;   // ask the main window for the palette
+    bool injectMaskTap = false; // a mask key press and release before this event goes on
+    bool callNextHook = true;   // pass the event to the next hook and return its result
+    std::intptr_t result = 0;   // returned when the next hook is not called
 };
 
 // Asks whether a key is held (its asynchronous key state is negative).
 using KeyHeldQuery = bool (*)(std::uint32_t vkCode);
 
-// chordActive: the current flag; canRequest: a main window exists to receive the request.
-HookDecision DecideKeyEvent(const HookEvent& event, bool chordActive, bool canRequest, KeyHeldQuery isHeld);
+// canRequest: a main window exists to receive the request.
+HookDecision DecideKeyEvent(const HookEvent& event, ChordState state, bool canRequest, KeyHeldQuery isHeld);
 
 } // namespace MainUI

@@ -1,6 +1,5 @@
 #include "MainUI.h"
 
-#include "KeyboardChord.h"
 #include "VantleSettings.h"
 
 #include "Tarn.Ui.Application.h"
@@ -12,11 +11,6 @@
 
 namespace MainUI {
 
-static_assert(Keys::HcAction == HC_ACTION);
-static_assert(Keys::KeyDownMessage == WM_KEYDOWN && Keys::KeyUpMessage == WM_KEYUP);
-static_assert(Keys::SysKeyDownMessage == WM_SYSKEYDOWN && Keys::SysKeyUpMessage == WM_SYSKEYUP);
-static_assert(Keys::LeftWin == VK_LWIN && Keys::RightWin == VK_RWIN);
-static_assert(Keys::Shift == VK_SHIFT && Keys::Control == VK_CONTROL && Keys::Alt == VK_MENU);
 static_assert(WM_PALETTE_REQUEST == 0x0464);
 
 namespace {
@@ -29,13 +23,9 @@ constexpr wchar_t BalloonText[] = L"We could not find Command Palette running. W
 constexpr UINT PaletteTrayMessage = WM_USER + 1;
 constexpr UINT DeferralMilliseconds = 1;
 
-bool IsKeyHeld(std::uint32_t vkCode) { return GetAsyncKeyState(static_cast<int>(vkCode)) < 0; }
-
 } // namespace
 
 TMainForm* MainForm = nullptr;
-HookHandleType HookHandle;
-bool ChordActive = false;
 
 // ---- main window ----
 
@@ -54,6 +44,12 @@ TMainForm::TMainForm()
         PopupMenu1.Add(*item);
 
     Delayed1Run.OnTimer = [this](Tarn::Ui::Timer& sender) { Delayed1RunTimer(sender); };
+    PaletteRequestWindow.store(Handle()); // complete: the hook may ask now
+}
+
+TMainForm::~TMainForm() {
+    HWND self = Handle();
+    PaletteRequestWindow.compare_exchange_strong(self, nullptr);
 }
 
 LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -65,8 +61,8 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TMainForm::WMPaletteRequest() {
-    // Runs inside the keyboard hook's send: only arm the timer. If the system refuses it,
-    // the timer stays disarmed and the next request tries again.
+    // Only arm the timer, so requests that come together make one activation. If the
+    // system refuses it, the timer stays disarmed and the next request tries again.
     Delayed1Run.SetEnabled(true);
 }
 
@@ -77,35 +73,11 @@ void TMainForm::Delayed1RunTimer(Tarn::Ui::Timer& sender) {
 
 void TMainForm::TrayClick() { OpenCommandPalette(); }
 
-void TMainForm::Support1Click() { Tarn::Windows::Shell::Open(Settings::SupportUrl); }
+void TMainForm::Support1Click() { Tarn::Windows::Shell::OpenInBackground(Settings::SupportUrl); }
 
-void TMainForm::Visitwebsite1Click() { Tarn::Windows::Shell::Open(Settings::HomeUrl); }
+void TMainForm::Visitwebsite1Click() { Tarn::Windows::Shell::OpenInBackground(Settings::HomeUrl); }
 
 void TMainForm::Exit1Click() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
-
-// ---- keyboard hook ----
-
-void InstallKeyboardHook() {
-    HookHandle.reset(SetWindowsHookExW(WH_KEYBOARD_LL, &KeyboardHookProc, GetModuleHandleW(nullptr), 0));
-}
-
-void RemoveKeyboardHook() { HookHandle.reset(); }
-
-LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
-    const auto* record = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    const HookEvent event{.code = code, .message = wParam, .vkCode = code == HC_ACTION ? record->vkCode : 0};
-    const HookDecision decision = DecideKeyEvent(event, ChordActive, MainForm != nullptr, &IsKeyHeld);
-    ChordActive = decision.chordActive;
-    if (decision.sendRequest && MainForm)
-        SendMessageW(MainForm->Handle(), WM_PALETTE_REQUEST, 0, 0);
-    if (decision.injectShiftTap) {
-        keybd_event(VK_SHIFT, 0, 0, 0);
-        keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
-    }
-    if (decision.callNextHook)
-        return CallNextHookEx(HookHandle.get(), code, wParam, lParam);
-    return decision.result;
-}
 
 // ---- palette activation ----
 
@@ -147,7 +119,7 @@ void OpenCommandPalette() {
         ForceForeground(palette);
         return;
     }
-    Tarn::Windows::Shell::Open(PaletteUri);
+    Tarn::Windows::Shell::OpenInBackground(PaletteUri); // the shell may be slow or hung
     if (!MainForm)
         return;
     try {

@@ -1,7 +1,7 @@
 #pragma once
 // The program's user interface: the hidden main window with its tray icon, menu and
 // deferral timer, the keyboard hook that takes Windows+S, and the palette activation.
-#include "Tarn.Handles.h"
+#include "KeyboardHook.h"
 #include "Tarn.Ui.Form.h"
 #include "Tarn.Ui.PopupMenu.h"
 #include "Tarn.Ui.Timer.h"
@@ -11,12 +11,13 @@
 
 namespace MainUI {
 
-// Sent by the keyboard hook to ask for the palette.
+// Posted by the keyboard hook to ask for the palette.
 inline constexpr UINT WM_PALETTE_REQUEST = WM_USER + 100;
 
 class TMainForm : public Tarn::Ui::Form {
 public:
     TMainForm();
+    ~TMainForm() override;
 
     Tarn::Ui::TrayIcon Tray;
     Tarn::Ui::PopupMenu PopupMenu1;
@@ -41,14 +42,6 @@ private:
 
 // The main window; set only while it exists in full.
 extern TMainForm* MainForm;
-
-using HookHandleType = Tarn::UniqueHandle<HHOOK, UnhookWindowsHookEx>;
-extern HookHandleType HookHandle;
-extern bool ChordActive;
-
-void InstallKeyboardHook();
-void RemoveKeyboardHook();
-LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
 
 HWND GetCommandPaletteAppHWND();
 void SendTrayClick(HWND window);

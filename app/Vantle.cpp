@@ -17,9 +17,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Tarn::System::InitializeModule(Tarn::Windows::ThemeApi::Initialize, // before any window exists
                                    Tarn::Windows::ThemeApi::Finalize);
     Tarn::System::InitializeModule(Tarn::Instances::Initialize, Tarn::Instances::Finalize);
-    Tarn::System::InitializeModule(Tarn::Windows::Shell::Initialize, // COM, for opening through the desktop
+    Tarn::System::InitializeModule([] { Tarn::Windows::Shell::Initialize(); }, // the opening thread
                                    Tarn::Windows::Shell::Finalize);
-    Tarn::System::InitializeModule(MainUI::Initialize, MainUI::Finalize); // installs the keyboard hook
+    Tarn::System::InitializeModule(MainUI::Initialize, MainUI::Finalize); // the keyboard hook's thread
 
     Application.Initialize();
     Tarn::Instances::CheckInstance(Tarn::Instances::imTerminate); // a second launch ends here

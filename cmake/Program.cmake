@@ -6,6 +6,7 @@ add_library(vantle_platform STATIC
     lib/Tarn.System.cpp
     lib/Tarn.Ui.Application.cpp
     lib/Tarn.Ui.Form.cpp
+    lib/Tarn.Ui.MessageThread.cpp
     lib/Tarn.Ui.PopupMenu.cpp
     lib/Tarn.Ui.Timer.cpp
     lib/Tarn.Ui.TrayIcon.cpp
@@ -16,7 +17,7 @@ add_library(vantle_platform STATIC
 target_link_libraries(vantle_platform PUBLIC vantle_logic user32 shell32 ole32 oleaut32 uuid kernel32)
 vantle_warnings(vantle_platform)
 
-add_library(vantle_app STATIC app/MainUI.cpp)
+add_library(vantle_app STATIC app/KeyboardHook.cpp app/MainUI.cpp)
 target_include_directories(vantle_app PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(vantle_app PUBLIC vantle_platform)
 vantle_warnings(vantle_app)

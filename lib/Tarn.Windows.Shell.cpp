@@ -2,6 +2,7 @@
 
 #include "Tarn.Com.h"
 #include "Tarn.Handles.h"
+#include "Tarn.Ui.MessageThread.h"
 
 #include <windows.h>
 
@@ -12,13 +13,51 @@
 #include <shlguid.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <string>
 #include <utility>
 
 namespace Tarn::Windows::Shell {
 
 namespace {
 
-bool comInitialized = false;
+// A request to the opening thread; lParam owns a std::wstring with the target.
+constexpr UINT OpenRequest = WM_APP + 1;
+constexpr DWORD StartMilliseconds = 5000;
+constexpr DWORD StopMilliseconds = 1000;
+
+Ui::MessageThread OpeningThread;
+Opener ThreadOpener = nullptr; // the opening thread's
+bool ThreadHasCom = false;     // the opening thread's
+
+void OpenDirectly(const wchar_t* target) { Open(target); }
+
+std::unique_ptr<std::wstring> TakeTarget(const MSG& message) {
+    return std::unique_ptr<std::wstring>(reinterpret_cast<std::wstring*>(message.lParam));
+}
+
+// Moves the requests that have arrived meanwhile to the end of pending.
+void TakeArrived(std::deque<std::wstring>& pending) {
+    MSG message;
+    while (PeekMessageW(&message, reinterpret_cast<HWND>(-1), OpenRequest, OpenRequest, PM_REMOVE))
+        pending.push_back(std::move(*TakeTarget(message)));
+}
+
+// Runs on the opening thread for each request the loop takes.
+void Serve(const MSG& request) {
+    if (request.message != OpenRequest)
+        return;
+    std::deque<std::wstring> pending{std::move(*TakeTarget(request))};
+    while (!pending.empty()) {
+        const std::wstring target = std::move(pending.front());
+        pending.pop_front();
+        ThreadOpener(target.c_str());
+        TakeArrived(pending);
+        std::erase(pending, target); // asked for while it was opening: already served
+    }
+}
 
 using UniqueBstr = UniqueHandle<BSTR, SysFreeString>;
 
@@ -81,14 +120,32 @@ ComPtr<IShellDispatch2> ShellApplication(IShellView& view) {
 
 } // namespace
 
-void Initialize() {
-    const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    comInitialized = SUCCEEDED(result); // S_FALSE too: each success needs its own uninitialise
+void Initialize(Opener opener) {
+    ThreadOpener = opener ? opener : &OpenDirectly;
+    OpeningThread.Start({.setUp =
+                             [] {
+                                 const HRESULT result =
+                                     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+                                 ThreadHasCom = SUCCEEDED(result); // S_FALSE too needs its uninitialise
+                             },
+                         .threadMessage = &Serve,
+                         .tearDown =
+                             [] {
+                                 if (std::exchange(ThreadHasCom, false))
+                                     CoUninitialize();
+                             }},
+                        StartMilliseconds);
 }
 
-void Finalize() {
-    if (std::exchange(comInitialized, false))
-        CoUninitialize();
+void Finalize() { OpeningThread.Stop(StopMilliseconds); }
+
+void OpenInBackground(std::wstring_view target) {
+    auto request = std::make_unique<std::wstring>(target);
+    if (OpeningThread.Post(OpenRequest, 0, reinterpret_cast<LPARAM>(request.get()))) {
+        request.release(); // the opening thread's now
+        return;
+    }
+    Open(request->c_str());
 }
 
 bool OpenThroughDesktop(const wchar_t* target) {

@@ -1,5 +1,7 @@
 #pragma once
 // Opens a document, web address or URI the way the user would from the desktop.
+#include <string_view>
+
 //
 // The program runs elevated, and whatever it starts itself inherits that. The desktop
 // shell runs with the user's own rights, so it is asked to do the opening; only when it
@@ -7,11 +9,20 @@
 
 namespace Tarn::Windows::Shell {
 
-// COM for the main thread, which is where every opening runs.
-void Initialize();
+// Opens target itself: through the desktop shell, or directly when that fails.
+using Opener = void (*)(const wchar_t* target);
+
+// Starts the opening thread, with COM of its own, and stops it; stopping waits a bounded
+// time, so a hung shell cannot hold the program's end.
+void Initialize(Opener opener = nullptr); // nullptr: Open
 void Finalize();
 
-// Asks the desktop shell to open target. False when the shell cannot be reached or
+// Hands target to the opening thread and returns at once: the shell may be slow, or hung.
+// One opening runs at a time, and requests for a target that arrive while it is being
+// opened are served by that opening. Without the thread, opens target on this one.
+void OpenInBackground(std::wstring_view target);
+
+// Asks the desktop shell to open target; the calling thread needs COM. False when the shell cannot be reached or
 // refuses any step on the way; what the opening itself does is not reported.
 bool OpenThroughDesktop(const wchar_t* target);
 

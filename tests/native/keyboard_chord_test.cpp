@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace MainUI;
 using namespace MainUI::Keys;
@@ -32,52 +33,69 @@ constexpr std::uint32_t A = 0x41;
 constexpr std::uintptr_t Down = KeyDownMessage, Up = KeyUpMessage, SysDown = SysKeyDownMessage,
                          SysUp = SysKeyUpMessage;
 
-enum class Outcome { PassOn, Swallow, ShiftTapThenPass };
+enum class Outcome { PassOn, Swallow, MaskTapThenPass };
+
+constexpr ChordState Idle{}, SDown{.sHeld = true}, Chord{.chordActive = true, .sHeld = true},
+    ChordWithoutS{.chordActive = true, .sHeld = false};
 
 struct Row {
     const char* name;
-    bool chordActive;
+    ChordState before;
     bool canRequest;
-    std::initializer_list<std::uint32_t> held;
+    std::initializer_list<std::uint32_t> held; // what the system's key state reports
     HookEvent event;
     Outcome outcome;
-    bool chordActiveAfter;
+    ChordState after;
     bool request;
 };
 
-const std::array<Row, 26> Rows{{
-    {"LeftWinS", false, true, {LeftWin, S}, {HcAction, Down, S}, Outcome::Swallow, true, true},
-    {"RightWinS", false, true, {RightWin, S}, {HcAction, Down, S}, Outcome::Swallow, true, true},
-    {"SysKeyDownS", false, true, {LeftWin}, {HcAction, SysDown, S}, Outcome::Swallow, true, true},
-    {"WinCtrlS", false, true, {LeftWin, Control}, {HcAction, Down, S}, Outcome::PassOn, false, false},
-    {"WinAltS", false, true, {LeftWin, Alt}, {HcAction, Down, S}, Outcome::PassOn, false, false},
-    {"WinShiftS", false, true, {RightWin, Shift}, {HcAction, Down, S}, Outcome::PassOn, false, false},
-    {"SAlone", false, true, {S}, {HcAction, Down, S}, Outcome::PassOn, false, false},
-    {"WinOtherLetter", false, true, {LeftWin}, {HcAction, Down, A}, Outcome::PassOn, false, false},
-    {"AutoRepeatSFiresAgain", true, true, {LeftWin, S}, {HcAction, Down, S}, Outcome::Swallow, true, true},
-    {"ChordWithoutMainFormStillSwallows", false, false, {LeftWin}, {HcAction, Down, S}, Outcome::Swallow,
-     true, false},
-    {"WinDownOutsideChord", false, true, {LeftWin}, {HcAction, Down, LeftWin}, Outcome::PassOn, false, false},
-    {"RightWinRepeatOutsideChord", false, true, {RightWin}, {HcAction, Down, RightWin}, Outcome::PassOn, false,
+const std::array<Row, 35> Rows{{
+    {"LeftWinS", Idle, true, {LeftWin}, {HcAction, Down, S}, Outcome::Swallow, Chord, true},
+    {"RightWinS", Idle, true, {RightWin}, {HcAction, Down, S}, Outcome::Swallow, Chord, true},
+    {"SysKeyDownS", Idle, true, {LeftWin}, {HcAction, SysDown, S}, Outcome::Swallow, Chord, true},
+    {"WinCtrlS", Idle, true, {LeftWin, Control}, {HcAction, Down, S}, Outcome::PassOn, SDown, false},
+    {"WinAltS", Idle, true, {LeftWin, Alt}, {HcAction, Down, S}, Outcome::PassOn, SDown, false},
+    {"WinShiftS", Idle, true, {RightWin, Shift}, {HcAction, Down, S}, Outcome::PassOn, SDown, false},
+    {"SAloneIsTrackedAndPasses", Idle, true, {}, {HcAction, Down, S}, Outcome::PassOn, SDown, false},
+    {"SRepeatWithoutWinPasses", SDown, true, {S}, {HcAction, Down, S}, Outcome::PassOn, SDown, false},
+    {"SHeldThenWinThenRepeatFiresOnce", SDown, true, {S, LeftWin}, {HcAction, Down, S}, Outcome::Swallow, Chord,
+     true},
+    {"WinOtherLetter", Idle, true, {LeftWin}, {HcAction, Down, A}, Outcome::PassOn, Idle, false},
+    {"AutoRepeatSInChordMakesNoRequest", Chord, true, {LeftWin}, {HcAction, Down, S}, Outcome::Swallow, Chord,
      false},
-    {"WinUpOutsideChord", false, true, {}, {HcAction, Up, LeftWin}, Outcome::PassOn, false, false},
-    {"WinRepeatInChordWhileSHeld", true, true, {LeftWin, S}, {HcAction, Down, LeftWin}, Outcome::Swallow, true,
+    {"AutoRepeatSysSInChordMakesNoRequest", Chord, true, {RightWin}, {HcAction, SysDown, S}, Outcome::Swallow,
+     Chord, false},
+    {"AutoRepeatSAfterWinUpIsSwallowed", Chord, true, {}, {HcAction, Down, S}, Outcome::Swallow, Chord, false},
+    {"SDownInChordAfterLostSUpFiresAgain", ChordWithoutS, true, {LeftWin}, {HcAction, Down, S},
+     Outcome::Swallow, Chord, true},
+    {"ChordWithoutMainFormStillSwallows", Idle, false, {LeftWin}, {HcAction, Down, S}, Outcome::Swallow, Chord,
      false},
-    {"RightWinRepeatInChordWhileSHeld", true, true, {RightWin, S}, {HcAction, SysDown, RightWin},
-     Outcome::Swallow, true, false},
-    {"WinDownAfterWinUpWhileSHeld", true, true, {S}, {HcAction, Down, LeftWin}, Outcome::Swallow, true, false},
-    {"StaleChordWinDownWithoutS", true, true, {LeftWin}, {HcAction, Down, LeftWin}, Outcome::PassOn, false,
+    {"WinDownOutsideChord", Idle, true, {LeftWin}, {HcAction, Down, LeftWin}, Outcome::PassOn, Idle, false},
+    {"WinDownWhileSHeldOutsideChord", SDown, true, {S}, {HcAction, Down, LeftWin}, Outcome::PassOn, SDown, false},
+    {"RightWinRepeatOutsideChord", Idle, true, {RightWin}, {HcAction, Down, RightWin}, Outcome::PassOn, Idle,
      false},
-    {"StaleChordRightWinDownWithoutS", true, true, {}, {HcAction, SysDown, RightWin}, Outcome::PassOn, false,
+    {"WinUpOutsideChord", Idle, true, {}, {HcAction, Up, LeftWin}, Outcome::PassOn, Idle, false},
+    {"WinRepeatInChord", Chord, true, {LeftWin}, {HcAction, Down, LeftWin}, Outcome::Swallow, Chord, false},
+    {"RightWinRepeatInChord", Chord, true, {RightWin}, {HcAction, SysDown, RightWin}, Outcome::Swallow, Chord,
      false},
-    {"WinUpInChord", true, true, {S}, {HcAction, Up, LeftWin}, Outcome::ShiftTapThenPass, true, false},
-    {"SysWinUpInChord", true, true, {S}, {HcAction, SysUp, RightWin}, Outcome::ShiftTapThenPass, true, false},
-    {"SUpEndsChord", true, true, {LeftWin}, {HcAction, Up, S}, Outcome::PassOn, false, false},
-    {"SysSUpEndsChord", true, true, {}, {HcAction, SysUp, S}, Outcome::PassOn, false, false},
-    {"SUpOutsideChord", false, true, {}, {HcAction, Up, S}, Outcome::PassOn, false, false},
-    {"OtherKeyInChord", true, true, {LeftWin, S}, {HcAction, Down, A}, Outcome::PassOn, true, false},
-    {"HookCodeNotActionInChord", true, true, {LeftWin, S}, {3, Down, S}, Outcome::PassOn, true, false},
-    {"HookCodeNegative", false, true, {LeftWin}, {-1, Down, S}, Outcome::PassOn, false, false},
+    // The system never saw the swallowed S, yet S is down: the new Windows press is the chord's.
+    {"WinDownAfterWinUpWhileTrackedSHeld", Chord, true, {}, {HcAction, Down, LeftWin}, Outcome::Swallow, Chord,
+     false},
+    {"StaleChordWinDownWithoutTrackedS", ChordWithoutS, true, {S, LeftWin}, {HcAction, Down, LeftWin},
+     Outcome::PassOn, Idle, false},
+    {"StaleChordRightWinDownWithoutTrackedS", ChordWithoutS, true, {}, {HcAction, SysDown, RightWin},
+     Outcome::PassOn, Idle, false},
+    {"WinUpInChord", Chord, true, {}, {HcAction, Up, LeftWin}, Outcome::MaskTapThenPass, Chord, false},
+    {"SysWinUpInChord", Chord, true, {}, {HcAction, SysUp, RightWin}, Outcome::MaskTapThenPass, Chord, false},
+    {"SUpEndsChord", Chord, true, {LeftWin}, {HcAction, Up, S}, Outcome::PassOn, Idle, false},
+    {"SysSUpEndsChord", Chord, true, {}, {HcAction, SysUp, S}, Outcome::PassOn, Idle, false},
+    {"SUpOutsideChord", SDown, true, {}, {HcAction, Up, S}, Outcome::PassOn, Idle, false},
+    {"SUpNeverSeenDown", Idle, true, {}, {HcAction, Up, S}, Outcome::PassOn, Idle, false},
+    {"OtherKeyInChord", Chord, true, {LeftWin}, {HcAction, Down, A}, Outcome::PassOn, Chord, false},
+    {"MaskKeyComingBackPasses", Chord, true, {}, {HcAction, Down, Mask}, Outcome::PassOn, Chord, false},
+    {"MaskKeyUpComingBackPasses", Chord, true, {}, {HcAction, Up, Mask}, Outcome::PassOn, Chord, false},
+    {"HookCodeNotActionInChord", Chord, true, {LeftWin}, {3, Down, S}, Outcome::PassOn, Chord, false},
+    {"HookCodeNegative", Idle, true, {LeftWin}, {-1, Down, S}, Outcome::PassOn, Idle, false},
 }};
 
 class ChordTableTest : public testing::TestWithParam<Row> {};
@@ -86,24 +104,25 @@ TEST_P(ChordTableTest, Decides) {
     const Row& row = GetParam();
     HoldOnly(row.held);
     Queries = 0;
-    const HookDecision d = DecideKeyEvent(row.event, row.chordActive, row.canRequest, &IsHeld);
-    EXPECT_EQ(d.chordActive, row.chordActiveAfter);
+    const HookDecision d = DecideKeyEvent(row.event, row.before, row.canRequest, &IsHeld);
+    EXPECT_EQ(d.state.chordActive, row.after.chordActive);
+    EXPECT_EQ(d.state.sHeld, row.after.sHeld);
     EXPECT_EQ(d.sendRequest, row.request);
     EXPECT_LE(Queries, 5) << "the hook asks for at most five key states";
     switch (row.outcome) {
     case Outcome::PassOn:
         EXPECT_TRUE(d.callNextHook);
-        EXPECT_FALSE(d.injectShiftTap);
+        EXPECT_FALSE(d.injectMaskTap);
         break;
     case Outcome::Swallow:
         EXPECT_FALSE(d.callNextHook);
         EXPECT_EQ(d.result, 1);
-        EXPECT_FALSE(d.injectShiftTap);
+        EXPECT_FALSE(d.injectMaskTap);
         break;
-    case Outcome::ShiftTapThenPass:
+    case Outcome::MaskTapThenPass:
         EXPECT_FALSE(d.callNextHook);
         EXPECT_EQ(d.result, 0);
-        EXPECT_TRUE(d.injectShiftTap);
+        EXPECT_TRUE(d.injectMaskTap);
         break;
     }
 }
@@ -114,45 +133,62 @@ INSTANTIATE_TEST_SUITE_P(DecisionTable, ChordTableTest, testing::ValuesIn(Rows),
 TEST(ChordDecision, OrdinaryKeysAskNoKeyState) {
     Held.reset();
     Queries = 0;
-    for (std::uint32_t vk : {A, 0x20u, 0x0Du, LeftWin, Shift})
+    for (std::uint32_t vk : {A, 0x20u, 0x0Du, LeftWin, Shift, Mask})
         for (std::uintptr_t message : {Down, Up})
-            DecideKeyEvent({HcAction, message, vk}, false, true, &IsHeld);
+            for (ChordState state : {Idle, Chord})
+                DecideKeyEvent({HcAction, message, vk}, state, true, &IsHeld);
     EXPECT_EQ(Queries, 0);
 }
 
-// A keyboard that tracks which keys are held and feeds every event through the decision,
-// as the hook would see it, checking the invariants after each one.
+TEST(ChordDecision, MaskKeyIsTheUnassignedCode) { EXPECT_EQ(Mask, 0xE8u); }
+
+// A keyboard that feeds every event through the decision as the hook would see it and
+// keeps the system's key state as the system does: a swallowed key-down leaves it
+// unchanged. The invariants are checked after each event.
 class SimulatedKeyboard {
 public:
-    void Press(std::uint32_t vk, bool sys) { Feed(vk, sys ? SysDown : Down); }
-    void Release(std::uint32_t vk, bool sys) { Feed(vk, sys ? SysUp : Up); }
+    void Press(std::uint32_t vk, bool sys = false) { Feed(vk, sys ? SysDown : Down); }
+    void Release(std::uint32_t vk, bool sys = false) { Feed(vk, sys ? SysUp : Up); }
     int requests = 0;
+    int maskTaps = 0;
+    std::vector<std::uint32_t> swallowed;
 
 private:
     void Feed(std::uint32_t vk, std::uintptr_t message) {
         const bool keyDown = message == Down || message == SysDown;
-        const bool chordBefore = chord_;
+        const ChordState before = state_;
+        const bool repeat = keyDown && physical_[vk];
         // The low-level hook runs before the key state changes for this event.
-        const HookDecision d = DecideKeyEvent({HcAction, message, vk}, chord_, true, &IsHeld);
+        const HookDecision d = DecideKeyEvent({HcAction, message, vk}, state_, true, &IsHeld);
         const bool isWin = vk == LeftWin || vk == RightWin;
-        const bool swallowed = !d.callNextHook && d.result == 1;
-        if (swallowed) {
+        const bool isSwallowed = !d.callNextHook && d.result == 1;
+        if (isSwallowed) {
+            swallowed.push_back(vk);
             const bool chordKeyDown = keyDown && vk == S;
-            const bool winDownInChord = keyDown && isWin && chordBefore && Held[S];
+            const bool winDownInChord = keyDown && isWin && before.chordActive && physical_[S];
             EXPECT_TRUE(chordKeyDown || winDownInChord) << "swallowed vk " << vk;
         }
-        if (d.injectShiftTap) {
-            EXPECT_TRUE(!keyDown && isWin && chordBefore) << "Shift tap before vk " << vk;
+        if (d.injectMaskTap) {
+            ++maskTaps;
+            EXPECT_TRUE(!keyDown && isWin && before.chordActive) << "mask tap before vk " << vk;
+        }
+        if (d.sendRequest) {
+            ++requests;
+            EXPECT_FALSE(repeat && before.chordActive) << "a repeat inside a chord asked again";
+        }
+        if (vk == S) {
+            EXPECT_EQ(d.state.sHeld, keyDown) << "tracked S follows the S key";
         }
         if (!keyDown && vk == S) {
-            EXPECT_FALSE(d.chordActive) << "chord outlived its S release";
+            EXPECT_FALSE(d.state.chordActive) << "chord outlived its S release";
         }
-        if (d.sendRequest)
-            ++requests;
-        chord_ = d.chordActive;
-        Held[vk] = keyDown;
+        if (!isSwallowed)
+            Held[vk] = keyDown;
+        physical_[vk] = keyDown;
+        state_ = d.state;
     }
-    bool chord_ = false;
+    ChordState state_;
+    std::bitset<256> physical_;
 };
 
 TEST(ChordDecision, RandomSequencesKeepTheInvariants) {
@@ -174,17 +210,59 @@ TEST(ChordDecision, RandomSequencesKeepTheInvariants) {
     EXPECT_GT(keyboard.requests, 0);
 }
 
-TEST(ChordDecision, ChordSequenceReleasingWindowsKeyFirst) {
+struct Step {
+    bool press;
+    std::uint32_t vk;
+};
+
+struct SequenceCase {
+    const char* name;
+    std::vector<Step> steps;
+    int requests;
+    int maskTaps;
+    std::vector<std::uint32_t> swallowed;
+};
+
+class ChordSequenceTest : public testing::TestWithParam<SequenceCase> {};
+
+TEST_P(ChordSequenceTest, OneActivationPerPressAndEveryWindowsReleaseOfTheChordMasked) {
+    const SequenceCase& c = GetParam();
     Held.reset();
     SimulatedKeyboard keyboard;
-    keyboard.Press(LeftWin, false);
-    keyboard.Press(S, false);
-    keyboard.Press(S, false);       // auto-repeat fires again
-    keyboard.Release(LeftWin, false); // Shift tap, chord stays
-    keyboard.Press(LeftWin, false); // swallowed: S still held
-    keyboard.Release(S, false);
-    keyboard.Release(LeftWin, false);
-    EXPECT_EQ(keyboard.requests, 2);
+    for (const Step& step : c.steps)
+        step.press ? keyboard.Press(step.vk) : keyboard.Release(step.vk);
+    EXPECT_EQ(keyboard.requests, c.requests);
+    EXPECT_EQ(keyboard.maskTaps, c.maskTaps);
+    EXPECT_EQ(keyboard.swallowed, c.swallowed);
 }
+
+constexpr bool P = true, R = false;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ChordSequenceTest,
+    testing::Values(
+        // Windows down, S down, Windows up, Windows down, Windows up, S up: the second
+        // Windows press belongs to the chord, so it is swallowed and its release masked.
+        SequenceCase{"SecondWindowsPressWhileSHeld",
+                     {{P, LeftWin}, {P, S}, {R, LeftWin}, {P, LeftWin}, {R, LeftWin}, {R, S}},
+                     1,
+                     2,
+                     {S, LeftWin}},
+        SequenceCase{"ReleaseSFirstWithRepeats",
+                     {{P, LeftWin}, {P, S}, {P, S}, {P, S}, {P, LeftWin}, {R, S}, {R, LeftWin}},
+                     1,
+                     0,
+                     {S, S, S, LeftWin}},
+        SequenceCase{"ReleaseWindowsFirstThenRepeats",
+                     {{P, LeftWin}, {P, S}, {P, S}, {R, LeftWin}, {P, S}, {P, S}, {R, S}},
+                     1,
+                     1,
+                     {S, S, S, S}},
+        SequenceCase{"TwoPressesTwoActivations",
+                     {{P, LeftWin}, {P, S}, {R, S}, {P, S}, {P, S}, {R, S}, {R, LeftWin}},
+                     2,
+                     0,
+                     {S, S, S}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

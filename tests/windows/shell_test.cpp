@@ -3,10 +3,14 @@
 #include "Tarn.Windows.Shell.h"
 #include "WindowsTestSupport.h"
 
+#include <objbase.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 namespace Shell = Tarn::Windows::Shell;
@@ -68,17 +72,28 @@ protected:
 
 bool ShellUnreachable(const wchar_t*) { return false; }
 
+// COM on the test's thread, as the opening thread has it.
+struct Apartment {
+    Apartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE); }
+    ~Apartment() { CoUninitialize(); }
+};
+
 TEST_F(ShellOpen, StartsTheHandlerThroughTheDesktopShell) {
-    Shell::Initialize();
+    Apartment com;
     EXPECT_TRUE(Shell::OpenThroughDesktop(Target));
     EXPECT_EQ(WaitForHandler(), "vantle-shell-test://opened\texplorer.exe");
-    Shell::Finalize();
 }
 
 TEST_F(ShellOpen, FallsBackToStartingTheHandlerDirectly) {
-    Shell::Initialize();
+    Apartment com;
     Shell::Open(Target, ShellUnreachable);
     EXPECT_EQ(WaitForHandler(), "vantle-shell-test://opened\twindows_tests.exe");
+}
+
+TEST_F(ShellOpen, InTheBackgroundTheOpeningThreadAsksTheDesktopShell) {
+    Shell::Initialize();
+    Shell::OpenInBackground(Target);
+    EXPECT_EQ(WaitForHandler(), "vantle-shell-test://opened\texplorer.exe");
     Shell::Finalize();
 }
 
@@ -86,6 +101,51 @@ TEST_F(ShellOpen, WithoutComTheShellIsUnreachableAndOpenStillWorks) {
     EXPECT_FALSE(Shell::OpenThroughDesktop(Target));
     Shell::Open(Target);
     EXPECT_EQ(WaitForHandler(), "vantle-shell-test://opened\twindows_tests.exe");
+}
+
+// An opener that records its targets and holds the first opening until released.
+struct HeldOpener {
+    static inline std::vector<std::wstring> opened; // read once the opening thread has ended
+    static inline std::atomic<int> started{0};
+    static inline HANDLE release = nullptr;
+    static void Open(const wchar_t* target) {
+        opened.emplace_back(target);
+        if (started.fetch_add(1) == 0)
+            WaitForSingleObject(release, 10000);
+    }
+    static void Reset() {
+        opened.clear();
+        started = 0;
+        release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+};
+
+TEST(OpenInBackground, RequestsArrivingWhileATargetOpensAreServedByThatOpening) {
+    HeldOpener::Reset();
+    Shell::Initialize(&HeldOpener::Open);
+    const ULONGLONG began = GetTickCount64();
+    Shell::OpenInBackground(L"x-first://");
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return HeldOpener::started > 0; }, 5s));
+    for (int i = 0; i < 3; ++i)
+        Shell::OpenInBackground(L"x-first://");
+    Shell::OpenInBackground(L"x-second://");
+    Shell::OpenInBackground(L"x-first://");
+    EXPECT_LT(GetTickCount64() - began, 1000u) << "requests return at once while an opening hangs";
+    SetEvent(HeldOpener::release);
+    Shell::Finalize(); // lets the thread finish what it was given
+    EXPECT_EQ(HeldOpener::opened, (std::vector<std::wstring>{L"x-first://", L"x-second://"}));
+    CloseHandle(HeldOpener::release);
+}
+
+TEST(OpenInBackground, AHungOpeningDoesNotHoldTheEnd) {
+    HeldOpener::Reset();
+    Shell::Initialize(&HeldOpener::Open);
+    Shell::OpenInBackground(L"x-hangs://");
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return HeldOpener::started > 0; }, 5s));
+    const ULONGLONG began = GetTickCount64();
+    Shell::Finalize();
+    EXPECT_LT(GetTickCount64() - began, 3000u);
+    SetEvent(HeldOpener::release); // the thread it gave up on ends now
 }
 
 } // namespace

@@ -1,0 +1,151 @@
+#include "KeyboardHook.h"
+
+#include "HookWatchdog.h"
+#include "KeyboardChord.h"
+#include "MainUI.h"
+
+#include "Tarn.Ui.MessageThread.h"
+#include "Tarn.Ui.Window.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace MainUI {
+
+static_assert(Keys::HcAction == HC_ACTION);
+static_assert(Keys::KeyDownMessage == WM_KEYDOWN && Keys::KeyUpMessage == WM_KEYUP);
+static_assert(Keys::SysKeyDownMessage == WM_SYSKEYDOWN && Keys::SysKeyUpMessage == WM_SYSKEYUP);
+static_assert(Keys::LeftWin == VK_LWIN && Keys::RightWin == VK_RWIN);
+static_assert(Keys::Shift == VK_SHIFT && Keys::Control == VK_CONTROL && Keys::Alt == VK_MENU);
+
+std::atomic<HWND> PaletteRequestWindow{nullptr};
+HookHandleType HookHandle;
+bool ChordActive = false;
+bool ChordKeyHeld = false;
+HookReport HookStatus;
+
+namespace {
+
+constexpr DWORD StartMilliseconds = 5000;
+constexpr DWORD StopMilliseconds = 2000;
+// The keyboard's place in the raw input tables: generic desktop controls, keyboard.
+constexpr USHORT GenericDesktopPage = 0x01;
+constexpr USHORT KeyboardUsage = 0x06;
+
+bool IsKeyHeld(std::uint32_t vkCode) { return GetAsyncKeyState(static_cast<int>(vkCode)) < 0; }
+
+bool IsKeyDown(WPARAM message) { return message == WM_KEYDOWN || message == WM_SYSKEYDOWN; }
+
+void InstallHookOnThisThread() {
+    // The new hook goes in before the old one goes, so no key slips between the two.
+    HookHandleType hook(SetWindowsHookExW(WH_KEYBOARD_LL, &KeyboardHookProc, GetModuleHandleW(nullptr), 0));
+    if (!hook)
+        return;
+    HookHandle = std::move(hook);
+    HookStatus.handle.store(HookHandle.get());
+    HookStatus.installations.fetch_add(1);
+}
+
+// A hidden window of the hook's thread that sees every key-down the system delivers,
+// through raw input, also while other programs have the keyboard.
+class RawKeyboardWatch : public Tarn::Ui::Window {
+public:
+    RawKeyboardWatch() : watchdog_(GetTickCount64()) {
+        CreateHandle({.className = L"VantleRawKeyboardWatch", .parent = HWND_MESSAGE});
+        const RAWINPUTDEVICE keyboard{.usUsagePage = GenericDesktopPage,
+                                      .usUsage = KeyboardUsage,
+                                      .dwFlags = RIDEV_INPUTSINK,
+                                      .hwndTarget = Handle()};
+        registered_ = RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
+    }
+    ~RawKeyboardWatch() override {
+        if (registered_) {
+            const RAWINPUTDEVICE keyboard{.usUsagePage = GenericDesktopPage,
+                                          .usUsage = KeyboardUsage,
+                                          .dwFlags = RIDEV_REMOVE,
+                                          .hwndTarget = nullptr};
+            RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
+        }
+    }
+
+    void HookSawKeyDown() { watchdog_.HookSawKeyDown(); }
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_INPUT && IsRawKeyDown(reinterpret_cast<HRAWINPUT>(lParam)) &&
+            watchdog_.RawKeyDown(GetTickCount64())) {
+            InstallHookOnThisThread();
+            // Events went by unseen, the S key-up among them perhaps: start from nothing.
+            ChordActive = false;
+            ChordKeyHeld = false;
+        }
+        return Window::HandleMessage(message, wParam, lParam);
+    }
+
+private:
+    static bool IsRawKeyDown(HRAWINPUT input) {
+        RAWINPUT data{};
+        UINT size = sizeof data;
+        if (GetRawInputData(input, RID_INPUT, &data, &size, sizeof(RAWINPUTHEADER)) == static_cast<UINT>(-1))
+            return false;
+        return data.header.dwType == RIM_TYPEKEYBOARD && !(data.data.keyboard.Flags & RI_KEY_BREAK) &&
+               IsKeyDown(data.data.keyboard.Message);
+    }
+
+    HookWatchdog watchdog_;
+    BOOL registered_ = FALSE;
+};
+
+std::optional<RawKeyboardWatch> Watch; // the hook's thread's
+Tarn::Ui::MessageThread HookThread;
+
+} // namespace
+
+void InstallKeyboardHook() {
+    HookThread.Start({.setUp =
+                          [] {
+                              try {
+                                  Watch.emplace();
+                              } catch (...) {
+                                  // Without its window the watch is missing; the hook still works.
+                              }
+                              InstallHookOnThisThread();
+                          },
+                      .threadMessage = {},
+                      .tearDown =
+                          [] {
+                              HookHandle.reset();
+                              HookStatus.handle.store(nullptr);
+                              Watch.reset();
+                          }},
+                     StartMilliseconds);
+}
+
+void RemoveKeyboardHook() { HookThread.Stop(StopMilliseconds); }
+
+LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* record = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    const HookEvent event{.code = code, .message = wParam, .vkCode = code == HC_ACTION ? record->vkCode : 0};
+    if (code == HC_ACTION && IsKeyDown(wParam)) {
+        HookStatus.keyDownsSeen.fetch_add(1, std::memory_order_relaxed);
+        if (Watch)
+            Watch->HookSawKeyDown();
+    }
+    HWND requestWindow = PaletteRequestWindow.load();
+    const HookDecision decision =
+        DecideKeyEvent(event, {.chordActive = ChordActive, .sHeld = ChordKeyHeld}, requestWindow != nullptr,
+                       &IsKeyHeld);
+    ChordActive = decision.state.chordActive;
+    ChordKeyHeld = decision.state.sHeld;
+    if (decision.sendRequest)
+        PostMessageW(requestWindow, WM_PALETTE_REQUEST, 0, 0);
+    if (decision.injectMaskTap) {
+        keybd_event(static_cast<BYTE>(Keys::Mask), 0, 0, 0);
+        keybd_event(static_cast<BYTE>(Keys::Mask), 0, KEYEVENTF_KEYUP, 0);
+    }
+    if (decision.callNextHook)
+        return CallNextHookEx(HookHandle.get(), code, wParam, lParam);
+    return decision.result;
+}
+
+} // namespace MainUI

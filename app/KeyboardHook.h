@@ -1,0 +1,39 @@
+#pragma once
+// The keyboard hook that takes Windows+S, on a thread of its own. That thread runs
+// nothing but its message loop, so a busy main thread never delays anyone's typing, and
+// it waits on nothing: the palette request reaches the main window as a posted message.
+// A watchdog on the same thread installs the hook again when the system stops calling it.
+#include "Tarn.Handles.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace MainUI {
+
+// The window that receives the hook's palette requests: the main window, set once it is
+// complete and cleared before it goes. Null while there is no window to ask.
+extern std::atomic<HWND> PaletteRequestWindow;
+
+// State of the hook's thread.
+using HookHandleType = Tarn::UniqueHandle<HHOOK, UnhookWindowsHookEx>;
+extern HookHandleType HookHandle;
+extern bool ChordActive;
+extern bool ChordKeyHeld; // S, as the hook saw it: from its key-down until its key-up
+
+// What the hook's thread reports to others, for diagnostics and the tests.
+struct HookReport {
+    std::atomic<HHOOK> handle{nullptr};      // the hook now installed
+    std::atomic<unsigned> installations{0};  // every successful installation, the first included
+    std::atomic<unsigned> keyDownsSeen{0};   // key-downs the hook was called for
+};
+extern HookReport HookStatus;
+
+// Starts the hook's thread and returns once the hook is installed, or a bounded time
+// later when the thread could not be started.
+void InstallKeyboardHook();
+// Stops the hook's thread, which removes the hook; waits a bounded time.
+void RemoveKeyboardHook();
+LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
+
+} // namespace MainUI

@@ -1,0 +1,48 @@
+#pragma once
+// A thread of its own that runs a message loop. Its set-up runs on it before the loop and
+// its tear-down after; starting and stopping it wait a bounded time, and a thread that
+// does not stop in time is left to end with the process.
+#include "Tarn.Handles.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+namespace Tarn::Ui {
+
+class MessageThread {
+public:
+    struct Body {
+        std::function<void()> setUp;
+        std::function<void(const MSG&)> threadMessage; // a message posted to the thread, not a window
+        std::function<void()> tearDown;
+    };
+
+    MessageThread() = default;
+    MessageThread(const MessageThread&) = delete;
+    MessageThread& operator=(const MessageThread&) = delete;
+    ~MessageThread();
+
+    // Starts the thread and waits up to timeout until its set-up has run. False when the
+    // thread could not be started or was not ready in time.
+    bool Start(Body body, DWORD timeoutMilliseconds);
+
+    // Posts a message to the thread; false when it is not running or its queue is full.
+    bool Post(UINT message, WPARAM wParam, LPARAM lParam) const;
+
+    // Ends the loop and waits up to timeout for the thread. False when it was still busy.
+    bool Stop(DWORD timeoutMilliseconds);
+
+    bool Running() const { return static_cast<bool>(thread_); }
+    DWORD Id() const { return id_; }
+
+private:
+    struct Shared;
+    static DWORD WINAPI Main(void* parameter);
+
+    UniqueHandle<HANDLE, CloseHandle> thread_;
+    DWORD id_ = 0;
+};
+
+} // namespace Tarn::Ui

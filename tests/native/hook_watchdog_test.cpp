@@ -1,0 +1,83 @@
+#include "HookWatchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using MainUI::HookWatchdog;
+
+namespace {
+
+constexpr std::uint64_t Start = 100000;
+
+// Feeds n raw key-downs 10 ms apart from at, the hook seeing them when hookSees; returns
+// the times of the installations asked for.
+std::vector<std::uint64_t> Type(HookWatchdog& watchdog, std::uint64_t& at, int n, bool hookSees) {
+    std::vector<std::uint64_t> installs;
+    for (int i = 0; i < n; ++i, at += 10) {
+        if (watchdog.RawKeyDown(at))
+            installs.push_back(at);
+        if (hookSees)
+            watchdog.HookSawKeyDown();
+    }
+    return installs;
+}
+
+TEST(HookWatchdog, AHookThatSeesEveryKeyIsLeftAlone) {
+    HookWatchdog watchdog(Start);
+    std::uint64_t at = Start + 5000;
+    EXPECT_TRUE(Type(watchdog, at, 10000, true).empty());
+}
+
+TEST(HookWatchdog, ThreeMissedKeyDownsInARowAskForAnInstallation) {
+    HookWatchdog watchdog(Start);
+    std::uint64_t at = Start + 5000;
+    EXPECT_FALSE(watchdog.RawKeyDown(at));
+    EXPECT_FALSE(watchdog.RawKeyDown(at + 10));
+    EXPECT_TRUE(watchdog.RawKeyDown(at + 20));
+}
+
+TEST(HookWatchdog, AKeyTheHookSawStartsTheCountAgain) {
+    HookWatchdog watchdog(Start);
+    const std::uint64_t at = Start + 5000;
+    EXPECT_FALSE(watchdog.RawKeyDown(at));
+    EXPECT_FALSE(watchdog.RawKeyDown(at + 10));
+    watchdog.HookSawKeyDown();
+    EXPECT_FALSE(watchdog.RawKeyDown(at + 20));
+    EXPECT_FALSE(watchdog.RawKeyDown(at + 30));
+    EXPECT_TRUE(watchdog.RawKeyDown(at + 40));
+}
+
+TEST(HookWatchdog, WaitsASecondAfterTheLastInstallation) {
+    HookWatchdog watchdog(Start);
+    std::uint64_t at = Start + 100;
+    const auto installs = Type(watchdog, at, 200, false);
+    ASSERT_FALSE(installs.empty());
+    EXPECT_EQ(installs.front(), Start + HookWatchdog::FirstPauseMilliseconds);
+}
+
+TEST(HookWatchdog, AnInstallationThatHelpsKeepsTheShortPause) {
+    HookWatchdog watchdog(Start);
+    std::uint64_t at = Start + 5000;
+    for (int round = 0; round < 5; ++round) {
+        EXPECT_EQ(Type(watchdog, at, 3, false).size(), 1u) << "round " << round;
+        Type(watchdog, at, 5, true); // the new hook is called
+        at += HookWatchdog::FirstPauseMilliseconds;
+        EXPECT_EQ(watchdog.Pause(), HookWatchdog::FirstPauseMilliseconds);
+    }
+}
+
+TEST(HookWatchdog, ALastingDisagreementBacksOffAndNeverInstallsTwiceInASecond) {
+    HookWatchdog watchdog(Start);
+    std::uint64_t at = Start;
+    const auto installs = Type(watchdog, at, 60 * 60 * 100, false); // an hour of keys, 100 a second
+    ASSERT_GE(installs.size(), 2u);
+    for (std::size_t i = 1; i < installs.size(); ++i)
+        EXPECT_GE(installs[i] - installs[i - 1], HookWatchdog::FirstPauseMilliseconds);
+    EXPECT_EQ(installs[1] - installs[0], 2 * HookWatchdog::FirstPauseMilliseconds) << "the pause doubles";
+    EXPECT_EQ(installs.back() - installs[installs.size() - 2], HookWatchdog::LongestPauseMilliseconds);
+    EXPECT_LT(installs.size(), 70u) << "about one a minute once backed off";
+}
+
+} // namespace
