@@ -8,6 +8,7 @@ import contextlib
 import functools
 import os
 import queue
+import signal
 import subprocess
 import tempfile
 import threading
@@ -23,7 +24,7 @@ HANDLER_LOG = PREFIX / "drive_c" / "vantle-e2e" / "handler.log"
 HANDLER_LOG_WINDOWS = r"C:\vantle-e2e\handler.log"
 TRAY_CALLBACK = 0x0401
 WM_CLOSE, WM_QUERYENDSESSION, WM_ENDSESSION = 0x0010, 0x0011, 0x0016
-VK_SHIFT, VK_LWIN, VK_S = 0x10, 0x5B, 0x53
+VK_SHIFT, VK_LWIN, VK_S, VK_MASK = 0x10, 0x5B, 0x53, 0xE8
 WM_PALETTE_REQUEST = 0x0464
 CHORD = ["keydown", "super", "keydown", "s", "keyup", "s", "keyup", "super"]  # Windows+S for xdotool
 PAIR = ["tray 0 0x0201", "tray 0 0x0202"]  # one emulated click, as the palette logs it
@@ -181,6 +182,38 @@ def bring_forward(fixture, title=None):
              10, f"{fixture.title} to become active")
 
 
+def shell_processes():
+    """Host process ids of this prefix's desktop shell, explorer.exe."""
+    marker = f"WINEPREFIX={PREFIX}".encode()
+    found = []
+    for pid in (p for p in os.listdir("/proc") if p.isdigit()):
+        try:
+            command = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[0]
+            if not command.lower().endswith(b"explorer.exe"):
+                continue
+            if marker in Path(f"/proc/{pid}/environ").read_bytes().split(b"\0"):
+                found.append(int(pid))
+        except OSError:
+            continue
+    return found
+
+
+@contextlib.contextmanager
+def stopped_shell():
+    """The desktop shell stopped for the body: every call into it hangs until the end,
+    when it is continued whatever happened."""
+    pids = shell_processes()
+    if not pids:
+        raise AssertionError("no desktop shell runs in this prefix")
+    try:
+        for pid in pids:
+            os.kill(pid, signal.SIGSTOP)
+        yield
+    finally:
+        for pid in pids:
+            os.kill(pid, signal.SIGCONT)
+
+
 @functools.cache
 def last_icon_cost():
     """Seconds Wine's shell takes to remove the only icon of its tray.
@@ -232,6 +265,8 @@ class Fixture:
     """A fixture program with a log of its own."""
 
     def __init__(self, exe, *args, log_dir):
+        # A fixture with a keyboard hook must end through its window (see probe.cpp).
+        self.close_first = "--hook" in args
         self.log = LogReader(Path(log_dir) / f"{exe}.{time.monotonic_ns()}.log")
         self.process = start(BUILD / f"fixture_{exe}.exe", wine_path(self.log.path), *args)
         ready = wait_for(lambda: [l for l in self.log.lines() if l.startswith("ready")], 20, f"{exe} to start")
@@ -239,6 +274,12 @@ class Fixture:
         self.window = int(parts[1]) if len(parts) > 1 else 0
 
     def stop(self):
+        if self.process.poll() is None and self.close_first and self.window:
+            post(self.window, WM_CLOSE)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                pass
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait(10)
@@ -281,9 +322,9 @@ class VantleTestCase(unittest.TestCase):
         self.fixtures.append(fixture)
         return fixture
 
-    def probe(self):
+    def probe(self, *args):
         """A visible window that has the X focus and is Wine's foreground window."""
-        probe = self.fixture("probe")
+        probe = self.fixture("probe", *args)
         self.bring_forward(probe, "Vantle Probe")
         return probe
 

@@ -1,7 +1,7 @@
 """Windows+S through the real keyboard hook, with a probe window and a stand-in palette."""
 import unittest
 
-from harness import (HANDLER_LOG, PAIR, VK_LWIN, VK_S, VK_SHIFT, VantleTestCase, click_tray, clicks, handler_calls,
+from harness import (HANDLER_LOG, PAIR, VK_LWIN, VK_MASK, VK_S, VK_SHIFT, VantleTestCase, click_tray, clicks, handler_calls,
                      holds_for, poke, register_url_handler, wait_for, xdotool)
 
 
@@ -32,6 +32,16 @@ class WithPaletteRunning(ChordTestCase):
         self.assertTrue(holds_for(lambda: clicks(palette) == PAIR, 0.5), "exactly one activation")
         self.assertNotIn(f"down {VK_S}", probe.log.lines())
         self.assertNotIn("char 115", probe.log.lines())
+
+    def test_holding_the_chord_activates_once_and_types_nothing(self):
+        palette = self.fixture("palette")
+        probe = self.probe()
+        # Xvfb repeats the held S about 24 times in 1.5 s.
+        xdotool("keydown", "super", "keydown", "s", "sleep", "1.5", "keyup", "s", "keyup", "super")
+        wait_for(lambda: clicks(palette) == PAIR, 5, "the click pair at the palette")
+        self.assertTrue(holds_for(lambda: clicks(palette) == PAIR, 1.0), "exactly one activation")
+        for window in (probe, palette):
+            self.assertNotIn(f"down {VK_S}", window.log.lines())
 
     def test_right_windows_key_fires_too(self):
         palette = self.fixture("palette")
@@ -70,7 +80,7 @@ class KeysThatPass(ChordTestCase):
         self.type_marker(probe)
         self.assertEqual(clicks(palette), [], "no activation")
 
-    def test_releasing_windows_first_injects_a_shift_tap_before_its_release(self):
+    def test_releasing_windows_first_injects_a_mask_key_tap_before_its_release(self):
         register_url_handler("x-cmdpal")  # the launch leaves the probe in front, unlike a palette
         probe = self.probe()
         xdotool("keydown", "super", "keydown", "s", "keyup", "super", "keyup", "s")
@@ -78,16 +88,17 @@ class KeysThatPass(ChordTestCase):
         events = key_events(probe)
         self.assertIn(f"up {VK_LWIN}", events)
         release = events.index(f"up {VK_LWIN}")
-        self.assertEqual(events[release - 2:release], [f"down {VK_SHIFT}", f"up {VK_SHIFT}"], events)
+        self.assertEqual(events[release - 2:release], [f"down {VK_MASK}", f"up {VK_MASK}"], events)
+        self.assertNotIn(f"down {VK_SHIFT}", events, "no Shift tap to switch an input method")
 
-    def test_releasing_s_first_injects_no_shift(self):
+    def test_releasing_s_first_injects_no_mask_key(self):
         register_url_handler("x-cmdpal")
         probe = self.probe()
         xdotool("keydown", "super", "keydown", "s", "keyup", "s", "keyup", "super")
         self.type_marker(probe)
         events = key_events(probe)
         self.assertIn(f"up {VK_LWIN}", events)
-        self.assertNotIn(f"down {VK_SHIFT}", events)
+        self.assertNotIn(f"down {VK_MASK}", events)
 
     def test_windows_key_alone_passes(self):
         probe = self.probe()

@@ -1,6 +1,7 @@
-"""Faults the program must survive: a hung or vanishing palette, a storm of random keys,
-a long run of chords, and the shell restarting or the session ending while an
-activation is pending. Every wait is bounded."""
+"""Faults the program must survive: a hung or vanishing palette, a hung desktop shell, a
+keyboard hook removed behind the program's back, a storm of random keys, a long run of
+chords, and the shell restarting or the session ending while an activation is pending.
+Every wait is bounded."""
 import os
 import random
 import sys
@@ -9,7 +10,8 @@ import unittest
 
 from harness import (CHORD, HANDLER_LOG, PAIR, VK_LWIN, VK_S, WM_ENDSESSION, WM_PALETTE_REQUEST,
                      WM_QUERYENDSESSION, VantleTestCase, clicks, find_window, handler_calls, holds_for, poke,
-                     post_all, register_url_handler, run, send, settled, tray_window, wait_for, xdotool)
+                     post_all, register_url_handler, run, send, settled, stopped_shell, tray_window, wait_for,
+                     xdotool)
 
 STORM_KEYS = ["super", "Super_R", "s", "Shift_L", "Control_L", "Alt_L"] + list("abcdefghijklmnopqrtuvwxyz")
 
@@ -51,6 +53,37 @@ class PaletteFaults(VantleTestCase):
         self.assertIsNone(self.process.poll())
 
 
+class ShellFaults(VantleTestCase):
+    def test_a_hung_shell_delays_no_key_and_the_launch_completes_once_it_answers(self):
+        register_url_handler("x-cmdpal")
+        HANDLER_LOG.unlink(missing_ok=True)
+        probe = self.fixture("probe", "--hook")  # before Vantle, so its hook comes after Vantle's
+        self.start_vantle()
+        self.bring_forward(probe, "Vantle Probe")
+        with stopped_shell():
+            xdotool(*CHORD)  # no palette runs: the launch waits on the stopped shell
+            for letter in "abcdef":
+                vk = ord(letter.upper())
+                began = time.monotonic()
+                xdotool("key", letter)
+                wait_for(lambda: {f"hook down {vk}", f"down {vk}"} <= set(probe.log.lines()), 5,
+                         f"{letter} at the probe's hook and window", interval=0.01)
+                self.assertLess(time.monotonic() - began, 0.3, f"{letter} reached the probe late")
+            xdotool(*CHORD)
+            xdotool("key", "m")
+            wait_for(lambda: "down 77" in probe.log.lines(), 5, "the marker key at the probe")
+            self.assertNotIn(f"down {VK_S}", probe.log.lines(), "the second chord typed an S")
+            self.assertNotIn(f"hook down {VK_S}", probe.log.lines(), "the second chord passed its S on")
+            self.assertEqual(handler_calls(), [], "the launch waits for the shell")
+        wait_for(handler_calls, 30, "the launch once the shell answers")
+        calls = settled(handler_calls, quiet=2.0)
+        # The second chord's request joins the launch under way when it reaches the opening
+        # thread in time. Under Wine the balloon's call into the stopped shell also holds the
+        # main thread, so the request may arrive only after that launch has ended.
+        self.assertIn(len(calls), (1, 2), calls)
+        self.assertEqual(calls[0], ["x-cmdpal://", "explorer.exe"])
+
+
 class InputFaults(VantleTestCase):
     def setUp(self):
         super().setUp()
@@ -79,6 +112,18 @@ class InputFaults(VantleTestCase):
         wait_for(lambda: len(clicks(self.palette)) == before + 2, 5, "one activation")
         self.assertTrue(holds_for(lambda: len(clicks(self.palette)) == before + 2, 1.0), "exactly one activation")
         self.assertEqual(clicks(self.palette)[before:], PAIR)
+
+    def test_a_hook_removed_behind_its_back_is_installed_again_after_a_few_keys(self):
+        probe = self.probe()
+        removed = int(poke("unhook-all").stdout.strip())
+        self.assertGreaterEqual(removed, 1, "Vantle's hook was there to remove")
+        xdotool(*CHORD)  # unhooked: the S goes through to the probe
+        wait_for(lambda: f"down {VK_S}" in probe.log.lines(), 5, "the S at the probe while the hook is gone")
+        xdotool("key", "a")  # the third key-down the hook missed
+        wait_for(lambda: "down 65" in probe.log.lines(), 5, "the A at the probe")
+        self.bring_forward(probe)
+        xdotool(*CHORD)
+        wait_for(lambda: clicks(self.palette) == PAIR, 5, "the chord working again")
 
     def test_a_thousand_chords_each_click_once_and_every_key_between_them_arrives(self):
         # Each activation brings the palette in front, so it is where the keys typed
