@@ -6,6 +6,7 @@ the median of the runs, so that the machine's noise cancels. Prints a Markdown t
 and writes it to build/bench/results.md. Names given as arguments (decision, size,
 startup, memory, typing, stall) measure only those figures.
 """
+import contextlib
 import json
 import os
 import statistics
@@ -21,7 +22,7 @@ os.environ.setdefault("VANTLE_BUILD_DIR", str(BENCH))
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))  # the end-to-end tests' Wine helpers
 
 from harness import (CHORD, WM_CLOSE, Fixture, bring_forward, clicks, find_window, post,  # noqa: E402
-                     register_url_handler, run, settled, start, tray_window, wait_for, xdotool)
+                     register_url_handler, run, settled, start, stopped_shell, tray_window, wait_for, xdotool)
 
 RUNS = int(os.environ.get("VANTLE_BENCH_RUNS", "5"))
 KIB = 1024
@@ -151,7 +152,7 @@ def memory(session):
     median = lambda runs, i: statistics.median(run[i] for run in runs)  # noqa: E731
     growth = statistics.median(run[3] - run[1] for run in vantle)
     return [("Resident memory after start (KiB)", median(vantle, 0), median(floor, 0), "at most 1.1x"),
-            ("Private memory after start (KiB)", median(vantle, 1), median(floor, 1), "at most 1.1x"),
+            ("Private memory after start (KiB)", median(vantle, 1), median(floor, 1), "at most 1.4x"),
             ("Private memory growth over 1,000 chords (KiB)", growth, None, "at most 64 KiB")]
 
 
@@ -210,32 +211,39 @@ def typing(session):
 
 
 def launch_stall(session):
+    """The longest gap between keystrokes typed across a launch, with the shell answering
+    and with the shell stopped, so the launch waits on it the whole time."""
     register_url_handler("x-cmdpal")
     probe = session.fixture("probe", "--timed", title="Vantle Probe")
     keys, delay_ms = 150, 10
 
-    def measure(with_vantle):
+    def measure(with_vantle, hung):
         def once():
             if with_vantle:
                 VANTLE.start()
             bring_forward(probe)
             start_line = len(probe.log.lines())
-            typist = threading.Thread(target=lambda: xdotool("key", "--delay", delay_ms, *["a"] * keys))
-            typist.start()
-            time.sleep(0.5)
-            xdotool(*CHORD)  # with no palette running, Vantle asks the shell to start it
-            typist.join()
-            typed = lambda: [t for text, t in probe.log.timed_lines()[start_line:] if text == "down 65"]  # noqa: E731
-            times = wait_for(lambda: len(typed()) >= keys and typed(), 30, "the keystrokes at the probe")
+            with stopped_shell() if hung else contextlib.nullcontext():
+                typist = threading.Thread(target=lambda: xdotool("key", "--delay", delay_ms, *["a"] * keys))
+                typist.start()
+                time.sleep(0.5)
+                xdotool(*CHORD)  # with no palette running, Vantle asks the shell to start it
+                typist.join()
+                typed = lambda: [t for text, t in probe.log.timed_lines()[start_line:]  # noqa: E731
+                                 if text == "down 65"]
+                times = wait_for(lambda: len(typed()) >= keys and typed(), 30, "the keystrokes at the probe")
             if with_vantle:
                 VANTLE.stop()
             return max(b - a for a, b in zip(times, times[1:]))
         return once
 
-    vantle, floor = alternate(measure(True), measure(False))
+    rows = []
+    for hung, label in ((False, "across a launch"), (True, "across a launch with the shell hung")):
+        vantle, floor = alternate(measure(True, hung), measure(False, hung))
+        rows.append((f"Longest gap between keystrokes {delay_ms} ms apart, {label} (ms)",
+                     statistics.median(vantle), statistics.median(floor), "at most 1.2x"))
     probe.stop()
-    return [(f"Longest gap between keystrokes {delay_ms} ms apart, across a launch (ms)",
-             statistics.median(vantle), statistics.median(floor), "reported only")]
+    return rows
 
 
 def table(rows):

@@ -1,0 +1,39 @@
+#pragma once
+// What the command line asks of Vantle. Without arguments it runs in the tray; the other
+// forms serve installers and scripts, do their one job and end.
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace CommandLine {
+
+enum class Action { Run, Help, StartAtLogonOn, StartAtLogonOff, ExitRunning, Bad };
+
+struct Request {
+    Action action = Action::Run;
+    bool quiet = false;  // no message box: the exit code says it all
+    std::wstring error;  // what was wrong, for Bad
+};
+
+// Exit codes of the one-job forms.
+inline constexpr int Done = 0;
+inline constexpr int Refused = 1;
+inline constexpr int BadArgument = 2;
+
+inline constexpr std::wstring_view Usage =
+    L"Usage: Vantle.exe [--start-at-logon on|off | --exit | --help] [--quiet]\n"
+    L"\n"
+    L"Without arguments, Vantle runs in the notification area.\n"
+    L"\n"
+    L"  --start-at-logon on   start Vantle when you log on\n"
+    L"  --start-at-logon off  no longer start it at logon\n"
+    L"  --exit                end the Vantle that runs from this file\n"
+    L"  --help                show this text\n"
+    L"  --quiet               show no message; the exit code tells the result\n"
+    L"\n"
+    L"Exit codes: 0 done, 1 refused by the system, 2 bad argument.";
+
+// The arguments after the program's own name.
+Request Parse(std::span<const std::wstring> arguments);
+
+} // namespace CommandLine

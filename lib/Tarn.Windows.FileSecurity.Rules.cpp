@@ -1,0 +1,199 @@
+#include "Tarn.Windows.FileSecurity.Rules.h"
+
+#include <cstdint>
+#include <cwchar>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace Tarn::Windows::FileSecurity {
+namespace {
+
+// Access rights that change a file or folder, or who may change it: write data or add a
+// file, append or add a folder, delete a child, delete, change permissions, take ownership.
+constexpr std::uint32_t ChangeRights = 0x00000002 | 0x00000004 | 0x00000040 | 0x00010000 | 0x00040000 | 0x00080000;
+
+// The generic rights as files and folders map them.
+std::uint32_t MapGeneric(std::uint32_t rights) {
+    constexpr std::uint32_t GenericRead = 0x80000000, GenericWrite = 0x40000000, GenericExecute = 0x20000000,
+                            GenericAll = 0x10000000;
+    std::uint32_t mapped = rights & ~(GenericRead | GenericWrite | GenericExecute | GenericAll);
+    if (rights & GenericRead)
+        mapped |= 0x00120089;
+    if (rights & GenericWrite)
+        mapped |= 0x00120116;
+    if (rights & GenericExecute)
+        mapped |= 0x001200A9;
+    if (rights & GenericAll)
+        mapped |= 0x001F01FF;
+    return mapped;
+}
+
+constexpr std::wstring_view Everyone = L"S-1-1-0";
+constexpr std::wstring_view OwnerRights = L"S-1-3-4";
+
+// SDDL's two-letter account names, as full SIDs.
+std::wstring CanonicalSid(std::wstring_view sid) {
+    static const std::map<std::wstring_view, std::wstring_view> Aliases = {
+        {L"SY", L"S-1-5-18"},     {L"BA", L"S-1-5-32-544"}, {L"BU", L"S-1-5-32-545"}, {L"BG", L"S-1-5-32-546"},
+        {L"PU", L"S-1-5-32-547"}, {L"WD", L"S-1-1-0"},      {L"AU", L"S-1-5-11"},     {L"IU", L"S-1-5-4"},
+        {L"AN", L"S-1-5-7"},      {L"PS", L"S-1-5-10"},     {L"CO", L"S-1-3-0"},      {L"CG", L"S-1-3-1"},
+        {L"OW", L"S-1-3-4"},      {L"NU", L"S-1-5-2"},      {L"LS", L"S-1-5-19"},     {L"NS", L"S-1-5-20"},
+        {L"AC", L"S-1-15-2-1"},   {L"RC", L"S-1-5-12"}};
+    const auto found = Aliases.find(sid);
+    return std::wstring(found != Aliases.end() ? found->second : sid);
+}
+
+bool IsTrusted(std::wstring_view sid) {
+    return sid == L"S-1-5-18" || sid == L"S-1-5-32-544" ||
+           sid == L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"; // TrustedInstaller
+}
+
+// The creator placeholders only say what a new child's creator gets; on the object they
+// protect they grant nothing.
+bool IsPlaceholder(std::wstring_view sid) { return sid == L"S-1-3-0" || sid == L"S-1-3-1"; }
+
+std::wstring Describe(std::wstring_view sid) {
+    static const std::map<std::wstring_view, std::wstring_view> Names = {{L"S-1-1-0", L"Everyone"},
+                                                                          {L"S-1-5-11", L"Authenticated Users"},
+                                                                          {L"S-1-5-32-545", L"Users"},
+                                                                          {L"S-1-5-4", L"Interactive users"},
+                                                                          {L"S-1-5-32-546", L"Guests"},
+                                                                          {L"S-1-5-7", L"Anonymous"}};
+    const auto found = Names.find(sid);
+    return std::wstring(found != Names.end() ? found->second : sid);
+}
+
+std::optional<std::uint32_t> ParseRights(std::wstring_view text) {
+    if (text.starts_with(L"0x") || text.starts_with(L"0X")) {
+        const std::wstring digits(text.substr(2));
+        if (digits.empty() || digits.size() > 8 || digits.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring::npos)
+            return std::nullopt;
+        return static_cast<std::uint32_t>(std::wcstoul(digits.c_str(), nullptr, 16));
+    }
+    static const std::map<std::wstring_view, std::uint32_t> Codes = {
+        {L"GA", 0x10000000}, {L"GR", 0x80000000}, {L"GW", 0x40000000}, {L"GX", 0x20000000}, {L"RC", 0x00020000},
+        {L"SD", 0x00010000}, {L"WD", 0x00040000}, {L"WO", 0x00080000}, {L"RP", 0x00000010}, {L"WP", 0x00000020},
+        {L"CC", 0x00000001}, {L"DC", 0x00000002}, {L"LC", 0x00000004}, {L"SW", 0x00000008}, {L"LO", 0x00000080},
+        {L"DT", 0x00000040}, {L"CR", 0x00000100}, {L"FA", 0x001F01FF}, {L"FR", 0x00120089}, {L"FW", 0x00120116},
+        {L"FX", 0x001200A9}, {L"KA", 0x000F003F}, {L"KR", 0x00020019}, {L"KW", 0x00020006}, {L"KX", 0x00020019}};
+    if (text.size() % 2 != 0)
+        return std::nullopt;
+    std::uint32_t rights = 0;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const auto found = Codes.find(text.substr(i, 2));
+        if (found == Codes.end())
+            return std::nullopt;
+        rights |= found->second;
+    }
+    return rights;
+}
+
+struct Ace {
+    std::wstring type;
+    std::wstring flags;
+    std::uint32_t rights;
+    std::wstring sid;
+};
+
+std::vector<std::wstring_view> Split(std::wstring_view text, wchar_t separator) {
+    std::vector<std::wstring_view> parts;
+    for (std::size_t at = 0;;) {
+        const std::size_t next = text.find(separator, at);
+        parts.push_back(text.substr(at, next == std::wstring_view::npos ? std::wstring_view::npos : next - at));
+        if (next == std::wstring_view::npos)
+            return parts;
+        at = next + 1;
+    }
+}
+
+struct Descriptor {
+    std::wstring owner;
+    bool hasDacl = false;
+    bool nullDacl = false;
+    std::vector<Ace> aces;
+};
+
+// Where the next of the descriptor's parts (O:, G:, D:, S:) begins, from at on.
+std::size_t NextPart(std::wstring_view sddl, std::size_t at) {
+    int depth = 0;
+    for (std::size_t i = at; i + 1 < sddl.size(); ++i) {
+        if (sddl[i] == L'(')
+            ++depth;
+        else if (sddl[i] == L')')
+            --depth;
+        else if (depth == 0 && sddl[i + 1] == L':' && std::wstring_view(L"OGDS").find(sddl[i]) != std::wstring_view::npos)
+            return i;
+    }
+    return sddl.size();
+}
+
+std::optional<Descriptor> Parse(std::wstring_view sddl) {
+    Descriptor descriptor;
+    for (std::size_t at = NextPart(sddl, 0); at < sddl.size();) {
+        const wchar_t part = sddl[at];
+        const std::size_t end = NextPart(sddl, at + 2);
+        const std::wstring_view body = sddl.substr(at + 2, end - at - 2);
+        at = end;
+        if (part == L'O') {
+            descriptor.owner = CanonicalSid(body);
+        } else if (part == L'D') {
+            descriptor.hasDacl = true;
+            const std::size_t first = body.find(L'(');
+            const std::wstring_view flags = body.substr(0, first);
+            descriptor.nullDacl = flags.find(L"NO_ACCESS_CONTROL") != std::wstring_view::npos;
+            for (std::size_t open = first; open != std::wstring_view::npos; open = body.find(L'(', open)) {
+                const std::size_t close = body.find(L')', open);
+                if (close == std::wstring_view::npos)
+                    return std::nullopt;
+                const auto fields = Split(body.substr(open + 1, close - open - 1), L';');
+                if (fields.size() < 6)
+                    return std::nullopt;
+                const auto rights = ParseRights(fields[2]);
+                if (!rights)
+                    return std::nullopt;
+                descriptor.aces.push_back({std::wstring(fields[0]), std::wstring(fields[1]), MapGeneric(*rights),
+                                           CanonicalSid(fields[5])});
+                open = close;
+            }
+        }
+    }
+    if (descriptor.owner.empty())
+        return std::nullopt;
+    return descriptor;
+}
+
+} // namespace
+
+Verdict OnlyAdministratorsCanChange(std::wstring_view sddl) {
+    const auto descriptor = Parse(sddl);
+    if (!descriptor)
+        return {.safe = false, .reason = L"its permissions could not be read"};
+    // The owner may always change the permissions.
+    if (!IsTrusted(descriptor->owner))
+        return {.safe = false, .reason = Describe(descriptor->owner) + L" owns it"};
+    if (!descriptor->hasDacl || descriptor->nullDacl)
+        return {.safe = false, .reason = L"it has no access list, so everyone may change it"};
+
+    // Access lists are read in order; a denial before a grant takes those rights back.
+    std::map<std::wstring, std::uint32_t> denied;
+    for (const Ace& ace : descriptor->aces) {
+        if (ace.flags.find(L"IO") != std::wstring::npos) // for children only
+            continue;
+        const std::wstring& sid = ace.sid == OwnerRights ? descriptor->owner : ace.sid;
+        if (ace.type == L"D" || ace.type == L"OD") {
+            denied[sid] |= ace.rights;
+            continue;
+        }
+        if (ace.type != L"A" && ace.type != L"OA")
+            continue;
+        if (IsTrusted(sid) || IsPlaceholder(sid))
+            continue;
+        const std::uint32_t granted = ace.rights & ChangeRights & ~denied[sid] & ~denied[std::wstring(Everyone)];
+        if (granted)
+            return {.safe = false, .reason = Describe(sid) + L" may change it"};
+    }
+    return {.safe = true, .reason = {}};
+}
+
+} // namespace Tarn::Windows::FileSecurity

@@ -1,0 +1,116 @@
+#include "Tarn.Windows.LogonTask.Rules.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace Tarn::Windows::LogonTask {
+namespace {
+
+std::wstring Escape(std::wstring_view text) {
+    std::wstring escaped;
+    for (wchar_t c : text) {
+        switch (c) {
+        case L'&': escaped += L"&amp;"; break;
+        case L'<': escaped += L"&lt;"; break;
+        case L'>': escaped += L"&gt;"; break;
+        case L'"': escaped += L"&quot;"; break;
+        case L'\'': escaped += L"&apos;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::wstring Unescape(std::wstring_view text) {
+    static constexpr std::pair<std::wstring_view, wchar_t> Entities[] = {
+        {L"&amp;", L'&'}, {L"&lt;", L'<'}, {L"&gt;", L'>'}, {L"&quot;", L'"'}, {L"&apos;", L'\''}};
+    std::wstring plain;
+    for (std::size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        for (const auto& [entity, c] : Entities) {
+            if (text.substr(i, entity.size()) == entity) {
+                plain += c;
+                i += entity.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            plain += text[i++];
+    }
+    return plain;
+}
+
+std::wstring_view Trim(std::wstring_view text) {
+    while (!text.empty() && std::iswspace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && std::iswspace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+std::wstring TaskXml(const TaskSpec& spec) {
+    const std::wstring user = Escape(spec.userId);
+    std::wstring xml;
+    xml += L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n";
+    xml += L"<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n";
+    xml += L"  <RegistrationInfo>\n";
+    xml += L"    <Description>" + Escape(spec.description) + L"</Description>\n";
+    xml += L"  </RegistrationInfo>\n";
+    xml += L"  <Triggers>\n";
+    xml += L"    <LogonTrigger>\n";
+    xml += L"      <Enabled>true</Enabled>\n";
+    xml += L"      <UserId>" + user + L"</UserId>\n";
+    xml += L"    </LogonTrigger>\n";
+    xml += L"  </Triggers>\n";
+    xml += L"  <Principals>\n";
+    xml += L"    <Principal id=\"Author\">\n";
+    xml += L"      <UserId>" + user + L"</UserId>\n";
+    xml += L"      <LogonType>InteractiveToken</LogonType>\n";
+    xml += L"      <RunLevel>HighestAvailable</RunLevel>\n";
+    xml += L"    </Principal>\n";
+    xml += L"  </Principals>\n";
+    xml += L"  <Settings>\n";
+    xml += L"    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\n";
+    xml += L"    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>\n";
+    xml += L"    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\n";
+    xml += L"    <ExecutionTimeLimit>PT0S</ExecutionTimeLimit>\n";
+    xml += L"    <AllowStartOnDemand>true</AllowStartOnDemand>\n";
+    xml += L"    <Enabled>true</Enabled>\n";
+    xml += L"  </Settings>\n";
+    xml += L"  <Actions Context=\"Author\">\n";
+    xml += L"    <Exec>\n";
+    xml += L"      <Command>" + Escape(L"\"" + spec.program + L"\"") + L"</Command>\n";
+    xml += L"    </Exec>\n";
+    xml += L"  </Actions>\n";
+    xml += L"</Task>\n";
+    return xml;
+}
+
+std::optional<std::wstring> TaskProgram(std::wstring_view xml) {
+    constexpr std::wstring_view Open = L"<Command>", Close = L"</Command>";
+    const std::size_t exec = xml.find(L"<Exec>");
+    if (exec == std::wstring_view::npos)
+        return std::nullopt;
+    const std::size_t begin = xml.find(Open, exec);
+    if (begin == std::wstring_view::npos)
+        return std::nullopt;
+    const std::size_t end = xml.find(Close, begin);
+    if (end == std::wstring_view::npos)
+        return std::nullopt;
+    const std::wstring command = Unescape(Trim(xml.substr(begin + Open.size(), end - begin - Open.size())));
+    std::wstring_view program = command;
+    if (program.size() >= 2 && program.front() == L'"' && program.back() == L'"')
+        program = program.substr(1, program.size() - 2);
+    if (program.empty())
+        return std::nullopt;
+    return std::wstring(program);
+}
+
+bool SamePath(std::wstring_view a, std::wstring_view b) {
+    return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+}
+
+} // namespace Tarn::Windows::LogonTask

@@ -1,0 +1,57 @@
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using CommandLine::Action;
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::vector<std::wstring> arguments;
+    Action action;
+    bool quiet;
+};
+
+class CommandLineTest : public testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineTest, Parses) {
+    const Case& c = GetParam();
+    const CommandLine::Request request = CommandLine::Parse(c.arguments);
+    EXPECT_EQ(request.action, c.action);
+    EXPECT_EQ(request.quiet, c.quiet);
+    EXPECT_EQ(request.error.empty(), c.action != Action::Bad) << std::string(request.error.begin(), request.error.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CommandLineTest,
+    testing::Values(Case{"Nothing", {}, Action::Run, false}, Case{"QuietAlone", {L"--quiet"}, Action::Run, true},
+                    Case{"Help", {L"--help"}, Action::Help, false}, Case{"ShortHelp", {L"-h"}, Action::Help, false},
+                    Case{"SlashQuestion", {L"/?"}, Action::Help, false},
+                    Case{"On", {L"--start-at-logon", L"on"}, Action::StartAtLogonOn, false},
+                    Case{"Off", {L"--start-at-logon", L"off"}, Action::StartAtLogonOff, false},
+                    Case{"OnQuiet", {L"--start-at-logon", L"on", L"--quiet"}, Action::StartAtLogonOn, true},
+                    Case{"QuietFirst", {L"--quiet", L"--start-at-logon", L"off"}, Action::StartAtLogonOff, true},
+                    Case{"Exit", {L"--exit"}, Action::ExitRunning, false},
+                    Case{"ExitQuiet", {L"--exit", L"--quiet"}, Action::ExitRunning, true},
+                    Case{"MissingValue", {L"--start-at-logon"}, Action::Bad, false},
+                    Case{"MissingValueQuiet", {L"--start-at-logon", L"--quiet"}, Action::Bad, true},
+                    Case{"WrongValue", {L"--start-at-logon", L"yes"}, Action::Bad, false},
+                    Case{"ValueIsCaseSensitive", {L"--start-at-logon", L"ON"}, Action::Bad, false},
+                    Case{"Unknown", {L"--verbose"}, Action::Bad, false},
+                    Case{"BareWord", {L"on"}, Action::Bad, false},
+                    Case{"TwoActions", {L"--exit", L"--start-at-logon", L"off"}, Action::Bad, false},
+                    Case{"HelpAndExit", {L"--help", L"--exit"}, Action::Bad, false},
+                    Case{"OptionCaseMatters", {L"--EXIT"}, Action::Bad, false},
+                    Case{"Empty", {L""}, Action::Bad, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, BadArgumentsNameTheArgument) {
+    const std::vector<std::wstring> arguments{L"--frobnicate"};
+    EXPECT_NE(CommandLine::Parse(arguments).error.find(L"--frobnicate"), std::wstring::npos);
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include "Tarn.Windows.FileSecurity.Rules.h"
+#include "Tarn.Windows.LogonTask.Rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace LogonTask = Tarn::Windows::LogonTask;
+using Tarn::Windows::FileSecurity::OnlyAdministratorsCanChange;
+
+namespace {
+
+bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+
+const LogonTask::TaskSpec Spec{.program = L"C:\\Program Files\\Vantle & Co\\Vantle.exe",
+                               .userId = L"S-1-5-21-1-2-3-1001",
+                               .description = L"Starts Vantle when you log on."};
+
+TEST(LogonTaskXml, StartsAtThisUsersLogonOnly) {
+    const std::wstring xml = LogonTask::TaskXml(Spec);
+    EXPECT_TRUE(Contains(xml, L"<LogonTrigger>\n      <Enabled>true</Enabled>\n      <UserId>S-1-5-21-1-2-3-1001</UserId>"));
+}
+
+TEST(LogonTaskXml, RunsWithTheUsersInteractiveTokenAtTheHighestLevel) {
+    const std::wstring xml = LogonTask::TaskXml(Spec);
+    EXPECT_TRUE(Contains(xml, L"<Principal id=\"Author\">\n      <UserId>S-1-5-21-1-2-3-1001</UserId>\n"
+                              L"      <LogonType>InteractiveToken</LogonType>\n"
+                              L"      <RunLevel>HighestAvailable</RunLevel>"));
+    EXPECT_TRUE(Contains(xml, L"<Actions Context=\"Author\">"));
+}
+
+TEST(LogonTaskXml, SettingsKeepItRunning) {
+    const std::wstring xml = LogonTask::TaskXml(Spec);
+    for (const wchar_t* setting : {L"<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>",
+                                   L"<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>",
+                                   L"<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>",
+                                   L"<MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>"})
+        EXPECT_TRUE(Contains(xml, setting)) << std::wstring(setting).size();
+}
+
+TEST(LogonTaskXml, OneActionWithThePathQuotedAndEscaped) {
+    const std::wstring xml = LogonTask::TaskXml(Spec);
+    EXPECT_TRUE(Contains(xml, L"<Command>&quot;C:\\Program Files\\Vantle &amp; Co\\Vantle.exe&quot;</Command>"));
+    EXPECT_EQ(xml.find(L"<Exec>"), xml.rfind(L"<Exec>")) << "one action";
+    EXPECT_EQ(LogonTask::TaskProgram(xml), Spec.program) << "read back as written";
+}
+
+TEST(LogonTaskXml, UserNamesAreEscaped) {
+    LogonTask::TaskSpec spec = Spec;
+    spec.userId = L"DOMAIN\\<odd>";
+    EXPECT_TRUE(Contains(LogonTask::TaskXml(spec), L"<UserId>DOMAIN\\&lt;odd&gt;</UserId>"));
+}
+
+TEST(TaskProgram, ReadsWhatATaskStarts) {
+    EXPECT_EQ(LogonTask::TaskProgram(L"<Task><Actions><Exec><Command>C:\\Tools\\Vantle.exe</Command>"
+                                     L"<Arguments>x</Arguments></Exec></Actions></Task>"),
+              L"C:\\Tools\\Vantle.exe");
+    EXPECT_EQ(LogonTask::TaskProgram(L"<Exec>\r\n  <Command> \"C:\\A B\\Vantle.exe\" </Command></Exec>"),
+              L"C:\\A B\\Vantle.exe");
+}
+
+TEST(TaskProgram, NothingWhenTheTaskHoldsNoCommand) {
+    // What Wine stores for a registered task.
+    EXPECT_EQ(LogonTask::TaskProgram(L"<Task><Settings/><Actions Context=\"Author\"/></Task>"), std::nullopt);
+    EXPECT_EQ(LogonTask::TaskProgram(L"<Exec><Command></Command></Exec>"), std::nullopt);
+    EXPECT_EQ(LogonTask::TaskProgram(L"<Exec><Command>C:\\unfinished"), std::nullopt);
+    EXPECT_EQ(LogonTask::TaskProgram(L""), std::nullopt);
+}
+
+TEST(SamePath, IgnoresCaseOnly) {
+    EXPECT_TRUE(LogonTask::SamePath(L"C:\\Program Files\\Vantle\\Vantle.exe", L"c:\\PROGRAM FILES\\vantle\\VANTLE.EXE"));
+    EXPECT_FALSE(LogonTask::SamePath(L"C:\\Program Files\\Vantle\\Vantle.exe", L"C:\\Tools\\Vantle.exe"));
+    EXPECT_FALSE(LogonTask::SamePath(L"C:\\Vantle.exe", L"C:\\Vantle.exe2"));
+}
+
+constexpr const wchar_t* TrustedInstaller = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+
+struct PlaceCase {
+    const char* name;
+    std::wstring sddl;
+    bool safe;
+    const wchar_t* who; // part of the reason, when refused
+};
+
+class SafePlace : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(SafePlace, Decides) {
+    const PlaceCase& c = GetParam();
+    const auto verdict = OnlyAdministratorsCanChange(c.sddl);
+    EXPECT_EQ(verdict.safe, c.safe);
+    if (!c.safe) {
+        EXPECT_TRUE(Contains(verdict.reason, c.who)) << std::string(verdict.reason.begin(), verdict.reason.end());
+    }
+}
+
+const std::wstring TI = TrustedInstaller;
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptors, SafePlace,
+    testing::Values(
+        PlaceCase{"ProgramFiles",
+                  L"O:" + TI + L"G:" + TI + L"D:PAI(A;;FA;;;" + TI + L")(A;CIIO;GA;;;" + TI +
+                      L")(A;;0x1301bf;;;SY)(A;OICIIO;GA;;;SY)(A;;0x1301bf;;;BA)(A;OICIIO;GA;;;BA)"
+                      L"(A;;0x1200a9;;;BU)(A;OICIIO;GXGR;;;BU)(A;OICIIO;GA;;;CO)(A;;0x1200a9;;;AC)(A;OICIIO;GXGR;;;AC)",
+                  true, nullptr},
+        PlaceCase{"FolderInstalledUnderProgramFiles",
+                  L"O:SYG:SYD:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;0x1200a9;;;BU)(A;OICIIOID;GA;;;CO)", true,
+                  nullptr},
+        PlaceCase{"UsersDownloads",
+                  L"O:S-1-5-21-1-2-3-1001G:S-1-5-21-1-2-3-513D:(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)"
+                  L"(A;OICIID;FA;;;S-1-5-21-1-2-3-1001)",
+                  false, L"S-1-5-21-1-2-3-1001 owns it"},
+        PlaceCase{"DownloadsOwnedByAdministratorsStillGrantsTheUser",
+                  L"O:BAD:(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;FA;;;S-1-5-21-1-2-3-1001)", false,
+                  L"S-1-5-21-1-2-3-1001 may change it"},
+        PlaceCase{"FolderUnderTheDriveRootThatAuthenticatedUsersMayModify",
+                  L"O:BAG:S-1-5-21-1-2-3-513D:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)"
+                  L"(A;ID;0x1301bf;;;AU)(A;OICIIOID;SDGXGWGR;;;AU)",
+                  false, L"Authenticated Users"},
+        PlaceCase{"FileWithADenyThatLeavesDelete", L"O:BAD:(D;;FW;;;BU)(A;;FA;;;BU)(A;;FA;;;BA)", false, L"Users"},
+        PlaceCase{"FileWithADenyOfEveryChangeRight", L"O:BAD:(D;;0xd0046;;;BU)(A;;FA;;;BU)(A;;FA;;;BA)", true,
+                  nullptr},
+        PlaceCase{"DenyToEveryoneCoversEachUser", L"O:BAD:(D;;0xd0046;;;WD)(A;;FA;;;AU)(A;;FA;;;BA)", true, nullptr},
+        PlaceCase{"DenyAfterTheGrantComesTooLate", L"O:BAD:(A;;FA;;;BU)(D;;0xd0046;;;BU)", false, L"Users"},
+        PlaceCase{"GenericWriteForUsers", L"O:BAD:(A;;FA;;;BA)(A;;GW;;;BU)", false, L"Users"},
+        PlaceCase{"ReadAndExecuteForEveryone", L"O:BAD:(A;;FA;;;BA)(A;;GRGX;;;WD)(A;;FX;;;BU)", true, nullptr},
+        PlaceCase{"AppendOnlyForUsers", L"O:BAD:(A;;FA;;;BA)(A;;0x4;;;BU)", false, L"Users"},
+        PlaceCase{"DeleteChildForUsers", L"O:BAD:(A;;FA;;;BA)(A;;0x40;;;BU)", false, L"Users"},
+        PlaceCase{"ChangePermissionsForUsers", L"O:BAD:(A;;FA;;;BA)(A;;WD;;;BU)", false, L"Users"},
+        PlaceCase{"TakeOwnershipForEveryone", L"O:BAD:(A;;FA;;;BA)(A;;WO;;;WD)", false, L"Everyone"},
+        PlaceCase{"InheritOnlyGrantIsForChildren", L"O:BAD:(A;OICIIO;FA;;;BU)(A;;FA;;;BA)", true, nullptr},
+        PlaceCase{"CreatorOwnerGrantsNothingHere", L"O:BAD:(A;;FA;;;CO)(A;;FA;;;SY)", true, nullptr},
+        PlaceCase{"OwnerRightsOfATrustedOwner", L"O:BAD:(A;;FA;;;OW)", true, nullptr},
+        PlaceCase{"OwnedByTrustedInstaller", L"O:" + TI + L"D:(A;;FA;;;" + TI + L")(A;;FX;;;BU)", true, nullptr},
+        PlaceCase{"WineMadeUp",
+                  L"O:S-1-5-21-0-0-0-1000D:(A;;FA;;;S-1-5-21-0-0-0-1000)(A;;FA;;;SY)(A;;0x1200a9;;;WD)", false,
+                  L"owns it"},
+        PlaceCase{"NullAccessList", L"O:BAD:NO_ACCESS_CONTROL", false, L"no access list"},
+        PlaceCase{"NoAccessListRead", L"O:BA", false, L"no access list"},
+        PlaceCase{"EmptyAccessListGrantsNobody", L"O:BAD:P", true, nullptr},
+        PlaceCase{"NoOwner", L"D:(A;;FA;;;BA)", false, L"could not be read"},
+        PlaceCase{"UnknownRight", L"O:BAD:(A;;ZZ;;;BU)", false, L"could not be read"},
+        PlaceCase{"UnfinishedEntry", L"O:BAD:(A;;FA;;;BU", false, L"could not be read"},
+        PlaceCase{"ShortEntry", L"O:BAD:(A;;FA)", false, L"could not be read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
