@@ -1,6 +1,9 @@
 #include "MainUI.h"
 
+#include "StartAtLogon.h"
 #include "VantleSettings.h"
+
+#include "Tarn.Com.h"
 
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Windows.Shell.h"
@@ -39,9 +42,11 @@ TMainForm::TMainForm()
 
     Support1.OnClick = [this] { Support1Click(); };
     Visitwebsite1.OnClick = [this] { Visitwebsite1Click(); };
+    Startatlogon1.OnClick = [this] { Startatlogon1Click(); };
     Exit1.OnClick = [this] { Exit1Click(); };
-    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &N1, &Exit1})
+    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &Startatlogon1, &N1, &Exit1})
         PopupMenu1.Add(*item);
+    PopupMenu1.OnPopup = [this] { PopupMenu1Popup(); };
 
     Delayed1Run.OnTimer = [this](Tarn::Ui::Timer& sender) { Delayed1RunTimer(sender); };
     PaletteRequestWindow.store(Handle()); // complete: the hook may ask now
@@ -76,6 +81,19 @@ void TMainForm::TrayClick() { OpenCommandPalette(); }
 void TMainForm::Support1Click() { Tarn::Windows::Shell::OpenInBackground(Settings::SupportUrl); }
 
 void TMainForm::Visitwebsite1Click() { Tarn::Windows::Shell::OpenInBackground(Settings::HomeUrl); }
+
+void TMainForm::PopupMenu1Popup() {
+    const Tarn::ComApartment com;
+    Startatlogon1.Checked = StartAtLogon::IsOn();
+}
+
+void TMainForm::Startatlogon1Click() {
+    const Tarn::ComApartment com;
+    const StartAtLogon::Outcome outcome = Startatlogon1.Checked ? StartAtLogon::TurnOff() : StartAtLogon::TurnOn();
+    Startatlogon1.Checked = StartAtLogon::IsOn(); // what the system reports now
+    if (!outcome.done)
+        MessageBoxW(Handle(), outcome.message.c_str(), L"Vantle", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
 
 void TMainForm::Exit1Click() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
 

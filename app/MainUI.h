@@ -23,6 +23,7 @@ public:
     Tarn::Ui::PopupMenu PopupMenu1;
     Tarn::Ui::MenuItem Support1{L"Support"};
     Tarn::Ui::MenuItem Visitwebsite1{L"Visit website"};
+    Tarn::Ui::MenuItem Startatlogon1{L"Start at logon"};
     Tarn::Ui::MenuItem N1{L"-"};
     Tarn::Ui::MenuItem Exit1{L"Exit"};
     Tarn::Ui::Timer Delayed1Run;
@@ -30,6 +31,8 @@ public:
     void TrayClick();
     void Support1Click();
     void Visitwebsite1Click();
+    void Startatlogon1Click();
+    void PopupMenu1Popup();
     void Exit1Click();
     void Delayed1RunTimer(Tarn::Ui::Timer& sender);
 

@@ -1,7 +1,10 @@
 // Vantle: takes Windows+S from the system and brings up the Command Palette with it.
 // The start-up and shutdown order of the whole program stands here, top to bottom.
+#include "CommandLine.h"
+#include "Commands.h"
 #include "MainUI.h"
 
+#include "Tarn.Handles.h"
 #include "Tarn.Instances.h"
 #include "Tarn.System.h"
 #include "Tarn.Ui.Application.h"
@@ -10,8 +13,38 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The arguments after the program's own name.
+std::vector<std::wstring> Arguments() {
+    int count = 0;
+    const Tarn::UniqueHandle<HLOCAL, LocalFree> argv(CommandLineToArgvW(GetCommandLineW(), &count));
+    const auto* words = static_cast<wchar_t* const*>(argv.get());
+    std::vector<std::wstring> arguments;
+    for (int i = 1; words && i < count; ++i)
+        arguments.emplace_back(words[i]);
+    return arguments;
+}
+
+} // namespace
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using Tarn::Ui::Application;
+
+    // Vantle runs elevated, often from a folder the user can write. Libraries the system
+    // loads by bare name from now on come from System32 only, never from beside the file.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+
+    // The one-job forms for installers and scripts, before the single-instance check so
+    // they work while Vantle runs.
+    const CommandLine::Request request = CommandLine::Parse(Arguments());
+    if (request.action != CommandLine::Action::Run)
+        return Commands::Carry(request);
 
     // Modules in dependency order; they finalise in reverse, after the main form is gone.
     Tarn::System::InitializeModule(Tarn::Windows::ThemeApi::Initialize, // before any window exists

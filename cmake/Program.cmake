@@ -12,12 +12,14 @@ add_library(vantle_platform STATIC
     lib/Tarn.Ui.TrayIcon.cpp
     lib/Tarn.Ui.Window.cpp
     lib/Tarn.Windows.cpp
+    lib/Tarn.Windows.FileSecurity.cpp
+    lib/Tarn.Windows.LogonTask.cpp
     lib/Tarn.Windows.Shell.cpp
     lib/Tarn.Windows.ThemeApi.cpp)
-target_link_libraries(vantle_platform PUBLIC vantle_logic user32 shell32 ole32 oleaut32 uuid kernel32)
+target_link_libraries(vantle_platform PUBLIC vantle_logic user32 shell32 ole32 oleaut32 advapi32 uuid taskschd kernel32)
 vantle_warnings(vantle_platform)
 
-add_library(vantle_app STATIC app/KeyboardHook.cpp app/MainUI.cpp)
+add_library(vantle_app STATIC app/Commands.cpp app/KeyboardHook.cpp app/MainUI.cpp)
 target_include_directories(vantle_app PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(vantle_app PUBLIC vantle_platform)
 vantle_warnings(vantle_app)
@@ -45,9 +47,12 @@ function(vantle_windows_program target)
     endif()
 endfunction()
 
-# Vantle itself; the benchmarks build a second copy without the icon.
+# Vantle itself; the benchmarks build a second copy without the icon, and the end-to-end
+# tests one that trusts any folder to start at logon from. The start at logon is built
+# into each program, so only those copies can carry such a setting.
 function(vantle_program target)
-    vantle_windows_program(${target} ${CMAKE_SOURCE_DIR}/app/Vantle.cpp ${CMAKE_SOURCE_DIR}/res/Vantle.rc)
+    vantle_windows_program(${target} ${CMAKE_SOURCE_DIR}/app/Vantle.cpp ${CMAKE_SOURCE_DIR}/app/StartAtLogon.cpp
+                           ${CMAKE_SOURCE_DIR}/res/Vantle.rc)
     target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${target} PRIVATE vantle_app)
 endfunction()

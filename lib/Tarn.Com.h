@@ -1,5 +1,10 @@
 #pragma once
-// The owner of one COM interface pointer: released once, movable, never copied.
+// The owner of one COM interface pointer: released once, movable, never copied; the
+// owner of a BSTR; and the few VARIANT values the program passes.
+#include "Tarn.Handles.h"
+
+#include <objbase.h>
+#include <oleauto.h>
 #include <unknwn.h>
 
 #include <utility>
@@ -49,6 +54,48 @@ public:
 
 private:
     T* pointer_ = nullptr;
+};
+
+using UniqueBstr = UniqueHandle<BSTR, SysFreeString>;
+
+namespace Variant {
+
+inline VARIANT Empty() {
+    VARIANT value;
+    VariantInit(&value);
+    return value;
+}
+
+inline VARIANT Integer(LONG number) {
+    VARIANT value = Empty();
+    value.vt = VT_I4;
+    value.lVal = number;
+    return value;
+}
+
+// Borrows text: its holder frees it.
+inline VARIANT Text(const UniqueBstr& text) {
+    VARIANT value = Empty();
+    value.vt = VT_BSTR;
+    value.bstrVal = text.get();
+    return value;
+}
+
+} // namespace Variant
+
+// COM for the calling thread, apartment-threaded, for as long as the object lives.
+class ComApartment {
+public:
+    ComApartment() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    ~ComApartment() {
+        if (initialized_) // S_FALSE too: each success needs its own uninitialise
+            CoUninitialize();
+    }
+
+private:
+    bool initialized_;
 };
 
 } // namespace Tarn

@@ -14,6 +14,10 @@ void PopupMenu::Add(MenuItem& item) {
 }
 
 void PopupMenu::Popup(POINT at, HWND owner) {
+    if (OnPopup)
+        OnPopup();
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        CheckMenuItem(menu_.get(), static_cast<UINT>(i + 1), MF_BYCOMMAND | (items_[i]->Checked ? MF_CHECKED : MF_UNCHECKED));
     // The owner must be in the foreground, or the menu does not close when the user
     // clicks elsewhere; the posted null message lets the menu end cleanly.
     SetForegroundWindow(owner);

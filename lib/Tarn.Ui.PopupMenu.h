@@ -19,6 +19,7 @@ public:
     bool IsSeparator() const { return Caption == L"-"; }
 
     std::wstring Caption;
+    bool Checked = false; // shows a check mark; applied each time the menu pops up
     std::function<void()> OnClick;
 };
 
@@ -31,6 +32,9 @@ public:
 
     // Tracks the menu at a screen point for owner, then runs the chosen item's handler.
     void Popup(POINT at, HWND owner);
+
+    // Runs before the menu shows, so its items can reflect the state of the moment.
+    std::function<void()> OnPopup;
 
 private:
     UniqueHandle<HMENU, DestroyMenu> menu_;

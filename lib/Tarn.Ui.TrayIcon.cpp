@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace Tarn::Ui {
 namespace {
@@ -18,6 +19,7 @@ static_assert(BalloonTitleLimit + 1 == std::size(NOTIFYICONDATAW{}.szInfoTitle))
 static_assert(BalloonTextLimit + 1 == std::size(NOTIFYICONDATAW{}.szInfo));
 
 constexpr UINT IconId = 1;
+constexpr UINT_PTR RetryTimer = 1;
 constexpr wchar_t ApplicationIcon[] = L"MAINICON";
 
 template <std::size_t N>
@@ -29,7 +31,7 @@ void CopyText(wchar_t (&target)[N], std::wstring_view text) {
 
 } // namespace
 
-TrayIcon::TrayIcon() {
+TrayIcon::TrayIcon(ShellNotify notify) : notify_(notify) {
     CreateHandle({.className = L"TarnTrayIconWindow"});
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
     // The program runs elevated; without this the normal-rights shell's broadcast is dropped.
@@ -37,10 +39,7 @@ TrayIcon::TrayIcon() {
     LoadIconForDpi();
 }
 
-TrayIcon::~TrayIcon() {
-    if (visible_)
-        Remove();
-}
+TrayIcon::~TrayIcon() { Remove(); }
 
 NOTIFYICONDATAW TrayIcon::Record(UINT flags) const {
     NOTIFYICONDATAW record{};
@@ -59,19 +58,41 @@ NOTIFYICONDATAW TrayIcon::Record(UINT flags) const {
 
 void TrayIcon::Add() {
     NOTIFYICONDATAW record = Record(NIF_MESSAGE | NIF_ICON | NIF_TIP);
-    Shell_NotifyIconW(NIM_ADD, &record);
+    // An icon the shell still holds cannot be added again, after a DPI change for one;
+    // when changing it works, it is there, with the icon of the moment.
+    shown_ = notify_(NIM_ADD, &record) || notify_(NIM_MODIFY, &record);
+    if (!shown_) {
+        RetryLater();
+        return;
+    }
+    KillTimer(Handle(), RetryTimer);
+    firstRefusal_ = 0;
+    if (std::exchange(balloonPending_, false))
+        ShowBalloonHint();
+}
+
+void TrayIcon::RetryLater() {
+    const std::uint64_t now = GetTickCount64();
+    if (!firstRefusal_)
+        firstRefusal_ = now;
+    SetTimer(Handle(), RetryTimer, RetryDelay(now - firstRefusal_), nullptr);
 }
 
 void TrayIcon::Remove() {
+    KillTimer(Handle(), RetryTimer);
+    firstRefusal_ = 0;
+    balloonPending_ = false;
+    if (!std::exchange(shown_, false))
+        return;
     NOTIFYICONDATAW record = Record(0);
-    Shell_NotifyIconW(NIM_DELETE, &record);
+    notify_(NIM_DELETE, &record);
 }
 
 void TrayIcon::Modify(UINT flags) {
-    if (!visible_)
+    if (!shown_)
         return;
     NOTIFYICONDATAW record = Record(flags);
-    Shell_NotifyIconW(NIM_MODIFY, &record);
+    notify_(NIM_MODIFY, &record);
 }
 
 void TrayIcon::LoadIconForDpi() {
@@ -109,10 +130,14 @@ void TrayIcon::SetBalloonHint(std::wstring_view text) {
 void TrayIcon::ShowBalloonHint() {
     if (!visible_)
         return;
+    if (!shown_) {
+        balloonPending_ = true; // shown once the shell takes the icon
+        return;
+    }
     NOTIFYICONDATAW record = Record(NIF_INFO);
     record.dwInfoFlags = NIIF_NONE;
     record.uTimeout = BalloonTimeoutMilliseconds;
-    Shell_NotifyIconW(NIM_MODIFY, &record);
+    notify_(NIM_MODIFY, &record);
 }
 
 void TrayIcon::OnShellReport(UINT report) {
@@ -154,6 +179,17 @@ LRESULT TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     switch (message) {
+    case WM_TIMER:
+        if (wParam == RetryTimer) {
+            KillTimer(Handle(), RetryTimer);
+            if (visible_ && !shown_)
+                Add();
+        }
+        return 0;
+    case WM_CLOSE:
+        // taskkill asks every top-level window of the process to close; this one stays
+        // until the program ends, so its icon can still be removed then.
+        return 0;
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_ENDSESSION:

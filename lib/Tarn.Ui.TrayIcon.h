@@ -7,6 +7,7 @@
 
 #include <shellapi.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,15 +20,20 @@ class PopupMenu;
 inline constexpr UINT TrayCallbackMessage = WM_USER + 1;
 inline constexpr UINT BalloonTimeoutMilliseconds = 10000;
 
+// The shell's icon call, Shell_NotifyIconW unless a test stands in for it.
+using ShellNotify = BOOL (*)(DWORD message, NOTIFYICONDATAW* data);
+
 class TrayIcon : public Window {
 public:
-    TrayIcon();
+    explicit TrayIcon(ShellNotify notify = &Shell_NotifyIconW);
     ~TrayIcon() override;
 
     void SetHint(std::wstring_view hint);
     void SetPopupMenu(PopupMenu* menu) { menu_ = menu; }
     void SetVisible(bool visible);
     bool Visible() const { return visible_; }
+    // Whether the shell has the icon; it may refuse it for a while after Visible is set.
+    bool Shown() const { return shown_; }
 
     void SetBalloonTitle(std::wstring_view title);
     void SetBalloonHint(std::wstring_view text);
@@ -42,6 +48,7 @@ protected:
 private:
     NOTIFYICONDATAW Record(UINT flags) const;
     void Add();
+    void RetryLater();
     void Remove();
     void Modify(UINT flags);
     void LoadIconForDpi();
@@ -52,7 +59,11 @@ private:
     BalloonField balloonText_{BalloonTextLimit};
     TrayClickRule clicks_;
     PopupMenu* menu_ = nullptr;
+    ShellNotify notify_;
     bool visible_ = false;
+    bool shown_ = false;
+    bool balloonPending_ = false; // asked for while the shell had no icon
+    std::uint64_t firstRefusal_ = 0;
     UINT taskbarCreated_ = 0;
     UniqueHandle<HICON, DestroyIcon> icon_;
 };

@@ -32,4 +32,8 @@ std::optional<std::wstring> BalloonField::Change(std::wstring_view value) {
     return CutTo(value_, limit_);
 }
 
+std::uint32_t RetryDelay(std::uint64_t sinceFirstRefusal) {
+    return sinceFirstRefusal < FrequentRetriesMilliseconds ? FirstRetryMilliseconds : LaterRetryMilliseconds;
+}
+
 } // namespace Tarn::Ui

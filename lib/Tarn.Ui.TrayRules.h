@@ -35,6 +35,14 @@ private:
 
 std::wstring CutTo(std::wstring_view text, std::size_t limit);
 
+// When the shell refuses the icon (at logon it may not be ready yet, and may never say
+// when it is), adding is tried again: every second for the first minute of refusals,
+// then every ten seconds.
+inline constexpr std::uint32_t FirstRetryMilliseconds = 1000;
+inline constexpr std::uint32_t LaterRetryMilliseconds = 10000;
+inline constexpr std::uint64_t FrequentRetriesMilliseconds = 60000;
+std::uint32_t RetryDelay(std::uint64_t sinceFirstRefusal);
+
 // Holds one balloon text; Change returns what to hand to the shell, or nothing when the
 // text is the one already held.
 class BalloonField {

@@ -113,4 +113,11 @@ bool SamePath(std::wstring_view a, std::wstring_view b) {
     return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
 }
 
+Ownership TaskOwnership(const std::optional<std::wstring>& xml, std::wstring_view program) {
+    if (!xml)
+        return Ownership::NoTask;
+    const auto starts = TaskProgram(*xml);
+    return starts && SamePath(*starts, program) ? Ownership::ThisProgram : Ownership::OtherProgram;
+}
+
 } // namespace Tarn::Windows::LogonTask

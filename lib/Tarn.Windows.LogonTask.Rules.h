@@ -25,4 +25,9 @@ std::optional<std::wstring> TaskProgram(std::wstring_view xml);
 // Whether two Windows paths name the same file: the comparison ignores case.
 bool SamePath(std::wstring_view a, std::wstring_view b);
 
+// Whose a task of the program's name is: none, the program's own, or another's. A task
+// that names no program is not the program's.
+enum class Ownership { NoTask, ThisProgram, OtherProgram };
+Ownership TaskOwnership(const std::optional<std::wstring>& xml, std::wstring_view program);
+
 } // namespace Tarn::Windows::LogonTask

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -29,8 +30,8 @@ constexpr DWORD StartMilliseconds = 5000;
 constexpr DWORD StopMilliseconds = 1000;
 
 Ui::MessageThread OpeningThread;
-Opener ThreadOpener = nullptr; // the opening thread's
-bool ThreadHasCom = false;     // the opening thread's
+Opener ThreadOpener = nullptr;              // the opening thread's
+std::optional<ComApartment> ThreadApartment; // the opening thread's
 
 void OpenDirectly(const wchar_t* target) { Open(target); }
 
@@ -59,27 +60,9 @@ void Serve(const MSG& request) {
     }
 }
 
-using UniqueBstr = UniqueHandle<BSTR, SysFreeString>;
-
-VARIANT Empty() {
-    VARIANT value;
-    VariantInit(&value);
-    return value;
-}
-
-VARIANT Integer(LONG number) {
-    VARIANT value = Empty();
-    value.vt = VT_I4;
-    value.lVal = number;
-    return value;
-}
-
-VARIANT Text(const UniqueBstr& text) {
-    VARIANT value = Empty();
-    value.vt = VT_BSTR;
-    value.bstrVal = text.get(); // borrowed: the caller's holder frees it
-    return value;
-}
+using Variant::Empty;
+using Variant::Integer;
+using Variant::Text;
 
 // The desktop's shell view, through the shell's list of its windows.
 ComPtr<IShellView> FindDesktopView() {
@@ -122,18 +105,9 @@ ComPtr<IShellDispatch2> ShellApplication(IShellView& view) {
 
 void Initialize(Opener opener) {
     ThreadOpener = opener ? opener : &OpenDirectly;
-    OpeningThread.Start({.setUp =
-                             [] {
-                                 const HRESULT result =
-                                     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-                                 ThreadHasCom = SUCCEEDED(result); // S_FALSE too needs its uninitialise
-                             },
+    OpeningThread.Start({.setUp = [] { ThreadApartment.emplace(); },
                          .threadMessage = &Serve,
-                         .tearDown =
-                             [] {
-                                 if (std::exchange(ThreadHasCom, false))
-                                     CoUninitialize();
-                             }},
+                         .tearDown = [] { ThreadApartment.reset(); }},
                         StartMilliseconds);
 }
 

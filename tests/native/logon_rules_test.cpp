@@ -73,6 +73,17 @@ TEST(SamePath, IgnoresCaseOnly) {
     EXPECT_FALSE(LogonTask::SamePath(L"C:\\Vantle.exe", L"C:\\Vantle.exe2"));
 }
 
+TEST(TaskOwnership, TellsWhoseTheTaskIs) {
+    using LogonTask::Ownership;
+    const std::wstring ours = LogonTask::TaskXml(Spec);
+    EXPECT_EQ(LogonTask::TaskOwnership(std::nullopt, Spec.program), Ownership::NoTask);
+    EXPECT_EQ(LogonTask::TaskOwnership(ours, Spec.program), Ownership::ThisProgram);
+    EXPECT_EQ(LogonTask::TaskOwnership(ours, L"C:\\PROGRAM FILES\\VANTLE & CO\\VANTLE.EXE"), Ownership::ThisProgram);
+    EXPECT_EQ(LogonTask::TaskOwnership(ours, L"C:\\Tools\\Vantle.exe"), Ownership::OtherProgram);
+    EXPECT_EQ(LogonTask::TaskOwnership(L"<Task><Actions><Exec/></Actions></Task>", Spec.program),
+              Ownership::OtherProgram);
+}
+
 constexpr const wchar_t* TrustedInstaller = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
 
 struct PlaceCase {

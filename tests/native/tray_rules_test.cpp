@@ -104,4 +104,12 @@ TEST_P(BalloonCutTest, KeepsTheLeadingCharacters) {
 INSTANTIATE_TEST_SUITE_P(Limits, BalloonCutTest, testing::ValuesIn(CutCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(TrayRetry, EverySecondForAMinuteThenEveryTenSeconds) {
+    using Tarn::Ui::RetryDelay;
+    EXPECT_EQ(RetryDelay(0), 1000u);
+    EXPECT_EQ(RetryDelay(59999), 1000u);
+    EXPECT_EQ(RetryDelay(60000), 10000u);
+    EXPECT_EQ(RetryDelay(24ull * 3600 * 1000), 10000u);
+}
+
 } // namespace

@@ -54,14 +54,15 @@ TEST(MainWindow, IsAHiddenTopLevelWindowCaptionedVantleWithoutTaskbarButton) {
     EXPECT_TRUE(form.Tray.Visible());
 }
 
-TEST(MainWindow, MenuHoldsSupportVisitWebsiteSeparatorExit) {
+TEST(MainWindow, MenuHoldsSupportVisitWebsiteStartAtLogonSeparatorExit) {
     TMainForm form;
     HMENU menu = form.PopupMenu1.Handle();
-    ASSERT_EQ(GetMenuItemCount(menu), 4);
+    ASSERT_EQ(GetMenuItemCount(menu), 5);
     EXPECT_EQ(MenuCaption(menu, 0), L"Support");
     EXPECT_EQ(MenuCaption(menu, 1), L"Visit website");
-    EXPECT_TRUE(GetMenuState(menu, 2, MF_BYPOSITION) & MF_SEPARATOR);
-    EXPECT_EQ(MenuCaption(menu, 3), L"Exit");
+    EXPECT_EQ(MenuCaption(menu, 2), L"Start at logon");
+    EXPECT_TRUE(GetMenuState(menu, 3, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(MenuCaption(menu, 4), L"Exit");
 }
 
 TEST(MainWindow, PaletteRequestsArmTheTimerOnceAndItActivatesOnce) {

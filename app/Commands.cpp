@@ -1,0 +1,100 @@
+#include "Commands.h"
+
+#include "StartAtLogon.h"
+
+#include "Tarn.Com.h"
+#include "Tarn.Handles.h"
+#include "Tarn.Windows.LogonTask.Rules.h"
+#include "Tarn.Windows.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Commands {
+namespace {
+
+constexpr DWORD EndMilliseconds = 10000;
+constexpr wchar_t Title[] = L"Vantle";
+
+using ProcessHandle = Tarn::UniqueHandle<HANDLE, CloseHandle>;
+
+void Tell(const CommandLine::Request& request, const std::wstring& text, UINT icon) {
+    if (!request.quiet)
+        MessageBoxW(nullptr, text.c_str(), Title, MB_OK | icon | MB_SETFOREGROUND);
+}
+
+std::wstring ImageOf(HANDLE process) {
+    std::vector<wchar_t> path(32768);
+    DWORD size = static_cast<DWORD>(path.size());
+    if (!QueryFullProcessImageNameW(process, 0, path.data(), &size))
+        return {};
+    return std::wstring(path.data(), size);
+}
+
+// The main windows of other processes that run this executable, with those processes.
+std::vector<std::pair<HWND, ProcessHandle>> RunningInstances() {
+    const ProcessHandle self(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, GetCurrentProcessId()));
+    const std::wstring executable = ImageOf(self.get());
+    std::vector<std::pair<HWND, ProcessHandle>> found;
+    Tarn::Windows::EnumerateWindows(std::make_shared<const std::function<void(HWND, bool&)>>([&](HWND window, bool&) {
+        wchar_t className[32]{};
+        GetClassNameW(window, className, 32);
+        if (std::wstring_view(className) != L"TMainForm" || Tarn::Windows::GetWindowTitle(window) != Title)
+            return;
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window, &processId);
+        if (processId == GetCurrentProcessId())
+            return;
+        ProcessHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId));
+        if (process && Tarn::Windows::LogonTask::SamePath(ImageOf(process.get()), executable))
+            found.emplace_back(window, std::move(process));
+    }));
+    return found;
+}
+
+int SetStartAtLogon(const CommandLine::Request& request) {
+    const Tarn::ComApartment com;
+    const StartAtLogon::Outcome outcome = request.action == CommandLine::Action::StartAtLogonOn
+                                              ? StartAtLogon::TurnOn()
+                                              : StartAtLogon::TurnOff();
+    Tell(request, outcome.message, outcome.done ? MB_ICONINFORMATION : MB_ICONERROR);
+    return outcome.done ? CommandLine::Done : CommandLine::Refused;
+}
+
+} // namespace
+
+bool EndRunningInstance() {
+    bool allEnded = true;
+    for (auto& [window, process] : RunningInstances()) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        allEnded = WaitForSingleObject(process.get(), EndMilliseconds) == WAIT_OBJECT_0 && allEnded;
+    }
+    return allEnded;
+}
+
+int Carry(const CommandLine::Request& request) {
+    switch (request.action) {
+    case CommandLine::Action::Help:
+        Tell(request, std::wstring(CommandLine::Usage), MB_ICONINFORMATION);
+        return CommandLine::Done;
+    case CommandLine::Action::StartAtLogonOn:
+    case CommandLine::Action::StartAtLogonOff:
+        return SetStartAtLogon(request);
+    case CommandLine::Action::ExitRunning:
+        if (EndRunningInstance())
+            return CommandLine::Done;
+        Tell(request, L"The running Vantle did not end in time.", MB_ICONERROR);
+        return CommandLine::Refused;
+    case CommandLine::Action::Bad:
+        Tell(request, request.error + L"\n\n" + std::wstring(CommandLine::Usage), MB_ICONERROR);
+        return CommandLine::BadArgument;
+    case CommandLine::Action::Run:
+        break;
+    }
+    return CommandLine::Done;
+}
+
+} // namespace Commands

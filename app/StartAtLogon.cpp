@@ -1,0 +1,97 @@
+// Built into each program target, not the shared library, so only a test build can be
+// made to trust any folder (see CMake's VANTLE_TRUST_ANY_FOLDER).
+#include "StartAtLogon.h"
+
+#include "Tarn.Windows.FileSecurity.h"
+#include "Tarn.Windows.LogonTask.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace StartAtLogon {
+namespace {
+
+namespace LogonTask = Tarn::Windows::LogonTask;
+namespace FileSecurity = Tarn::Windows::FileSecurity;
+
+#if defined(VANTLE_TRUST_ANY_FOLDER)
+// Only for the end-to-end tests under Wine, whose file security is made up from the Unix
+// permissions and lets no folder pass. The shipped program is never built with it.
+constexpr bool CheckThePlace = false;
+#else
+constexpr bool CheckThePlace = true;
+#endif
+
+std::wstring ThisExecutable() {
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return {};
+        if (length < path.size())
+            return std::wstring(path.data(), length);
+        path.resize(path.size() * 2);
+    }
+}
+
+// Why the executable's place is unsafe for an elevated start, or nothing when it is safe.
+std::optional<std::wstring> UnsafePlace(const std::wstring& executable) {
+    for (const std::wstring& path : {FileSecurity::FolderOf(executable), executable}) {
+        const auto descriptor = FileSecurity::DescriptorOf(path);
+        const auto verdict = FileSecurity::OnlyAdministratorsCanChange(descriptor.value_or(L""));
+        if (!verdict.safe)
+            return path + L": " + verdict.reason + L".";
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool StartsThisExecutable(const std::optional<std::wstring>& xml) {
+    return LogonTask::TaskOwnership(xml, ThisExecutable()) == LogonTask::Ownership::ThisProgram;
+}
+
+bool IsOn() { return StartsThisExecutable(LogonTask::ReadTask(TaskName).xml); }
+
+Outcome TurnOn() {
+    const std::wstring executable = ThisExecutable();
+    if constexpr (CheckThePlace) {
+        if (const auto reason = UnsafePlace(executable))
+            return {.done = false,
+                    .message = L"Vantle cannot start at logon from where it is now. It starts with administrator "
+                               L"rights, so whoever can replace it could gain them: " +
+                               *reason + L"\n\nInstall Vantle under Program Files, then try again."};
+    }
+    const std::wstring user = LogonTask::CurrentUserSid();
+    if (user.empty())
+        return {.done = false, .message = L"Vantle could not tell which user is logged on."};
+    const std::wstring xml = LogonTask::TaskXml(
+        {.program = executable, .userId = user, .description = L"Starts Vantle when you log on."});
+    if (const HRESULT status = LogonTask::RegisterTask(TaskName, xml); FAILED(status))
+        return {.done = false,
+                .message = L"The Task Scheduler refused the logon task: " + LogonTask::DescribeError(status)};
+    return {.done = true, .message = L"Vantle will start when you log on."};
+}
+
+Outcome TurnOff() {
+    const auto task = LogonTask::ReadTask(TaskName);
+    if (FAILED(task.status))
+        return {.done = false,
+                .message = L"The Task Scheduler could not be asked: " + LogonTask::DescribeError(task.status)};
+    switch (LogonTask::TaskOwnership(task.xml, ThisExecutable())) {
+    case LogonTask::Ownership::NoTask:
+        return {.done = true, .message = L"Vantle was not set to start at logon."};
+    case LogonTask::Ownership::OtherProgram:
+        return {.done = true,
+                .message = L"The logon task \"Vantle\" does not start this copy of Vantle; it was left as it is."};
+    case LogonTask::Ownership::ThisProgram:
+        break;
+    }
+    if (const HRESULT status = LogonTask::DeleteTask(TaskName); FAILED(status))
+        return {.done = false,
+                .message = L"The Task Scheduler refused to remove the logon task: " + LogonTask::DescribeError(status)};
+    return {.done = true, .message = L"Vantle will no longer start when you log on."};
+}
+
+} // namespace StartAtLogon

@@ -1,0 +1,138 @@
+// The Task Scheduler under Wine, the start at logon built on it, the check of the place
+// Vantle starts from, and what the executable imports.
+//
+// Wine's Task Scheduler stores a registered task as a file in system32\tasks, but without
+// its trigger, principal and command, and no logon ever happens here. The task's content
+// is tested natively; here the calls, the file, and the reading of a task's XML.
+#include "StartAtLogon.h"
+#include "Tarn.Com.h"
+#include "Tarn.Windows.LogonTask.h"
+#include "WindowsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace LogonTask = Tarn::Windows::LogonTask;
+
+namespace {
+
+std::wstring TaskFile(const std::wstring& name) {
+    wchar_t system[MAX_PATH]{};
+    GetSystemDirectoryW(system, MAX_PATH);
+    return std::wstring(system) + L"\\tasks\\" + name;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::wstring ThisExecutable() {
+    wchar_t path[MAX_PATH]{};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
+
+std::wstring XmlFor(const std::wstring& program) {
+    return LogonTask::TaskXml({.program = program, .userId = LogonTask::CurrentUserSid(), .description = L"test"});
+}
+
+class TaskScheduler : public ::testing::Test {
+protected:
+    void TearDown() override { LogonTask::DeleteTask(StartAtLogon::TaskName); }
+    Tarn::ComApartment com_;
+};
+
+TEST_F(TaskScheduler, RegistersReadsAndRemovesATaskOfTheRootFolder) {
+    constexpr wchar_t Name[] = L"VantleTest";
+    EXPECT_TRUE(SUCCEEDED(LogonTask::DeleteTask(Name))) << "removing a task that is not there succeeds";
+    EXPECT_FALSE(LogonTask::ReadTask(Name).xml);
+    ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(Name, XmlFor(ThisExecutable()))));
+    EXPECT_TRUE(Exists(TaskFile(Name)));
+    EXPECT_TRUE(LogonTask::ReadTask(Name).xml);
+    ASSERT_TRUE(SUCCEEDED(LogonTask::DeleteTask(Name)));
+    EXPECT_FALSE(Exists(TaskFile(Name)));
+    EXPECT_FALSE(LogonTask::ReadTask(Name).xml);
+}
+
+TEST_F(TaskScheduler, TheCheckMarkFollowsWhatTheSchedulerReportsBack) {
+    ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(StartAtLogon::TaskName, XmlFor(ThisExecutable()))));
+    const auto stored = LogonTask::ReadTask(StartAtLogon::TaskName);
+    ASSERT_TRUE(stored.xml);
+    // Windows reports the command back; Wine's stored task names no program.
+    EXPECT_EQ(StartAtLogon::IsOn(), LogonTask::TaskProgram(*stored.xml).has_value());
+}
+
+TEST(StartAtLogonCheckMark, ReadsWhetherTheTaskStartsThisExecutable) {
+    EXPECT_TRUE(StartAtLogon::StartsThisExecutable(XmlFor(ThisExecutable())));
+    std::wstring upper = ThisExecutable();
+    CharUpperW(upper.data());
+    EXPECT_TRUE(StartAtLogon::StartsThisExecutable(XmlFor(upper)));
+    EXPECT_FALSE(StartAtLogon::StartsThisExecutable(XmlFor(L"C:\\Other\\Vantle.exe")));
+    EXPECT_FALSE(StartAtLogon::StartsThisExecutable(std::nullopt));
+}
+
+TEST_F(TaskScheduler, OffLeavesATaskThatDoesNotStartThisExecutable) {
+    // Wine's stored task names no program, so it stands for another program's here.
+    ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(StartAtLogon::TaskName, XmlFor(L"C:\\Other\\Vantle.exe"))));
+    const StartAtLogon::Outcome outcome = StartAtLogon::TurnOff();
+    EXPECT_TRUE(outcome.done);
+    EXPECT_NE(outcome.message.find(L"left as it is"), std::wstring::npos);
+    EXPECT_TRUE(Exists(TaskFile(StartAtLogon::TaskName)));
+    ASSERT_TRUE(SUCCEEDED(LogonTask::DeleteTask(StartAtLogon::TaskName)));
+    EXPECT_TRUE(StartAtLogon::TurnOff().done) << "nothing to remove is no failure";
+}
+
+TEST_F(TaskScheduler, UnderWineEveryPlaceIsRefusedForAnElevatedStart) {
+    // Wine makes up file security from the Unix permissions: the user owns everything, so
+    // the check refuses every folder, the build folder as much as Program Files.
+    const StartAtLogon::Outcome outcome = StartAtLogon::TurnOn();
+    EXPECT_FALSE(outcome.done);
+    EXPECT_NE(outcome.message.find(L"Program Files"), std::wstring::npos);
+    EXPECT_FALSE(Exists(TaskFile(StartAtLogon::TaskName))) << "nothing registered";
+}
+
+// The DLLs an executable imports, read from its import table.
+std::vector<std::string> ImportsOf(const std::wstring& path) {
+    std::vector<char> image;
+    if (FILE* file = _wfopen(path.c_str(), L"rb")) {
+        char buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            image.insert(image.end(), buffer, buffer + n);
+        std::fclose(file);
+    }
+    if (image.size() < sizeof(IMAGE_DOS_HEADER))
+        return {};
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image.data());
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(image.data() + dos->e_lfanew);
+    const auto* sections = IMAGE_FIRST_SECTION(nt);
+    auto offsetOf = [&](DWORD rva) -> std::size_t {
+        for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i) {
+            const auto& s = sections[i];
+            if (rva >= s.VirtualAddress && rva < s.VirtualAddress + s.SizeOfRawData)
+                return rva - s.VirtualAddress + s.PointerToRawData;
+        }
+        return 0;
+    };
+    const auto& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    std::vector<std::string> names;
+    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image.data() + offsetOf(directory.VirtualAddress));
+         entry->Name; ++entry)
+        names.emplace_back(image.data() + offsetOf(entry->Name));
+    return names;
+}
+
+TEST(Executable, ImportsOnlyLibrariesOfSystem32) {
+    const auto imports = ImportsOf(TestSupport::BuildFolder() + L"\\Vantle.exe");
+    ASSERT_FALSE(imports.empty());
+    wchar_t system[MAX_PATH]{};
+    GetSystemDirectoryW(system, MAX_PATH);
+    for (const std::string& name : imports) {
+        const std::wstring wide(name.begin(), name.end());
+        EXPECT_TRUE(Exists(std::wstring(system) + L"\\" + wide)) << name << " is not a system library";
+        EXPECT_FALSE(Exists(TestSupport::BuildFolder() + L"\\" + wide)) << name << " lies beside the program";
+    }
+}
+
+} // namespace

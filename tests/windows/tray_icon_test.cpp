@@ -1,0 +1,118 @@
+// The tray icon against a stand-in for the shell's icon call that refuses as told: the
+// retries while the shell refuses the icon, the balloon that waits for it, the icon that
+// is changed rather than added again, and the close request the icon's window ignores.
+#include "Tarn.Ui.TrayIcon.h"
+#include "WindowsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace std::chrono_literals;
+using Tarn::Ui::TrayIcon;
+
+namespace {
+
+struct Call {
+    DWORD message;
+    UINT flags;
+    ULONGLONG at;
+};
+
+// The stand-in shell: refuses the first `refusals` adds and changes, then takes them.
+struct FakeShell {
+    static inline std::vector<Call> calls;
+    static inline int refusals = 0;
+    static inline bool refuseAdds = false; // every add, as for an icon the shell already holds
+
+    static BOOL Notify(DWORD message, NOTIFYICONDATAW* data) {
+        calls.push_back({message, data->uFlags, GetTickCount64()});
+        if (message == NIM_DELETE)
+            return TRUE;
+        if (refusals > 0) {
+            --refusals;
+            return FALSE;
+        }
+        return !(refuseAdds && message == NIM_ADD);
+    }
+
+    static void Reset(int refuse, bool adds = false) {
+        calls.clear();
+        refusals = refuse;
+        refuseAdds = adds;
+    }
+
+    static std::size_t Count(DWORD message) {
+        std::size_t n = 0;
+        for (const Call& call : calls)
+            n += call.message == message;
+        return n;
+    }
+};
+
+TEST(TrayIconRetry, AnIconTheShellRefusesIsAddedOnceItTakesIt) {
+    FakeShell::Reset(4); // the first two attempts: an add and a change each
+    TrayIcon tray(&FakeShell::Notify);
+    tray.SetHint(L"Vantle");
+    tray.SetVisible(true);
+    EXPECT_FALSE(tray.Shown());
+    tray.SetBalloonTitle(L"title");
+    tray.ShowBalloonHint();
+    EXPECT_EQ(FakeShell::calls.size(), 2u) << "neither the tip nor the balloon reach a shell without the icon";
+
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return tray.Shown(); }, 5s));
+    ASSERT_EQ(FakeShell::Count(NIM_ADD), 3u) << "two refused attempts, then the add";
+    const Call& added = FakeShell::calls[4];
+    EXPECT_EQ(added.message, static_cast<DWORD>(NIM_ADD));
+    EXPECT_TRUE(added.flags & NIF_TIP) << "the tip comes with the add";
+    EXPECT_GE(added.at - FakeShell::calls[2].at, 900u) << "a second between attempts";
+    EXPECT_GE(FakeShell::calls[2].at - FakeShell::calls[0].at, 900u);
+    ASSERT_EQ(FakeShell::calls.size(), 6u);
+    EXPECT_EQ(FakeShell::calls[5].message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_TRUE(FakeShell::calls[5].flags & NIF_INFO) << "the balloon that waited";
+
+    TestSupport::PumpFor(1500ms);
+    EXPECT_EQ(FakeShell::calls.size(), 6u) << "no retry once the icon is there";
+}
+
+TEST(TrayIconRetry, AnAddThatFailsWhileAChangeWorksMeansTheIconIsThere) {
+    FakeShell::Reset(0, true);
+    TrayIcon tray(&FakeShell::Notify);
+    tray.SetVisible(true);
+    EXPECT_TRUE(tray.Shown());
+    FakeShell::calls.clear();
+    // The shell's broadcast after a DPI change, for an icon it still holds.
+    SendMessageW(tray.Handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    ASSERT_EQ(FakeShell::calls.size(), 2u);
+    EXPECT_EQ(FakeShell::calls[1].message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_TRUE(FakeShell::calls[1].flags & NIF_ICON) << "the icon reloaded for the new size";
+    EXPECT_TRUE(tray.Shown());
+    TestSupport::PumpFor(1500ms);
+    EXPECT_EQ(FakeShell::calls.size(), 2u) << "nothing to retry";
+}
+
+TEST(TrayIconRetry, HidingStopsTheRetries) {
+    FakeShell::Reset(1000);
+    {
+        TrayIcon tray(&FakeShell::Notify);
+        tray.SetVisible(true);
+        tray.SetVisible(false);
+        FakeShell::calls.clear();
+        TestSupport::PumpFor(1500ms);
+        EXPECT_TRUE(FakeShell::calls.empty());
+    }
+    EXPECT_EQ(FakeShell::Count(NIM_DELETE), 0u) << "nothing to remove from a shell that never had it";
+}
+
+TEST(TrayIconWindow, IgnoresACloseRequestFromOutside) {
+    FakeShell::Reset(0);
+    TrayIcon tray(&FakeShell::Notify);
+    tray.SetVisible(true);
+    HWND window = tray.Handle();
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    TestSupport::PumpFor(200ms);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(FakeShell::Count(NIM_DELETE), 0u);
+}
+
+} // namespace
