@@ -312,6 +312,7 @@ class VantleTestCase(unittest.TestCase):
     def start_vantle(self, exe=VANTLE, wait_icon=True):
         process = start(exe)
         self.vantles.append(process)
+        self.vantle_exe = Path(exe).name.lower()  # the X class of its menu
         if wait_icon:
             wait_for(tray_window, 20, "Vantle's tray icon")
             self.main_window = wait_for(lambda: find_window("TMainForm", "Vantle"), 10, "Vantle's main window")
@@ -356,8 +357,8 @@ class VantleTestCase(unittest.TestCase):
     def choose_menu_item(self, caption):
         """Right-clicks the tray icon and clicks one item of the menu that pops up."""
         click_tray(3)
-        menu = wait_for(lambda: visible_windows("--class", "^vantle.exe$"), 10, "the tray menu")[0]
+        menu = wait_for(lambda: visible_windows("--class", f"^{self.vantle_exe}$"), 10, "the tray menu")[0]
         g = geometry(menu)
-        # Rows of Wine's default menu font: two items, a thin separator, the last item.
-        y = {"Support": 10, "Visit website": 27, "Exit": g["HEIGHT"] - 10}[caption]
+        # Rows of Wine's default menu font: three items, a thin separator, the last item.
+        y = {"Support": 10, "Visit website": 27, "Start at logon": 44, "Exit": g["HEIGHT"] - 10}[caption]
         xdotool("mousemove", g["X"] + 20, g["Y"] + y, "click", 1)

@@ -1,0 +1,137 @@
+"""Starting at logon, from the menu and the command line, and being in the tray when the
+desktop comes up: an icon the shell refuses at first, a close request to every window,
+and a library planted beside the program.
+
+Under Wine, file security is made up from the Unix permissions and lets no folder pass
+the check for a safe place to start an elevated program from, so the release build
+refuses to register the task here; VantleTrustingAnyFolder.exe, a test build that skips
+that check only, registers it. Wine's Task Scheduler stores the task without its trigger,
+principal and command, so the task it reports back never names this program."""
+import shutil
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+from harness import (BUILD, PREFIX, VANTLE, WM_CLOSE, VantleTestCase, find_window, holds_for, poke, post, run,
+                     tray_window, wait_for, wine, wine_path)
+
+TRUSTING = BUILD / "VantleTrustingAnyFolder.exe"
+TASK_FILE = PREFIX / "drive_c" / "windows" / "system32" / "tasks" / "Vantle"
+# Wine's loader lingers about two seconds after a Windows process has ended.
+COMMAND_TIMEOUT = 30
+
+
+def vantle_command(exe, *args):
+    return wine(exe, *args, "--quiet", check=False, timeout=COMMAND_TIMEOUT).returncode
+
+
+def remove_task():
+    run("wine", "schtasks", "/delete", "/tn", "Vantle", "/f", check=False)
+    wait_for(lambda: not TASK_FILE.exists(), 10, "the task to go")
+
+
+class CommandLine(VantleTestCase):
+    def tearDown(self):
+        super().tearDown()
+        remove_task()
+
+    def test_start_at_logon_on_and_off_with_their_exit_codes(self):
+        self.assertEqual(vantle_command(TRUSTING, "--start-at-logon", "on"), 0)
+        self.assertTrue(TASK_FILE.exists(), "the task is registered")
+        # Wine's stored task names no program, so "off" sees another program's task and
+        # leaves it, as it must.
+        self.assertEqual(vantle_command(TRUSTING, "--start-at-logon", "off"), 0)
+        self.assertTrue(TASK_FILE.exists())
+        remove_task()
+        self.assertEqual(vantle_command(TRUSTING, "--start-at-logon", "off"), 0, "nothing to remove")
+
+    def test_the_release_build_refuses_an_unsafe_place(self):
+        self.assertEqual(vantle_command(VANTLE, "--start-at-logon", "on"), 1)
+        self.assertFalse(TASK_FILE.exists())
+
+    def test_bad_arguments_and_help(self):
+        for args, code in ((["--frobnicate"], 2), (["--start-at-logon"], 2), (["--start-at-logon", "maybe"], 2),
+                           (["--exit", "--help"], 2), (["--help"], 0)):
+            with self.subTest(args=args):
+                self.assertEqual(vantle_command(VANTLE, *args), code)
+        self.assertFalse(TASK_FILE.exists())
+
+    def test_commands_work_while_vantle_runs_and_exit_ends_it(self):
+        process = self.start_vantle(TRUSTING)
+        self.assertEqual(vantle_command(TRUSTING, "--start-at-logon", "on"), 0, "not stopped by the running copy")
+        self.assertTrue(TASK_FILE.exists())
+        self.assertIsNone(process.poll())
+        with self.ends_within(process, 0, 10):
+            self.assertEqual(vantle_command(TRUSTING, "--exit"), 0)
+        self.assertEqual(vantle_command(TRUSTING, "--exit"), 0, "none running is no failure")
+
+    def test_exit_leaves_a_vantle_of_another_executable(self):
+        process = self.start_vantle(VANTLE)
+        self.assertEqual(vantle_command(TRUSTING, "--exit"), 0)
+        self.assertTrue(holds_for(lambda: process.poll() is None and find_window("TMainForm", "Vantle"), 1.0))
+
+
+class MenuItem(VantleTestCase):
+    def tearDown(self):
+        super().tearDown()
+        remove_task()
+
+    def test_start_at_logon_from_the_menu_registers_the_task(self):
+        process = self.start_vantle(TRUSTING)
+        self.choose_menu_item("Start at logon")
+        wait_for(TASK_FILE.exists, 10, "the task file")
+        # The check mark follows what the scheduler reports; Wine's task names no
+        # program, so it stays clear and choosing again registers the task again.
+        self.choose_menu_item("Start at logon")
+        self.assertTrue(holds_for(lambda: TASK_FILE.exists() and process.poll() is None, 1.0))
+
+    def test_the_release_build_says_why_it_refuses(self):
+        self.start_vantle(VANTLE)
+        self.choose_menu_item("Start at logon")
+        box = wait_for(lambda: find_window("#32770", "Vantle"), 10, "the message that says why")
+        self.assertFalse(TASK_FILE.exists())
+        post(box, WM_CLOSE)
+        wait_for(lambda: not find_window("#32770", "Vantle"), 10, "the message to close")
+
+
+class InTheTray(VantleTestCase):
+    def test_an_icon_the_shell_refuses_at_first_appears_once_it_takes_it(self):
+        refuser = self.fixture("tray_refuser")
+        process = self.start_vantle(wait_icon=False)
+        wait_for(lambda: refuser.log.count("refused") >= 2, 20, "the icon refused twice")
+        self.assertFalse(tray_window(), "no icon while the shell refuses it")
+        post(refuser.window, WM_CLOSE)
+        wait_for(tray_window, 5, "the icon, with no TaskbarCreated")
+        self.main_window = wait_for(lambda: find_window("TMainForm", "Vantle"), 10, "Vantle's main window")
+        self.assertIsNone(process.poll())
+
+    def test_a_close_request_to_every_window_ends_it_with_0_and_no_icon_left(self):
+        process = self.start_vantle()
+        with self.ends_within(process, 0, 2):
+            self.assertGreaterEqual(int(poke("close-all", self.main_window).stdout.strip()), 2,
+                                    "the main window and the tray icon's window")
+        wait_for(lambda: not tray_window(), 5, "the icon to go")
+
+
+class PlantedLibrary(VantleTestCase):
+    """Wine uses a library beside the program only when the prefix prefers native copies
+    for it; its display driver, which user32 loads by bare name after start-up, shows
+    whether the program's own folder is searched."""
+
+    def test_a_library_planted_beside_the_program_never_runs(self):
+        folder = Path(tempfile.mkdtemp(prefix="plant-", dir=PREFIX / "drive_c"))
+        shutil.copy(VANTLE, folder / "Vantle.exe")
+        shutil.copy(BUILD / "fixture_planted.dll", folder / "winex11.drv")
+        key = r"HKCU\Software\Wine\AppDefaults\Vantle.exe\DllOverrides"
+        wine("reg", "add", key, "/v", "winex11.drv", "/d", "native,builtin", "/f")
+        try:
+            process = self.start_vantle(folder / "Vantle.exe")
+            self.assertTrue(holds_for(lambda: process.poll() is None, 1.0))
+            self.assertFalse((folder / "planted-ran").exists(), "the planted library ran")
+        finally:
+            wine("reg", "delete", r"HKCU\Software\Wine\AppDefaults\Vantle.exe", "/f", check=False)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
