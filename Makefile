@@ -1,5 +1,5 @@
 # The front door. Each target installs what is missing first.
-.PHONY: deps exe run test native-test windows-test bench docs clean
+.PHONY: deps exe run test native-test windows-test dist dist-test bench docs clean
 
 deps:
 	@tools/install-deps
@@ -23,6 +23,15 @@ windows-test: deps
 	@tools/wine-session ctest --preset windows
 
 test: native-test windows-test
+
+dist: exe
+	@tools/install-deps wixl msitools osslsigncode
+	@python3 tools/dist.py
+
+dist-test: dist
+	@tools/install-deps openssl
+	@cmake --build --preset windows --target fixtures
+	@tools/wine-session bash -c 'cd tests/dist && python3 -m unittest -v test_dist'
 
 bench: deps
 	@tools/install-deps libbenchmark-dev

@@ -5,24 +5,48 @@ namespace CommandLine {
 namespace {
 
 Request Bad(std::wstring error, bool quiet) {
-    return {.action = Action::Bad, .quiet = quiet, .error = std::move(error)};
+    return {.action = Action::Bad, .quiet = quiet, .user = {}, .error = std::move(error)};
 }
 
 bool Is(std::wstring_view argument, std::wstring_view option) { return argument == option; }
 
 } // namespace
 
+bool IsSidText(std::wstring_view text) {
+    if (!text.starts_with(L"S-1-") || text.size() > 184)
+        return false;
+    bool digit = false; // the current part has a digit
+    for (wchar_t c : text.substr(4)) {
+        if (c >= L'0' && c <= L'9') {
+            digit = true;
+        } else if (c == L'-' && digit) {
+            digit = false;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
 Request Parse(std::span<const std::wstring> arguments) {
     bool quiet = false;
     for (const std::wstring& argument : arguments)
         quiet = quiet || Is(argument, L"--quiet");
 
-    Request request{.quiet = quiet, .error = {}};
+    Request request{.quiet = quiet, .user = {}, .error = {}};
     bool actionGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::wstring& argument = arguments[i];
         if (Is(argument, L"--quiet"))
             continue;
+        if (Is(argument, L"--user")) {
+            if (i + 1 >= arguments.size() || !IsSidText(arguments[i + 1]))
+                return Bad(L"--user needs a SID, such as S-1-5-21-1-2-3-1001.", quiet);
+            if (!request.user.empty())
+                return Bad(L"Give --user once.", quiet);
+            request.user = arguments[++i];
+            continue;
+        }
         Action action = Action::Bad;
         if (Is(argument, L"--help") || Is(argument, L"-h") || Is(argument, L"/?")) {
             action = Action::Help;
@@ -46,6 +70,8 @@ Request Parse(std::span<const std::wstring> arguments) {
         actionGiven = true;
         request.action = action;
     }
+    if (!request.user.empty() && request.action != Action::StartAtLogonOn && request.action != Action::StartAtLogonOff)
+        return Bad(L"--user goes with --start-at-logon only.", quiet);
     return request;
 }
 

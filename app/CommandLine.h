@@ -12,6 +12,7 @@ enum class Action { Run, Help, StartAtLogonOn, StartAtLogonOff, ExitRunning, Bad
 struct Request {
     Action action = Action::Run;
     bool quiet = false;  // no message box: the exit code says it all
+    std::wstring user;   // for --start-at-logon: whose logon, as a SID; empty: this process's user
     std::wstring error;  // what was wrong, for Bad
 };
 
@@ -21,17 +22,22 @@ inline constexpr int Refused = 1;
 inline constexpr int BadArgument = 2;
 
 inline constexpr std::wstring_view Usage =
-    L"Usage: Vantle.exe [--start-at-logon on|off | --exit | --help] [--quiet]\n"
+    L"Usage: Vantle.exe [--start-at-logon on|off [--user SID] | --exit | --help] [--quiet]\n"
     L"\n"
     L"Without arguments, Vantle runs in the notification area.\n"
     L"\n"
     L"  --start-at-logon on   start Vantle when you log on\n"
     L"  --start-at-logon off  no longer start it at logon\n"
+    L"  --user SID            with --start-at-logon: for that user (an installer\n"
+    L"                        running as SYSTEM names the installing user)\n"
     L"  --exit                end the Vantle that runs from this file\n"
     L"  --help                show this text\n"
     L"  --quiet               show no message; the exit code tells the result\n"
     L"\n"
     L"Exit codes: 0 done, 1 refused by the system, 2 bad argument.";
+
+// Whether text is a SID in its string form, such as S-1-5-21-1-2-3-1001.
+bool IsSidText(std::wstring_view text);
 
 // The arguments after the program's own name.
 Request Parse(std::span<const std::wstring> arguments);

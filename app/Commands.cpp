@@ -58,7 +58,7 @@ std::vector<std::pair<HWND, ProcessHandle>> RunningInstances() {
 int SetStartAtLogon(const CommandLine::Request& request) {
     const Tarn::ComApartment com;
     const StartAtLogon::Outcome outcome = request.action == CommandLine::Action::StartAtLogonOn
-                                              ? StartAtLogon::TurnOn()
+                                              ? StartAtLogon::TurnOn(request.user)
                                               : StartAtLogon::TurnOff();
     Tell(request, outcome.message, outcome.done ? MB_ICONINFORMATION : MB_ICONERROR);
     return outcome.done ? CommandLine::Done : CommandLine::Refused;

@@ -54,7 +54,7 @@ bool StartsThisExecutable(const std::optional<std::wstring>& xml) {
 
 bool IsOn() { return StartsThisExecutable(LogonTask::ReadTask(TaskName).xml); }
 
-Outcome TurnOn() {
+Outcome TurnOn(const std::wstring& forUser) {
     const std::wstring executable = ThisExecutable();
     if constexpr (CheckThePlace) {
         if (const auto reason = UnsafePlace(executable))
@@ -63,7 +63,7 @@ Outcome TurnOn() {
                                L"rights, so whoever can replace it could gain them: " +
                                *reason + L"\n\nInstall Vantle under Program Files, then try again."};
     }
-    const std::wstring user = LogonTask::CurrentUserSid();
+    const std::wstring user = forUser.empty() ? LogonTask::CurrentUserSid() : forUser;
     if (user.empty())
         return {.done = false, .message = L"Vantle could not tell which user is logged on."};
     const std::wstring xml = LogonTask::TaskXml(

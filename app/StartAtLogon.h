@@ -21,7 +21,8 @@ bool StartsThisExecutable(const std::optional<std::wstring>& xml);
 // Registers the task for this executable, replacing a task of that name for another
 // path. Refused when the executable lies where someone other than an administrator could
 // replace it.
-Outcome TurnOn();
+// user: the SID of the user whose logon starts it; empty: this process's user.
+Outcome TurnOn(const std::wstring& user = {});
 
 // Removes the task when it starts this executable, and leaves another program's alone.
 Outcome TurnOff();

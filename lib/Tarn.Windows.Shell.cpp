@@ -103,17 +103,20 @@ ComPtr<IShellDispatch2> ShellApplication(IShellView& view) {
 
 } // namespace
 
-void Initialize(Opener opener) {
-    ThreadOpener = opener ? opener : &OpenDirectly;
-    OpeningThread.Start({.setUp = [] { ThreadApartment.emplace(); },
-                         .threadMessage = &Serve,
-                         .tearDown = [] { ThreadApartment.reset(); }},
-                        StartMilliseconds);
+void Initialize(Opener opener) { ThreadOpener = opener ? opener : &OpenDirectly; }
+
+void Finalize() {
+    OpeningThread.Stop(StopMilliseconds);
+    ThreadOpener = nullptr;
 }
 
-void Finalize() { OpeningThread.Stop(StopMilliseconds); }
-
 void OpenInBackground(std::wstring_view target) {
+    // The thread starts with the first opening: most sessions never need it.
+    if (!OpeningThread.Running() && ThreadOpener)
+        OpeningThread.Start({.setUp = [] { ThreadApartment.emplace(); },
+                             .threadMessage = &Serve,
+                             .tearDown = [] { ThreadApartment.reset(); }},
+                            StartMilliseconds);
     auto request = std::make_unique<std::wstring>(target);
     if (OpeningThread.Post(OpenRequest, 0, reinterpret_cast<LPARAM>(request.get()))) {
         request.release(); // the opening thread's now

@@ -12,14 +12,16 @@ namespace Tarn::Windows::Shell {
 // Opens target itself: through the desktop shell, or directly when that fails.
 using Opener = void (*)(const wchar_t* target);
 
-// Starts the opening thread, with COM of its own, and stops it; stopping waits a bounded
-// time, so a hung shell cannot hold the program's end.
+// Prepares the opening thread, which starts with the first opening and has COM of its
+// own, and stops it; stopping waits a bounded time, so a hung shell cannot hold the
+// program's end.
 void Initialize(Opener opener = nullptr); // nullptr: Open
 void Finalize();
 
 // Hands target to the opening thread and returns at once: the shell may be slow, or hung.
 // One opening runs at a time, and requests for a target that arrive while it is being
-// opened are served by that opening. Without the thread, opens target on this one.
+// opened are served by that opening. Before Initialize, or when the thread cannot start,
+// opens target on this thread.
 void OpenInBackground(std::wstring_view target);
 
 // Asks the desktop shell to open target; the calling thread needs COM. False when the shell cannot be reached or

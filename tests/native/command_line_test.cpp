@@ -46,8 +46,31 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"TwoActions", {L"--exit", L"--start-at-logon", L"off"}, Action::Bad, false},
                     Case{"HelpAndExit", {L"--help", L"--exit"}, Action::Bad, false},
                     Case{"OptionCaseMatters", {L"--EXIT"}, Action::Bad, false},
-                    Case{"Empty", {L""}, Action::Bad, false}),
+                    Case{"Empty", {L""}, Action::Bad, false},
+                    Case{"ForAUser", {L"--start-at-logon", L"on", L"--user", L"S-1-5-21-1-2-3-1001"},
+                         Action::StartAtLogonOn, false},
+                    Case{"UserFirst", {L"--user", L"S-1-5-18", L"--start-at-logon", L"off", L"--quiet"},
+                         Action::StartAtLogonOff, true},
+                    Case{"UserWithoutSid", {L"--start-at-logon", L"on", L"--user"}, Action::Bad, false},
+                    Case{"UserNotASid", {L"--start-at-logon", L"on", L"--user", L"DOMAIN\\name"}, Action::Bad,
+                         false},
+                    Case{"UserTwice", {L"--start-at-logon", L"on", L"--user", L"S-1-5-18", L"--user", L"S-1-5-18"},
+                         Action::Bad, false},
+                    Case{"UserWithExit", {L"--exit", L"--user", L"S-1-5-18"}, Action::Bad, false},
+                    Case{"UserAlone", {L"--user", L"S-1-5-18"}, Action::Bad, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, KeepsTheUser) {
+    const std::vector<std::wstring> arguments{L"--start-at-logon", L"on", L"--user", L"S-1-5-21-7-8-9-500"};
+    EXPECT_EQ(CommandLine::Parse(arguments).user, L"S-1-5-21-7-8-9-500");
+}
+
+TEST(CommandLine, SidText) {
+    for (const wchar_t* sid : {L"S-1-5-18", L"S-1-5-21-1-2-3-1001", L"S-1-1-0"})
+        EXPECT_TRUE(CommandLine::IsSidText(sid)) << sid;
+    for (const wchar_t* text : {L"", L"S-1-", L"S-1-5-", L"S-1--5", L"S-2-5-18", L"s-1-5-18", L"S-1-5-18 ", L"S-1-5-x"})
+        EXPECT_FALSE(CommandLine::IsSidText(text));
+}
 
 TEST(CommandLine, BadArgumentsNameTheArgument) {
     const std::vector<std::wstring> arguments{L"--frobnicate"};

@@ -1,0 +1,299 @@
+"""The release files of `make dist`: what the zip holds, the checksums, the manifests a
+package manager reads, signing, and the MSI installed, upgraded and removed under Wine.
+
+Runs inside tools/wine-session after `make dist`. The MSI tests build installers of their
+own around VantleTrustingAnyFolder.exe, the test build that skips the check for a safe
+place to start at logon from, because under Wine's made-up file security the release
+build refuses every folder and the logon task could not be seen."""
+import hashlib
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+
+from harness import (BUILD, PREFIX, WM_CLOSE, find_window, post, run, start, tray_window,  # noqa: E402
+                     wait_for, wine, wine_path)
+
+DIST = ROOT / "build" / "dist"
+DIST_TOOL = ROOT / "tools" / "dist.py"
+VERSION = re.search(r"project\(Vantle VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
+UPGRADE_CODE = "{6F1F1FF1-B483-4970-A428-71962E40C670}"
+PROGRAM_FILES = PREFIX / "drive_c" / "Program Files" / "Vantle"
+TASK_FILE = PREFIX / "drive_c" / "windows" / "system32" / "tasks" / "Vantle"
+UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+# Wine's msiexec returns exit codes modulo 256: 3010 (restart required) comes back as 194.
+MSI_SUCCESS = (0, 3010 % 256)
+
+
+def sha256(path):
+    return hashlib.sha256(Path(path).read_bytes()).hexdigest()
+
+
+def build_dist(out, *args, env=None):
+    result = subprocess.run([sys.executable, str(DIST_TOOL), "--out", str(out), *map(str, args)],
+                            capture_output=True, text=True, env=dict(os.environ, **(env or {})), timeout=300)
+    return result
+
+
+def manifest_values(path):
+    """Every `Key: value` of a winget manifest, as lists by key, however indented."""
+    values = {}
+    for line in Path(path).read_text().splitlines():
+        line = line.split(" #")[0] if not line.startswith("#") else ""
+        match = re.fullmatch(r"\s*(?:-\s+)?([A-Za-z0-9]+):\s*(.*?)\s*", line)
+        if match and match.group(2):
+            values.setdefault(match.group(1), []).append(match.group(2).strip("'\""))
+    return values
+
+
+def msi_property(msi, name):
+    table = subprocess.run(["msiinfo", "export", str(msi), "Property"], capture_output=True, text=True).stdout
+    return next((value for key, _, value in (l.partition("\t") for l in table.splitlines()) if key == name), None)
+
+
+def winget_problems(folder, msi):
+    """What winget's validation would reject in the three manifests of one version."""
+    problems = []
+    files = {kind: folder / f"Tarn.Vantle{suffix}.yaml"
+             for kind, suffix in (("version", ""), ("installer", ".installer"), ("defaultLocale", ".locale.en-US"))}
+    manifests = {kind: manifest_values(path) if path.exists() else {} for kind, path in files.items()}
+    for kind, values in manifests.items():
+        if not values:
+            problems.append(f"no {kind} manifest")
+            continue
+        for key, expected in (("PackageIdentifier", "Tarn.Vantle"), ("PackageVersion", folder.name),
+                              ("ManifestVersion", "1.6.0"), ("ManifestType", kind)):
+            if values.get(key) != [expected]:
+                problems.append(f"{kind}: {key} is {values.get(key)}, not {expected}")
+    installer = manifests["installer"]
+    for key, pattern in (("InstallerType", "wix"), ("Scope", "machine"), ("Architecture", "x64"),
+                         ("MinimumOSVersion", r"10\.0\.17763\.0"), ("InstallerUrl", r"https://[^ ]+/" + re.escape(msi.name)),
+                         ("InstallerSha256", sha256(msi).upper())):
+        if not installer.get(key) or not all(re.fullmatch(pattern, v) for v in installer[key]):
+            problems.append(f"installer: {key} is {installer.get(key)}")
+    product = msi_property(msi, "ProductCode")
+    if installer.get("ProductCode") != [product, product]:
+        problems.append(f"installer: ProductCode is {installer.get('ProductCode')}, the MSI's {product}")
+    if installer.get("UpgradeCode") != [UPGRADE_CODE]:
+        problems.append(f"installer: UpgradeCode is {installer.get('UpgradeCode')}")
+    locale = manifests["defaultLocale"]
+    for key in ("PackageLocale", "Publisher", "PackageName", "License", "ShortDescription"):
+        if not locale.get(key):
+            problems.append(f"defaultLocale: no {key}")
+    return problems
+
+
+def scoop_problems(path, archive):
+    manifest = json.loads(Path(path).read_text())
+    problems = []
+    if manifest.get("version") != VERSION:
+        problems.append(f"version {manifest.get('version')}")
+    arch = manifest.get("architecture", {}).get("64bit", {})
+    if not re.fullmatch(r"https://[^ ]+/" + re.escape(archive.name), arch.get("url", "")):
+        problems.append(f"url {arch.get('url')}")
+    if arch.get("hash") != sha256(archive):
+        problems.append(f"hash {arch.get('hash')}")
+    if manifest.get("bin") != "Vantle.exe":
+        problems.append("no bin")
+    if ["Vantle.exe", "Vantle"] not in manifest.get("shortcuts", []):
+        problems.append("no Start menu shortcut")
+    if "SHA256SUMS" not in manifest.get("autoupdate", {}).get("architecture", {}).get("64bit", {}).get(
+            "hash", {}).get("url", ""):
+        problems.append("autoupdate does not read SHA256SUMS")
+    if not manifest.get("checkver") or not manifest.get("notes"):
+        problems.append("no checkver or notes")
+    return problems
+
+
+class ReleaseFiles(unittest.TestCase):
+    msi = DIST / f"Vantle-{VERSION}-x64.msi"
+    archive = DIST / f"Vantle-{VERSION}-x64.zip"
+
+    def test_the_zip_holds_exactly_its_files(self):
+        with zipfile.ZipFile(self.archive) as z:
+            self.assertEqual(sorted(z.namelist()), ["LICENSE.txt", "README.txt", "Vantle.exe"])
+            self.assertEqual(hashlib.sha256(z.read("Vantle.exe")).hexdigest(), sha256(BUILD / "Vantle.exe"),
+                             "the release build, unsigned here")
+            self.assertIn(b"--start-at-logon on", z.read("README.txt"))
+
+    def test_the_checksums_match_the_files(self):
+        lines = (DIST / "SHA256SUMS").read_text().splitlines()
+        self.assertEqual(lines, [f"{sha256(self.msi)}  {self.msi.name}", f"{sha256(self.archive)}  {self.archive.name}"])
+
+    def test_the_manifests_carry_the_hashes_versions_and_required_fields(self):
+        folder = DIST / "manifests" / "winget" / "manifests" / "t" / "Tarn" / "Vantle" / VERSION
+        self.assertEqual(winget_problems(folder, self.msi), [])
+        self.assertEqual(scoop_problems(DIST / "manifests" / "scoop" / "vantle.json", self.archive), [])
+
+    def test_what_a_package_manager_would_reject_is_caught(self):
+        source = DIST / "manifests" / "winget" / "manifests" / "t" / "Tarn" / "Vantle" / VERSION
+        for name, file, old, new in (
+                ("wrong hash", "installer", "InstallerSha256: ", "InstallerSha256: 00"),
+                ("missing version", "version", f"PackageVersion: {VERSION}\n", ""),
+                ("plain http", "installer", "InstallerUrl: https://", "InstallerUrl: http://"),
+                ("wrong architecture", "installer", "Architecture: x64", "Architecture: x86"),
+                ("wrong identifier", "defaultLocale", "PackageIdentifier: Tarn.Vantle", "PackageIdentifier: Tarn.Other"),
+                ("no product code", "installer", "  ProductCode:", "  Product:")):
+            with self.subTest(name), tempfile.TemporaryDirectory() as work:
+                folder = Path(work) / VERSION
+                shutil.copytree(source, folder)
+                path = folder / {"version": "Tarn.Vantle.yaml", "installer": "Tarn.Vantle.installer.yaml",
+                                 "defaultLocale": "Tarn.Vantle.locale.en-US.yaml"}[file]
+                text = path.read_text()
+                self.assertIn(old, text)
+                path.write_text(text.replace(old, new, 1))
+                self.assertNotEqual(winget_problems(folder, self.msi), [])
+        with tempfile.TemporaryDirectory() as work:
+            for change in ({"version": "9.9"}, {"bin": None}):
+                manifest = json.loads((DIST / "manifests" / "scoop" / "vantle.json").read_text())
+                manifest.update(change)
+                path = Path(work) / "vantle.json"
+                path.write_text(json.dumps(manifest))
+                self.assertNotEqual(scoop_problems(path, self.archive), [], change)
+
+    def test_the_same_source_gives_the_same_zip(self):
+        with tempfile.TemporaryDirectory() as work:
+            self.assertEqual(build_dist(work).returncode, 0)
+            self.assertEqual(sha256(Path(work) / self.archive.name), sha256(self.archive))
+
+    def test_bad_settings_are_refused_with_a_clear_error(self):
+        for setting, value in (("VANTLE_RELEASE_URL", "http://downloads.tarn.example/{version}/"),
+                               ("VANTLE_RELEASE_URL", "https://downloads.tarn.example/latest/"),
+                               ("VANTLE_WINGET_ID", "Vantle"), ("VANTLE_SCOOP_NAME", "Vantle Tool"),
+                               ("VANTLE_SIGN_CERT", "/nonexistent.pem")):
+            with self.subTest(setting=setting, value=value), tempfile.TemporaryDirectory() as work:
+                result = build_dist(Path(work) / "out", env={setting: value})
+                self.assertEqual(result.returncode, 2)
+                self.assertIn("VANTLE_", result.stderr)
+                self.assertFalse((Path(work) / "out").exists(), "nothing built")
+
+
+def make_certificate(folder):
+    cert, key = Path(folder) / "cert.pem", Path(folder) / "key.pem"
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                    "/CN=Vantle test signing", "-addext", "extendedKeyUsage=codeSigning",
+                    "-keyout", str(key), "-out", str(cert)], check=True, capture_output=True)
+    return cert, key
+
+
+def verifies(path, cert):
+    return subprocess.run(["osslsigncode", "verify", "-CAfile", str(cert), "-in", str(path)],
+                          capture_output=True, text=True).returncode == 0
+
+
+def msiexec(*args):
+    return wine("msiexec", *args, check=False, timeout=180).returncode
+
+
+def uninstall_entry(product):
+    return wine("reg", "query", rf"{UNINSTALL}\{product}", check=False).returncode == 0
+
+
+def shortcuts():
+    return list((PREFIX / "drive_c").glob("users/*/**/Start Menu/Programs/Vantle.lnk")) + \
+        list((PREFIX / "drive_c").glob("ProgramData/**/Start Menu/Programs/Vantle.lnk"))
+
+
+class Installer(unittest.TestCase):
+    """Installers of two versions around the test build; the second carries a file that
+    differs, so the upgrade can be told by its content."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = Path(tempfile.mkdtemp(prefix="dist-", dir=os.environ.get("VANTLE_SESSION_DIR")))
+        first, second = cls.work / "first.exe", cls.work / "second.exe"
+        shutil.copy(BUILD / "VantleTrustingAnyFolder.exe", first)
+        second.write_bytes(first.read_bytes() + b"\0" * 512)  # the loader ignores what follows the image
+        cls.next_version = VERSION.rsplit(".", 2)[0] + ".1.0"
+        for exe, version, out in ((first, VERSION, "v1"), (second, cls.next_version, "v2")):
+            result = build_dist(cls.work / out, "--exe", exe, "--version", version)
+            assert result.returncode == 0, result.stderr
+        cls.v1 = cls.work / "v1" / f"Vantle-{VERSION}-x64.msi"
+        cls.v2 = cls.work / "v2" / f"Vantle-{cls.next_version}-x64.msi"
+        cls.first, cls.second = first, second
+
+    def tearDown(self):
+        for msi in (self.v1, self.v2):
+            msiexec("/x", wine_path(msi), "/qn")
+        self.end_installed()
+        run("wine", "schtasks", "/delete", "/tn", "Vantle", "/f", check=False)
+
+    def end_installed(self):
+        window = find_window("TMainForm", "Vantle")
+        if window:
+            post(window, WM_CLOSE)
+            wait_for(lambda: not find_window("TMainForm", "Vantle"), 20, "the installed Vantle to end")
+
+    def test_install_upgrade_while_running_and_remove(self):
+        product1, product2 = msi_property(self.v1, "ProductCode"), msi_property(self.v2, "ProductCode")
+        self.assertNotEqual(product1, product2, "a new product code for each version")
+        self.assertEqual(msi_property(self.v1, "UpgradeCode"), msi_property(self.v2, "UpgradeCode"))
+
+        self.assertIn(msiexec("/i", wine_path(self.v1), "/qn"), MSI_SUCCESS)
+        installed = PROGRAM_FILES / "Vantle.exe"
+        self.assertEqual(sha256(installed), sha256(self.first))
+        self.assertTrue(shortcuts(), "the Start menu shortcut")
+        self.assertTrue(uninstall_entry(product1), "the Add/Remove Programs entry")
+        wait_for(TASK_FILE.exists, 10, "the logon task the installer registers")
+
+        process = start(installed)
+        wait_for(tray_window, 20, "the installed Vantle's tray icon")
+
+        # Wine's msiexec never sets UPGRADINGPRODUCTCODE; the older product is removed whole
+        # before the newer is installed, its running program asked to end first.
+        self.assertIn(msiexec("/i", wine_path(self.v2), "/qn"), MSI_SUCCESS)
+        self.assertEqual(process.wait(30), 0, "the running Vantle ended for the upgrade")
+        self.assertEqual(sha256(installed), sha256(self.second), "the new file")
+        self.assertFalse(uninstall_entry(product1), "one entry")
+        self.assertTrue(uninstall_entry(product2))
+
+        self.assertIn(msiexec("/x", wine_path(self.v2), "/qn"), MSI_SUCCESS)
+        self.assertFalse(installed.exists())
+        self.assertFalse(shortcuts())
+        self.assertFalse(uninstall_entry(product2))
+        # The uninstaller's "--start-at-logon off" removes only a task that names this
+        # program; Wine stores the task without its command, so here the task stays.
+        self.assertTrue(TASK_FILE.exists())
+
+    def test_start_at_logon_0_registers_nothing(self):
+        self.assertIn(msiexec("/i", wine_path(self.v1), "/qn", "START_AT_LOGON=0"), MSI_SUCCESS)
+        self.assertTrue((PROGRAM_FILES / "Vantle.exe").exists())
+        self.assertFalse(TASK_FILE.exists())
+
+    def test_signed_files_verify_install_and_run(self):
+        cert, key = make_certificate(self.work)
+        out = self.work / "signed"
+        result = build_dist(out, "--exe", self.first, env={"VANTLE_SIGN_CERT": str(cert), "VANTLE_SIGN_KEY": str(key)})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("signed Vantle.exe and the MSI", result.stdout)
+        msi = out / f"Vantle-{VERSION}-x64.msi"
+        with zipfile.ZipFile(out / f"Vantle-{VERSION}-x64.zip") as z:
+            (self.work / "signed.exe").write_bytes(z.read("Vantle.exe"))
+        for path in (msi, self.work / "signed.exe"):
+            with self.subTest(path.name):
+                self.assertTrue(verifies(path, cert))
+                tampered = self.work / f"tampered-{path.name}"
+                data = bytearray(path.read_bytes())
+                data[len(data) // 3] ^= 0xFF
+                tampered.write_bytes(bytes(data))
+                self.assertFalse(verifies(tampered, cert), "a tampered copy fails")
+        self.assertIn(msiexec("/i", wine_path(msi), "/qn", "START_AT_LOGON=0"), MSI_SUCCESS)
+        self.assertTrue(verifies(PROGRAM_FILES / "Vantle.exe", cert), "the installed file is the signed one")
+        start(PROGRAM_FILES / "Vantle.exe")
+        wait_for(tray_window, 20, "the signed Vantle's tray icon")
+
+    def test_unsigned_builds_say_so(self):
+        self.assertIn("NOT SIGNED", build_dist(self.work / "unsigned", "--exe", self.first).stdout)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

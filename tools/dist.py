@@ -1,0 +1,263 @@
+#!/usr/bin/env python3
+"""Builds the release files into build/dist: the MSI, the portable zip, SHA256SUMS, and
+the winget and Scoop manifests. Run by `make dist`, after the release Vantle.exe is built.
+
+Settings, from the environment, each checked before anything is built:
+  VANTLE_RELEASE_URL     where a release's files are published; {version} stands for the
+                         version (default https://downloads.tarn.example/vantle/{version}/)
+  VANTLE_WINGET_ID       the winget package identifier (default Tarn.Vantle)
+  VANTLE_SCOOP_NAME      the Scoop package name (default vantle)
+  VANTLE_SIGN_CERT, VANTLE_SIGN_KEY
+                         a code-signing certificate and its key (PEM); when both are set,
+                         Vantle.exe is signed before it is packed, and the MSI after
+  VANTLE_SIGN_PASSWORD_FILE
+                         a file holding the key's password, when it has one
+  VANTLE_TIMESTAMP_URL   a timestamp server for the signatures; none by default
+Arguments, for the tests: --exe PATH packs another build of Vantle.exe; --version V
+builds for another version than the one CMakeLists.txt holds; --out DIR writes there.
+"""
+import argparse
+import hashlib
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import uuid
+import zipfile
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[1]
+UPGRADE_CODE = "6f1f1ff1-b483-4970-a428-71962e40c670"  # the same for every version, forever
+CODES = uuid.UUID("8b46887b-632c-467a-8283-6810d3c34c80")  # names the product and package codes
+HOST = r"[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*"
+MIN_OS = "10.0.17763.0"
+
+
+class SettingError(Exception):
+    pass
+
+
+def settings():
+    url = os.environ.get("VANTLE_RELEASE_URL", "https://downloads.tarn.example/vantle/{version}/")
+    if not re.fullmatch(rf"https://{HOST}(/[A-Za-z0-9._~{{}}-]*)*/", url) or "{version}" not in url:
+        raise SettingError(f"VANTLE_RELEASE_URL must be an https address on a plain host name that ends in / and "
+                           f"holds {{version}}, such as https://downloads.tarn.example/vantle/{{version}}/ "
+                           f"(got \"{url}\")")
+    winget = os.environ.get("VANTLE_WINGET_ID", "Tarn.Vantle")
+    if not re.fullmatch(r"[A-Za-z0-9][A-Za-z0-9-]*\.[A-Za-z0-9][A-Za-z0-9-]*", winget):
+        raise SettingError(f"VANTLE_WINGET_ID must be Publisher.Package, letters, digits and dashes, "
+                           f"such as Tarn.Vantle (got \"{winget}\")")
+    scoop = os.environ.get("VANTLE_SCOOP_NAME", "vantle")
+    if not re.fullmatch(r"[a-z0-9][a-z0-9-]*", scoop):
+        raise SettingError(f"VANTLE_SCOOP_NAME must be lower-case letters, digits and dashes (got \"{scoop}\")")
+    cert, key = os.environ.get("VANTLE_SIGN_CERT"), os.environ.get("VANTLE_SIGN_KEY")
+    if bool(cert) != bool(key):
+        raise SettingError("set both VANTLE_SIGN_CERT and VANTLE_SIGN_KEY, or neither")
+    for path in filter(None, (cert, key, os.environ.get("VANTLE_SIGN_PASSWORD_FILE"))):
+        if not Path(path).is_file():
+            raise SettingError(f"no such file: {path}")
+    timestamp = os.environ.get("VANTLE_TIMESTAMP_URL")
+    if timestamp and not re.fullmatch(rf"https?://{HOST}(:[0-9]+)?(/[A-Za-z0-9._~-]*)*", timestamp):
+        raise SettingError(f"VANTLE_TIMESTAMP_URL must be an http or https address (got \"{timestamp}\")")
+    return {"url": url, "winget": winget, "scoop": scoop, "cert": cert, "key": key,
+            "password": os.environ.get("VANTLE_SIGN_PASSWORD_FILE"), "timestamp": timestamp}
+
+
+def project_version():
+    """The version CMakeLists.txt gives the project, the one place it is kept."""
+    match = re.search(r"project\(Vantle VERSION ([0-9]+(\.[0-9]+){1,3})", (ROOT / "CMakeLists.txt").read_text())
+    if not match:
+        raise SettingError("CMakeLists.txt holds no project version")
+    return match.group(1)
+
+
+def source_date():
+    """The time of the commit, so the same source gives the same files."""
+    if "SOURCE_DATE_EPOCH" in os.environ:
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    result = subprocess.run(["git", "-C", str(ROOT), "log", "-1", "--format=%ct"], capture_output=True, text=True)
+    return int(result.stdout.strip()) if result.returncode == 0 and result.stdout.strip() else 315532800
+
+
+def sha256(path):
+    return hashlib.sha256(Path(path).read_bytes()).hexdigest().upper()
+
+
+def run(*args, cwd=None):
+    result = subprocess.run([str(a) for a in args], capture_output=True, text=True, cwd=cwd)
+    if result.returncode != 0:
+        raise SystemExit(f"dist: {args[0]} failed ({result.returncode}):\n{result.stdout}{result.stderr}")
+    return result.stdout
+
+
+def sign(path, config, date):
+    """Signs path in place with osslsigncode, when a certificate is set; says so when not."""
+    if not config["cert"]:
+        return False
+    signed = path.with_suffix(path.suffix + ".signed")
+    args = ["osslsigncode", "sign", "-certs", config["cert"], "-key", config["key"], "-n", "Vantle",
+            "-h", "sha256", "-time", str(date), "-in", path, "-out", signed]
+    if config["password"]:
+        args[2:2] = ["-readpass", config["password"]]
+    if config["timestamp"]:
+        args[2:2] = ["-ts", config["timestamp"]]
+    run(*args)
+    signed.replace(path)
+    return True
+
+
+def product_codes(version):
+    """The product code, the same for every build of a version, and the package code."""
+    product = uuid.uuid5(CODES, f"product {version}")
+    package = uuid.uuid5(CODES, f"package {version}")
+    return str(product).upper(), str(package).upper()
+
+
+def build_msi(exe, version, out, date):
+    product, package = product_codes(version)
+    msi = out / f"Vantle-{version}-x64.msi"
+    # wixl takes the files it packs by paths relative to where it runs.
+    shutil.copy(ROOT / "res" / "Vantle.ico", exe.parent / "Vantle.ico")
+    run("wixl", "-a", "x64", "-o", msi.resolve(), "-D", f"Version={version}", "-D", f"ProductCode={product}",
+        "-D", f"PackageCode={package}", "-D", f"UpgradeCode={UPGRADE_CODE.upper()}", "-D", f"Exe={exe.name}",
+        "-D", "Icon=Vantle.ico", ROOT / "dist" / "Vantle.wxs", cwd=exe.parent)
+    # wixl cannot mark a property secure; only secure properties reach the deferred
+    # actions from the command line of a per-machine install.
+    secure = secure_properties(msi) | {"START_AT_LOGON", "OLDERVERSIONFOUND"}
+    run("msibuild", msi, "-q", "DELETE FROM `Property` WHERE `Property` = 'SecureCustomProperties'")
+    run("msibuild", msi, "-q", "INSERT INTO `Property` (`Property`, `Value`) VALUES "
+                               f"('SecureCustomProperties', '{';'.join(sorted(secure))}')")
+    # wixl gives every build a new package code and msitools stamps the summary with the
+    # time of the build, so the MSI, unlike the zip, differs from one build to the next.
+    os.utime(msi, (date, date))
+    return msi, product
+
+
+def secure_properties(msi):
+    table = run("msiinfo", "export", msi, "Property")
+    for line in table.splitlines():
+        name, _, value = line.partition("\t")
+        if name == "SecureCustomProperties":
+            return set(filter(None, value.split(";")))
+    return set()
+
+
+def build_zip(exe, version, out, date):
+    archive = out / f"Vantle-{version}-x64.zip"
+    stamp = tuple(__import__("time").gmtime(max(date, 315532800))[:6])
+    with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, source in (("Vantle.exe", exe), ("README.txt", ROOT / "dist" / "README.txt"),
+                             ("LICENSE.txt", ROOT / "LICENSE")):
+            data = Path(source).read_bytes()
+            if name.endswith(".txt"):
+                data = data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+            info = zipfile.ZipInfo(name, stamp)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.external_attr = 0o644 << 16
+            z.writestr(info, data)
+    os.utime(archive, (date, date))
+    return archive
+
+
+def winget_manifests(config, version, msi, product, out):
+    publisher, package = config["winget"].split(".", 1)
+    folder = out / "manifests" / "winget" / "manifests" / publisher[0].lower() / publisher / package / version
+    folder.mkdir(parents=True, exist_ok=True)
+    url = config["url"].replace("{version}", version) + msi.name
+    head = f"PackageIdentifier: {config['winget']}\nPackageVersion: {version}\n"
+    schema = "# yaml-language-server: $schema=https://aka.ms/winget-manifest.{}.1.6.0.schema.json\n"
+    files = {
+        f"{config['winget']}.yaml": schema.format("version") + head +
+        "DefaultLocale: en-US\nManifestType: version\nManifestVersion: 1.6.0\n",
+        f"{config['winget']}.installer.yaml": schema.format("installer") + head +
+        f"MinimumOSVersion: {MIN_OS}\nInstallerType: wix\nScope: machine\nUpgradeBehavior: install\n"
+        "Installers:\n- Architecture: x64\n"
+        f"  InstallerUrl: {url}\n  InstallerSha256: {sha256(msi)}\n  ProductCode: '{{{product}}}'\n"
+        "  AppsAndFeaturesEntries:\n"
+        f"  - DisplayName: Vantle\n    Publisher: Tarn\n    ProductCode: '{{{product}}}'\n"
+        f"    UpgradeCode: '{{{UPGRADE_CODE.upper()}}}'\n"
+        "ManifestType: installer\nManifestVersion: 1.6.0\n",
+        f"{config['winget']}.locale.en-US.yaml": schema.format("defaultLocale") + head +
+        "PackageLocale: en-US\nPublisher: Tarn\nPackageName: Vantle\nLicense: MIT\n"
+        "ShortDescription: Windows+S brings up the Command Palette.\n"
+        "Description: Vantle takes the Windows+S shortcut away from the system search and uses it to bring up "
+        "the Command Palette. The installer sets it to start at logon; install with --override "
+        "\"/qn START_AT_LOGON=0\" to leave that out.\n"
+        "ManifestType: defaultLocale\nManifestVersion: 1.6.0\n",
+    }
+    for name, text in files.items():
+        (folder / name).write_text(text, newline="\n")
+    return folder
+
+
+def scoop_manifest(config, version, archive, out):
+    folder = out / "manifests" / "scoop"
+    folder.mkdir(parents=True, exist_ok=True)
+    base = config["url"]
+    manifest = {
+        "version": version,
+        "description": "Windows+S brings up the Command Palette.",
+        "homepage": "https://www.tarn.example/",
+        "license": "MIT",
+        "architecture": {"64bit": {"url": base.replace("{version}", version) + archive.name,
+                                   "hash": sha256(archive).lower()}},
+        "bin": "Vantle.exe",
+        "shortcuts": [["Vantle.exe", "Vantle"]],
+        "notes": ["Vantle asks for administrator rights and refuses to start at logon from a folder that "
+                  "anyone but administrators can change, such as Scoop's. To start it at logon, copy it under "
+                  "C:\\Program Files and run: Vantle.exe --start-at-logon on"],
+        "checkver": {"url": base.replace("{version}", "latest") + "SHA256SUMS",
+                     "regex": "Vantle-([\\d.]+)-x64\\.zip"},
+        "autoupdate": {"architecture": {"64bit": {
+            "url": base.replace("{version}", "$version") + "Vantle-$version-x64.zip",
+            "hash": {"url": "$baseurl/SHA256SUMS", "regex": "^([a-fA-F0-9]{64})\\s+$basename$"}}}},
+    }
+    path = folder / f"{config['scoop']}.json"
+    path.write_text(json.dumps(manifest, indent=4) + "\n", newline="\n")
+    return path
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description="Builds Vantle's release files.")
+    parser.add_argument("--exe", default=str(ROOT / "build" / "windows" / "Vantle.exe"))
+    parser.add_argument("--version")
+    parser.add_argument("--out", default=str(ROOT / "build" / "dist"))
+    args = parser.parse_args(argv)
+    try:
+        config = settings()
+        version = args.version or project_version()
+        if not re.fullmatch(r"[0-9]+(\.[0-9]+){1,3}", version):
+            raise SettingError(f"a version is two to four numbers with dots (got \"{version}\")")
+    except SettingError as error:
+        print(f"dist: {error}", file=sys.stderr)
+        return 2
+    if not Path(args.exe).is_file():
+        print(f"dist: no {args.exe}; build it first (make exe)", file=sys.stderr)
+        return 2
+    date = source_date()
+    out = Path(args.out)
+    shutil.rmtree(out, ignore_errors=True)
+    out.mkdir(parents=True)
+    with tempfile.TemporaryDirectory() as work:
+        exe = Path(work) / "Vantle.exe"
+        shutil.copy(args.exe, exe)
+        signed = sign(exe, config, date)
+        os.utime(exe, (date, date))
+        msi, product = build_msi(exe, version, out, date)
+        sign(msi, config, date)
+        archive = build_zip(exe, version, out, date)
+    sums = out / "SHA256SUMS"
+    sums.write_text("".join(f"{sha256(f).lower()}  {f.name}\n" for f in (msi, archive)), newline="\n")
+    winget_manifests(config, version, msi, product, out)
+    scoop_manifest(config, version, archive, out)
+    print(f"dist: built {msi.name}, {archive.name}, SHA256SUMS and the manifests in {out}")
+    print("dist: signed Vantle.exe and the MSI" if signed else
+          "dist: NOT SIGNED: set VANTLE_SIGN_CERT and VANTLE_SIGN_KEY to sign")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
