@@ -22,7 +22,7 @@ windows-test: deps
 	@cmake --build --preset windows
 	@tools/wine-session ctest --preset windows
 
-test: native-test windows-test
+test: native-test windows-test dist-test
 
 dist: exe
 	@tools/install-deps wixl msitools osslsigncode
