@@ -18,7 +18,9 @@ from pathlib import Path
 
 BUILD = Path(os.environ.get("VANTLE_BUILD_DIR", Path(__file__).resolve().parents[2] / "build" / "windows"))
 VANTLE = BUILD / "Vantle.exe"
-WINE_ENV = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+# No install dialogs, and no menu files written into the home folder for the shortcuts the
+# installer tests make.
+WINE_ENV = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
 PREFIX = Path(os.environ.get("WINEPREFIX", "/nonexistent"))
 HANDLER_LOG = PREFIX / "drive_c" / "vantle-e2e" / "handler.log"
 HANDLER_LOG_WINDOWS = r"C:\vantle-e2e\handler.log"
