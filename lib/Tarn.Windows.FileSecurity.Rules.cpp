@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cwchar>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -32,16 +31,30 @@ std::uint32_t MapGeneric(std::uint32_t rights) {
 constexpr std::wstring_view Everyone = L"S-1-1-0";
 constexpr std::wstring_view OwnerRights = L"S-1-3-4";
 
+template <typename Value>
+struct Named {
+    std::wstring_view name;
+    Value value;
+};
+
+// The value a table gives name, or fallback.
+template <typename Value, std::size_t N>
+Value Lookup(const Named<Value> (&table)[N], std::wstring_view name, Value fallback) {
+    for (const Named<Value>& entry : table)
+        if (entry.name == name)
+            return entry.value;
+    return fallback;
+}
+
 // SDDL's two-letter account names, as full SIDs.
 std::wstring CanonicalSid(std::wstring_view sid) {
-    static const std::map<std::wstring_view, std::wstring_view> Aliases = {
+    static constexpr Named<std::wstring_view> Aliases[] = {
         {L"SY", L"S-1-5-18"},     {L"BA", L"S-1-5-32-544"}, {L"BU", L"S-1-5-32-545"}, {L"BG", L"S-1-5-32-546"},
         {L"PU", L"S-1-5-32-547"}, {L"WD", L"S-1-1-0"},      {L"AU", L"S-1-5-11"},     {L"IU", L"S-1-5-4"},
         {L"AN", L"S-1-5-7"},      {L"PS", L"S-1-5-10"},     {L"CO", L"S-1-3-0"},      {L"CG", L"S-1-3-1"},
         {L"OW", L"S-1-3-4"},      {L"NU", L"S-1-5-2"},      {L"LS", L"S-1-5-19"},     {L"NS", L"S-1-5-20"},
         {L"AC", L"S-1-15-2-1"},   {L"RC", L"S-1-5-12"}};
-    const auto found = Aliases.find(sid);
-    return std::wstring(found != Aliases.end() ? found->second : sid);
+    return std::wstring(Lookup(Aliases, sid, sid));
 }
 
 bool IsTrusted(std::wstring_view sid) {
@@ -54,14 +67,13 @@ bool IsTrusted(std::wstring_view sid) {
 bool IsPlaceholder(std::wstring_view sid) { return sid == L"S-1-3-0" || sid == L"S-1-3-1"; }
 
 std::wstring Describe(std::wstring_view sid) {
-    static const std::map<std::wstring_view, std::wstring_view> Names = {{L"S-1-1-0", L"Everyone"},
+    static constexpr Named<std::wstring_view> Names[] = {{L"S-1-1-0", L"Everyone"},
                                                                           {L"S-1-5-11", L"Authenticated Users"},
                                                                           {L"S-1-5-32-545", L"Users"},
                                                                           {L"S-1-5-4", L"Interactive users"},
                                                                           {L"S-1-5-32-546", L"Guests"},
                                                                           {L"S-1-5-7", L"Anonymous"}};
-    const auto found = Names.find(sid);
-    return std::wstring(found != Names.end() ? found->second : sid);
+    return std::wstring(Lookup(Names, sid, sid));
 }
 
 std::optional<std::uint32_t> ParseRights(std::wstring_view text) {
@@ -71,7 +83,7 @@ std::optional<std::uint32_t> ParseRights(std::wstring_view text) {
             return std::nullopt;
         return static_cast<std::uint32_t>(std::wcstoul(digits.c_str(), nullptr, 16));
     }
-    static const std::map<std::wstring_view, std::uint32_t> Codes = {
+    static constexpr Named<std::uint32_t> Codes[] = {
         {L"GA", 0x10000000}, {L"GR", 0x80000000}, {L"GW", 0x40000000}, {L"GX", 0x20000000}, {L"RC", 0x00020000},
         {L"SD", 0x00010000}, {L"WD", 0x00040000}, {L"WO", 0x00080000}, {L"RP", 0x00000010}, {L"WP", 0x00000020},
         {L"CC", 0x00000001}, {L"DC", 0x00000002}, {L"LC", 0x00000004}, {L"SW", 0x00000008}, {L"LO", 0x00000080},
@@ -81,10 +93,10 @@ std::optional<std::uint32_t> ParseRights(std::wstring_view text) {
         return std::nullopt;
     std::uint32_t rights = 0;
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const auto found = Codes.find(text.substr(i, 2));
-        if (found == Codes.end())
+        const std::uint32_t code = Lookup(Codes, text.substr(i, 2), 0u);
+        if (!code)
             return std::nullopt;
-        rights |= found->second;
+        rights |= code;
     }
     return rights;
 }
@@ -176,20 +188,27 @@ Verdict OnlyAdministratorsCanChange(std::wstring_view sddl) {
         return {.safe = false, .reason = L"it has no access list, so everyone may change it"};
 
     // Access lists are read in order; a denial before a grant takes those rights back.
-    std::map<std::wstring, std::uint32_t> denied;
+    std::vector<std::pair<std::wstring, std::uint32_t>> denials;
+    auto denied = [&denials](std::wstring_view sid) {
+        std::uint32_t rights = 0;
+        for (const auto& [who, what] : denials)
+            if (who == sid)
+                rights |= what;
+        return rights;
+    };
     for (const Ace& ace : descriptor->aces) {
         if (ace.flags.find(L"IO") != std::wstring::npos) // for children only
             continue;
         const std::wstring& sid = ace.sid == OwnerRights ? descriptor->owner : ace.sid;
         if (ace.type == L"D" || ace.type == L"OD") {
-            denied[sid] |= ace.rights;
+            denials.emplace_back(sid, ace.rights);
             continue;
         }
         if (ace.type != L"A" && ace.type != L"OA")
             continue;
         if (IsTrusted(sid) || IsPlaceholder(sid))
             continue;
-        const std::uint32_t granted = ace.rights & ChangeRights & ~denied[sid] & ~denied[std::wstring(Everyone)];
+        const std::uint32_t granted = ace.rights & ChangeRights & ~denied(sid) & ~denied(Everyone);
         if (granted)
             return {.safe = false, .reason = Describe(sid) + L" may change it"};
     }
