@@ -2,12 +2,11 @@
 // made to trust any folder (see CMake's VANTLE_TRUST_ANY_FOLDER).
 #include "StartAtLogon.h"
 
+#include "Tarn.System.h"
 #include "Tarn.Windows.FileSecurity.h"
 #include "Tarn.Windows.LogonTask.h"
 
 #include <windows.h>
-
-#include <vector>
 
 namespace StartAtLogon {
 namespace {
@@ -23,18 +22,6 @@ constexpr bool CheckThePlace = false;
 constexpr bool CheckThePlace = true;
 #endif
 
-std::wstring ThisExecutable() {
-    std::vector<wchar_t> path(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size())
-            return std::wstring(path.data(), length);
-        path.resize(path.size() * 2);
-    }
-}
-
 // Why the executable's place is unsafe for an elevated start, or nothing when it is safe.
 std::optional<std::wstring> UnsafePlace(const std::wstring& executable) {
     for (const std::wstring& path : {FileSecurity::FolderOf(executable), executable}) {
@@ -49,13 +36,13 @@ std::optional<std::wstring> UnsafePlace(const std::wstring& executable) {
 } // namespace
 
 bool StartsThisExecutable(const std::optional<std::wstring>& xml) {
-    return LogonTask::TaskOwnership(xml, ThisExecutable()) == LogonTask::Ownership::ThisProgram;
+    return LogonTask::TaskOwnership(xml, Tarn::System::ExecutablePath()) == LogonTask::Ownership::ThisProgram;
 }
 
 bool IsOn() { return StartsThisExecutable(LogonTask::ReadTask(TaskName).xml); }
 
 Outcome TurnOn(const std::wstring& forUser) {
-    const std::wstring executable = ThisExecutable();
+    const std::wstring executable = Tarn::System::ExecutablePath();
     if constexpr (CheckThePlace) {
         if (const auto reason = UnsafePlace(executable))
             return {.done = false,
@@ -79,7 +66,7 @@ Outcome TurnOff() {
     if (FAILED(task.status))
         return {.done = false,
                 .message = L"The Task Scheduler could not be asked: " + LogonTask::DescribeError(task.status)};
-    switch (LogonTask::TaskOwnership(task.xml, ThisExecutable())) {
+    switch (LogonTask::TaskOwnership(task.xml, Tarn::System::ExecutablePath())) {
     case LogonTask::Ownership::NoTask:
         return {.done = true, .message = L"Vantle was not set to start at logon."};
     case LogonTask::Ownership::OtherProgram:

@@ -28,16 +28,6 @@ bool OtherInstance = false;
 KernelHandle Mapping;
 MappedView View;
 
-std::wstring ExecutablePath() {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length < buffer.size())
-            return std::wstring(buffer.data(), length);
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 void CreateInstanceSemaphore() {
     Semaphore.reset(CreateSemaphoreW(nullptr, 0, 1, InstanceName().c_str()));
     // Read at once: nothing may call into the system between the create and this.
@@ -60,7 +50,7 @@ void Publish() {
 
 std::wstring InstanceName() {
     if (CachedName.empty())
-        CachedName = DeriveInstanceName(ExecutablePath());
+        CachedName = DeriveInstanceName(System::ExecutablePath());
     return CachedName;
 }
 

@@ -30,6 +30,16 @@ void FinalizeModules() {
     }
 }
 
+std::wstring ExecutablePath() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length < buffer.size()) // a path that fills the buffer may have been cut
+            return std::wstring(buffer.data(), length);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 int ExitCode() { return 0; }
 
 void Halt(int exitCode) {

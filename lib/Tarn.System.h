@@ -3,6 +3,8 @@
 // initialisation and releases it in its finalisation; finalisations run in reverse order
 // of initialisation, once, whether the program ends normally or halts from deep inside.
 
+#include <string>
+
 namespace Tarn::System {
 
 using Procedure = void (*)();
@@ -12,6 +14,9 @@ void InitializeModule(Procedure initialize, Procedure finalize);
 
 // Runs the remembered finalisations, newest first, each once.
 void FinalizeModules();
+
+// The full path of the program's own executable file.
+std::wstring ExecutablePath();
 
 // The exit code a normal end of the process reports.
 int ExitCode();

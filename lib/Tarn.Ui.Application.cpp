@@ -4,7 +4,6 @@
 #include "Tarn.Ui.Form.h"
 
 #include <utility>
-#include <vector>
 
 namespace Tarn::Ui {
 
@@ -42,10 +41,8 @@ void TApplication::DestroyForms() {
 HWND TApplication::Handle() const { return mainForm_ ? mainForm_->Handle() : nullptr; }
 
 std::wstring TApplication::Title() const {
-    std::vector<wchar_t> path(MAX_PATH);
-    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     // The executable's name without its folder and extension.
-    std::wstring name(path.data(), length);
+    std::wstring name = System::ExecutablePath();
     name.erase(0, name.find_last_of(L"\\/") + 1);
     if (const auto dot = name.find_last_of(L'.'); dot != std::wstring::npos && dot > 0)
         name.erase(dot);

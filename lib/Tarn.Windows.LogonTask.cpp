@@ -94,9 +94,8 @@ std::wstring DescribeError(HRESULT status) {
     wchar_t* text = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                    nullptr, static_cast<DWORD>(status), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const UniqueHandle<HLOCAL, LocalFree> owned(text);
     std::wstring message = text ? text : L"";
-    if (text)
-        LocalFree(text);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();
     wchar_t code[16]{};

@@ -1,9 +1,8 @@
 // Opening through the desktop shell, and the direct fallback, with a handler fixture
 // registered for a scheme of the test's own. The handler records who started it.
+#include "Tarn.Com.h"
 #include "Tarn.Windows.Shell.h"
 #include "WindowsTestSupport.h"
-
-#include <objbase.h>
 
 #include <gtest/gtest.h>
 
@@ -72,20 +71,14 @@ protected:
 
 bool ShellUnreachable(const wchar_t*) { return false; }
 
-// COM on the test's thread, as the opening thread has it.
-struct Apartment {
-    Apartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE); }
-    ~Apartment() { CoUninitialize(); }
-};
-
 TEST_F(ShellOpen, StartsTheHandlerThroughTheDesktopShell) {
-    Apartment com;
+    const Tarn::ComApartment com; // as the opening thread has it
     EXPECT_TRUE(Shell::OpenThroughDesktop(Target));
     EXPECT_EQ(WaitForHandler(), "vantle-shell-test://opened\texplorer.exe");
 }
 
 TEST_F(ShellOpen, FallsBackToStartingTheHandlerDirectly) {
-    Apartment com;
+    const Tarn::ComApartment com; // as the opening thread has it
     Shell::Open(Target, ShellUnreachable);
     EXPECT_EQ(WaitForHandler(), "vantle-shell-test://opened\twindows_tests.exe");
 }
