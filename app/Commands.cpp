@@ -36,6 +36,8 @@ std::wstring ImageOf(HANDLE process) {
 
 // The main windows of other processes that run this executable, with those processes.
 std::vector<std::pair<HWND, ProcessHandle>> RunningInstances() {
+    // Read the way the others' paths are read, not as this process was started (a short
+    // name, say), so the same file compares equal.
     const ProcessHandle self(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, GetCurrentProcessId()));
     const std::wstring executable = ImageOf(self.get());
     std::vector<std::pair<HWND, ProcessHandle>> found;
