@@ -4,11 +4,13 @@
 
 #include "Tarn.Com.h"
 #include "Tarn.Handles.h"
-#include "Tarn.Windows.LogonTask.Rules.h"
+#include "Tarn.System.h"
+#include "Tarn.Windows.Processes.h"
 #include "Tarn.Windows.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,33 +28,22 @@ void Tell(const CommandLine::Request& request, const std::wstring& text, UINT ic
         MessageBoxW(nullptr, text.c_str(), Title, MB_OK | icon | MB_SETFOREGROUND);
 }
 
-std::wstring ImageOf(HANDLE process) {
-    std::vector<wchar_t> path(32768);
-    DWORD size = static_cast<DWORD>(path.size());
-    if (!QueryFullProcessImageNameW(process, 0, path.data(), &size))
-        return {};
-    return std::wstring(path.data(), size);
-}
-
 // The main windows of other processes that run this executable, with those processes.
 std::vector<std::pair<HWND, ProcessHandle>> RunningInstances() {
-    // Read the way the others' paths are read, not as this process was started (a short
-    // name, say), so the same file compares equal.
-    const ProcessHandle self(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, GetCurrentProcessId()));
-    const std::wstring executable = ImageOf(self.get());
+    auto others = Tarn::Windows::Processes::OthersRunning(Tarn::System::ExecutablePath(), SYNCHRONIZE);
     std::vector<std::pair<HWND, ProcessHandle>> found;
-    Tarn::Windows::EnumerateWindows(std::make_shared<const std::function<void(HWND, bool&)>>([&](HWND window, bool&) {
+    Tarn::Windows::EnumerateWindows(std::make_shared<const std::function<void(HWND, bool&)>>([&](HWND window,
+                                                                                                 bool&) {
         wchar_t className[32]{};
         GetClassNameW(window, className, 32);
         if (std::wstring_view(className) != L"TMainForm" || Tarn::Windows::GetWindowTitle(window) != Title)
             return;
         DWORD processId = 0;
         GetWindowThreadProcessId(window, &processId);
-        if (processId == GetCurrentProcessId())
-            return;
-        ProcessHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId));
-        if (process && Tarn::Windows::LogonTask::SamePath(ImageOf(process.get()), executable))
-            found.emplace_back(window, std::move(process));
+        const auto other =
+            std::ranges::find(others, processId, &Tarn::Windows::Processes::RunningProcess::id);
+        if (other != others.end() && other->handle)
+            found.emplace_back(window, std::move(other->handle));
     }));
     return found;
 }

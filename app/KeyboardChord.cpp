@@ -3,11 +3,17 @@
 namespace MainUI {
 namespace {
 
-bool IsWindowsKey(std::uint32_t vk) { return vk == Keys::LeftWin || vk == Keys::RightWin; }
+bool IsWindowsKey(std::uint32_t vk) {
+    return vk == Keys::LeftWin || vk == Keys::RightWin;
+}
 
-HookDecision PassOn(ChordState state) { return {.state = state}; }
+HookDecision PassOn(ChordState state) {
+    return {.state = state};
+}
 
-HookDecision Swallow(ChordState state) { return {.state = state, .callNextHook = false, .result = 1}; }
+HookDecision Swallow(ChordState state) {
+    return {.state = state, .callNextHook = false, .result = 1};
+}
 
 } // namespace
 
@@ -45,8 +51,11 @@ HookDecision DecideKeyEvent(const HookEvent& event, ChordState state, bool canRe
             return PassOn({.chordActive = false, .sHeld = false});
         return Swallow(state);
     }
-    if (keyUp && IsWindowsKey(vk))
-        return {.state = state, .injectMaskTap = true, .callNextHook = false, .result = 0};
+    if (keyUp && IsWindowsKey(vk)) {
+        // The release goes on to every other hook too: a hook that saw the Windows key go
+        // down must see it come up, or it holds a stuck key.
+        return {.state = state, .injectMaskTap = true};
+    }
     return PassOn(state);
 }
 

@@ -43,7 +43,7 @@ struct ChordState {
 struct HookDecision {
     ChordState state;           // the state after this event
     bool sendRequest = false;   // ask the main window for the palette
-    bool injectMaskTap = false; // a mask key press and release before this event goes on
+    bool injectMaskTap = false; // a mask key press and release before this event is handled as below
     bool callNextHook = true;   // pass the event to the next hook and return its result
     std::intptr_t result = 0;   // returned when the next hook is not called
 };

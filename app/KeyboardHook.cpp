@@ -8,6 +8,7 @@
 #include "Tarn.Ui.Window.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace MainUI {
@@ -19,9 +20,6 @@ static_assert(Keys::LeftWin == VK_LWIN && Keys::RightWin == VK_RWIN);
 static_assert(Keys::Shift == VK_SHIFT && Keys::Control == VK_CONTROL && Keys::Alt == VK_MENU);
 
 std::atomic<HWND> PaletteRequestWindow{nullptr};
-HookHandleType HookHandle;
-bool ChordActive = false;
-bool ChordKeyHeld = false;
 HookReport HookStatus;
 
 namespace {
@@ -32,19 +30,18 @@ constexpr DWORD StopMilliseconds = 2000;
 constexpr USHORT GenericDesktopPage = 0x01;
 constexpr USHORT KeyboardUsage = 0x06;
 
-bool IsKeyHeld(std::uint32_t vkCode) { return GetAsyncKeyState(static_cast<int>(vkCode)) < 0; }
-
-bool IsKeyDown(WPARAM message) { return message == WM_KEYDOWN || message == WM_SYSKEYDOWN; }
-
-void InstallHookOnThisThread() {
-    // The new hook goes in before the old one goes, so no key slips between the two.
-    HookHandleType hook(SetWindowsHookExW(WH_KEYBOARD_LL, &KeyboardHookProc, GetModuleHandleW(nullptr), 0));
-    if (!hook)
-        return;
-    HookHandle = std::move(hook);
-    HookStatus.handle.store(HookHandle.get());
-    HookStatus.installations.fetch_add(1);
+bool IsKeyHeld(std::uint32_t vkCode) {
+    return GetAsyncKeyState(static_cast<int>(vkCode)) < 0;
 }
+
+bool IsKeyDown(WPARAM message) {
+    return message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+}
+
+struct HookThreadState;
+void InstallHookOnThisThread(HookThreadState& state);
+// The state of the hook's thread, on that thread; null elsewhere.
+extern thread_local HookThreadState* ThisThreadsHook;
 
 // A hidden window of the hook's thread that sees every key-down the system delivers,
 // through raw input, also while other programs have the keyboard.
@@ -71,16 +68,7 @@ public:
     void HookSawKeyDown() { watchdog_.HookSawKeyDown(); }
 
 protected:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_INPUT && IsRawKeyDown(reinterpret_cast<HRAWINPUT>(lParam)) &&
-            watchdog_.RawKeyDown(GetTickCount64())) {
-            InstallHookOnThisThread();
-            // Events went by unseen, the S key-up among them perhaps: start from nothing.
-            ChordActive = false;
-            ChordKeyHeld = false;
-        }
-        return Window::HandleMessage(message, wParam, lParam);
-    }
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     static bool IsRawKeyDown(HRAWINPUT input) {
@@ -96,47 +84,89 @@ private:
     BOOL registered_ = FALSE;
 };
 
-std::optional<RawKeyboardWatch> Watch; // the hook's thread's
+// The hook's thread's own state, made when the thread starts and released when it ends,
+// so a thread that outlives a Stop which gave up on it never uses anything that is gone.
+struct HookThreadState {
+    HookHandleType HookHandle;
+    bool ChordActive = false;
+    bool ChordKeyHeld = false; // S, as the hook saw it: from its key-down until its key-up
+    std::optional<RawKeyboardWatch> Watch;
+};
+
+thread_local HookThreadState* ThisThreadsHook = nullptr;
+
+void InstallHookOnThisThread(HookThreadState& state) {
+    // The new hook goes in before the old one goes, so no key slips between the two.
+    HookHandleType hook(SetWindowsHookExW(WH_KEYBOARD_LL, &KeyboardHookProc, GetModuleHandleW(nullptr), 0));
+    if (!hook)
+        return;
+    state.HookHandle = std::move(hook);
+    HookStatus.handle.store(state.HookHandle.get());
+    HookStatus.installations.fetch_add(1);
+}
+
+LRESULT RawKeyboardWatch::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INPUT && IsRawKeyDown(reinterpret_cast<HRAWINPUT>(lParam)) &&
+        watchdog_.RawKeyDown(GetTickCount64()) && ThisThreadsHook) {
+        InstallHookOnThisThread(*ThisThreadsHook);
+        // Events went by unseen, the S key-up among them perhaps: start from nothing.
+        ThisThreadsHook->ChordActive = false;
+        ThisThreadsHook->ChordKeyHeld = false;
+    }
+    return Window::HandleMessage(message, wParam, lParam);
+}
+
 Tarn::Ui::MessageThread HookThread;
 
 } // namespace
 
 void InstallKeyboardHook() {
+    auto state = std::make_shared<HookThreadState>();
     HookThread.Start({.setUp =
-                          [] {
+                          [state] {
+                              // Windows removes a low-level hook that keeps it waiting; the
+                              // thread that runs it must not queue behind ordinary work.
+                              SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
+                              ThisThreadsHook = state.get();
                               try {
-                                  Watch.emplace();
+                                  state->Watch.emplace();
                               } catch (...) {
                                   // Without its window the watch is missing; the hook still works.
                               }
-                              InstallHookOnThisThread();
+                              InstallHookOnThisThread(*state);
                           },
                       .threadMessage = {},
                       .tearDown =
-                          [] {
-                              HookHandle.reset();
+                          [state] {
+                              state->HookHandle.reset();
                               HookStatus.handle.store(nullptr);
-                              Watch.reset();
+                              state->Watch.reset();
+                              ThisThreadsHook = nullptr;
                           }},
                      StartMilliseconds);
 }
 
-void RemoveKeyboardHook() { HookThread.Stop(StopMilliseconds); }
+void RemoveKeyboardHook() {
+    HookThread.Stop(StopMilliseconds);
+}
 
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
     const auto* record = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
     const HookEvent event{.code = code, .message = wParam, .vkCode = code == HC_ACTION ? record->vkCode : 0};
+    HookThreadState* state = ThisThreadsHook;
+    if (!state) // only the hook's thread installs this procedure
+        return CallNextHookEx(nullptr, code, wParam, lParam);
     if (code == HC_ACTION && IsKeyDown(wParam)) {
         HookStatus.keyDownsSeen.fetch_add(1, std::memory_order_relaxed);
-        if (Watch)
-            Watch->HookSawKeyDown();
+        if (state->Watch)
+            state->Watch->HookSawKeyDown();
     }
     HWND requestWindow = PaletteRequestWindow.load();
     const HookDecision decision =
-        DecideKeyEvent(event, {.chordActive = ChordActive, .sHeld = ChordKeyHeld}, requestWindow != nullptr,
-                       &IsKeyHeld);
-    ChordActive = decision.state.chordActive;
-    ChordKeyHeld = decision.state.sHeld;
+        DecideKeyEvent(event, {.chordActive = state->ChordActive, .sHeld = state->ChordKeyHeld},
+                       requestWindow != nullptr, &IsKeyHeld);
+    state->ChordActive = decision.state.chordActive;
+    state->ChordKeyHeld = decision.state.sHeld;
     if (decision.sendRequest)
         PostMessageW(requestWindow, WM_PALETTE_REQUEST, 0, 0);
     if (decision.injectMaskTap) {
@@ -144,7 +174,7 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
         keybd_event(static_cast<BYTE>(Keys::Mask), 0, KEYEVENTF_KEYUP, 0);
     }
     if (decision.callNextHook)
-        return CallNextHookEx(HookHandle.get(), code, wParam, lParam);
+        return CallNextHookEx(state->HookHandle.get(), code, wParam, lParam);
     return decision.result;
 }
 

@@ -15,17 +15,13 @@ namespace MainUI {
 // complete and cleared before it goes. Null while there is no window to ask.
 extern std::atomic<HWND> PaletteRequestWindow;
 
-// State of the hook's thread.
 using HookHandleType = Tarn::UniqueHandle<HHOOK, UnhookWindowsHookEx>;
-extern HookHandleType HookHandle;
-extern bool ChordActive;
-extern bool ChordKeyHeld; // S, as the hook saw it: from its key-down until its key-up
 
 // What the hook's thread reports to others, for diagnostics and the tests.
 struct HookReport {
-    std::atomic<HHOOK> handle{nullptr};      // the hook now installed
-    std::atomic<unsigned> installations{0};  // every successful installation, the first included
-    std::atomic<unsigned> keyDownsSeen{0};   // key-downs the hook was called for
+    std::atomic<HHOOK> handle{nullptr};     // the hook now installed
+    std::atomic<unsigned> installations{0}; // every successful installation, the first included
+    std::atomic<unsigned> keyDownsSeen{0};  // key-downs the hook was called for
 };
 extern HookReport HookStatus;
 

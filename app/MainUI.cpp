@@ -4,11 +4,15 @@
 #include "VantleSettings.h"
 
 #include "Tarn.Com.h"
+#include "Tarn.Handles.h"
 
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Windows.Shell.h"
 #include "Tarn.Windows.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -21,10 +25,22 @@ namespace {
 constexpr std::wstring_view PaletteTitle = L"Command Palette";
 constexpr wchar_t PaletteUri[] = L"x-cmdpal://";
 constexpr wchar_t BalloonTitle[] = L"Starting Command Palette...";
-constexpr wchar_t BalloonText[] = L"We could not find Command Palette running. We're attempting to start it now.";
+constexpr wchar_t BalloonText[] =
+    L"We could not find Command Palette running. We're attempting to start it now.";
 // The palette's tray icon reports to its window with this message, in the shell's classic form.
 constexpr UINT PaletteTrayMessage = WM_USER + 1;
 constexpr UINT DeferralMilliseconds = 1;
+
+// What Vantle opens, and how the user knows each of them.
+struct OpenedTarget {
+    std::wstring_view target;
+    std::wstring_view name;
+};
+constexpr std::array<OpenedTarget, 3> OpenedTargets{{
+    {PaletteUri, L"Command Palette"},
+    {Settings::SupportUrl, L"The support page"},
+    {Settings::HomeUrl, L"The website"},
+}};
 
 } // namespace
 
@@ -38,6 +54,7 @@ TMainForm::TMainForm()
     Tray.SetHint(L"Vantle");
     Tray.SetPopupMenu(&PopupMenu1);
     Tray.OnClick = [this] { TrayClick(); };
+    Tray.OnTaskbarCreated = [] { Tarn::Windows::Shell::DesktopIsBack(); };
     Tray.SetVisible(true);
 
     Support1.OnClick = [this] { Support1Click(); };
@@ -62,6 +79,10 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         WMPaletteRequest();
         return 0;
     }
+    if (message == WM_OPEN_FAILED) {
+        WMOpenFailed(wParam);
+        return 0;
+    }
     return Form::HandleMessage(message, wParam, lParam);
 }
 
@@ -76,11 +97,31 @@ void TMainForm::Delayed1RunTimer(Tarn::Ui::Timer& sender) {
     OpenCommandPalette();
 }
 
-void TMainForm::TrayClick() { OpenCommandPalette(); }
+void TMainForm::WMOpenFailed(WPARAM what) {
+    if (what >= OpenedTargets.size())
+        return;
+    try {
+        Tray.SetBalloonTitle(L"Vantle");
+        Tray.SetBalloonHint(
+            std::wstring(OpenedTargets[what].name) +
+            L" could not be opened: the desktop did not answer. Try again once the taskbar is back.");
+        Tray.ShowBalloonHint();
+    } catch (...) {
+        // A missing balloon is no reason to bother the user.
+    }
+}
 
-void TMainForm::Support1Click() { Tarn::Windows::Shell::OpenInBackground(Settings::SupportUrl); }
+void TMainForm::TrayClick() {
+    OpenCommandPalette();
+}
 
-void TMainForm::Visitwebsite1Click() { Tarn::Windows::Shell::OpenInBackground(Settings::HomeUrl); }
+void TMainForm::Support1Click() {
+    Tarn::Windows::Shell::OpenInBackground(Settings::SupportUrl);
+}
+
+void TMainForm::Visitwebsite1Click() {
+    Tarn::Windows::Shell::OpenInBackground(Settings::HomeUrl);
+}
 
 void TMainForm::PopupMenu1Popup() {
     const Tarn::ComApartment com;
@@ -89,13 +130,16 @@ void TMainForm::PopupMenu1Popup() {
 
 void TMainForm::Startatlogon1Click() {
     const Tarn::ComApartment com;
-    const StartAtLogon::Outcome outcome = Startatlogon1.Checked ? StartAtLogon::TurnOff() : StartAtLogon::TurnOn();
+    const StartAtLogon::Outcome outcome =
+        Startatlogon1.Checked ? StartAtLogon::TurnOff() : StartAtLogon::TurnOn();
     Startatlogon1.Checked = StartAtLogon::IsOn(); // what the system reports now
     if (!outcome.done)
         MessageBoxW(Handle(), outcome.message.c_str(), L"Vantle", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
-void TMainForm::Exit1Click() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
+void TMainForm::Exit1Click() {
+    SendMessageW(Handle(), WM_CLOSE, 0, 0);
+}
 
 // ---- palette activation ----
 
@@ -120,15 +164,62 @@ void SendTrayClick(HWND window) {
     PostMessageW(window, PaletteTrayMessage, 0, WM_LBUTTONUP);
 }
 
-void ForceForeground(HWND window) {
-    // Joining the foreground thread's input lets this thread hand the foreground on.
-    const DWORD target = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
+namespace {
+
+// How long the foreground work waits for a window to show it is taking messages.
+constexpr UINT AnswerMilliseconds = 250;
+// Foreground helpers alive at once; more wait for nothing and are not started.
+constexpr int MostForegroundHelpers = 4;
+std::atomic<int> ForegroundHelpers{0};
+constexpr SIZE_T HelperStackBytes = 64 * 1024; // it calls a handful of functions
+
+// Whether window's thread takes messages. A hung window, or one whose thread has stopped
+// reading, makes every synchronous call into it wait.
+bool Answers(HWND window) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, AnswerMilliseconds,
+                               &result) != 0;
+}
+
+// Runs on a helper thread of its own: activating a window of another thread calls into
+// that thread and waits for it, and nothing may wait for that.
+DWORD WINAPI BringForward(void* parameter) {
+    HWND window = static_cast<HWND>(parameter);
+    HWND foreground = GetForegroundWindow();
+    const DWORD target = foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0;
     const DWORD self = GetCurrentThreadId();
-    AttachThreadInput(self, target, TRUE);
-    SetForegroundWindow(window);
-    SetActiveWindow(window);
-    BringWindowToTop(window);
-    AttachThreadInput(self, target, FALSE);
+    // Joining the foreground thread's input lets this thread hand the foreground on, but
+    // ties this thread to that one: only with a thread that answers.
+    if (Answers(window)) {
+        const bool attached =
+            target && target != self && Answers(foreground) && AttachThreadInput(self, target, TRUE);
+        SetForegroundWindow(window);
+        SetActiveWindow(window);
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
+        if (attached)
+            AttachThreadInput(self, target, FALSE);
+    }
+    ForegroundHelpers.fetch_sub(1);
+    return 0;
+}
+
+} // namespace
+
+void ForceForeground(HWND window) {
+    // Lets the palette take the foreground itself when it reacts to the click.
+    DWORD process = 0;
+    if (GetWindowThreadProcessId(window, &process))
+        AllowSetForegroundWindow(process);
+    // A helper still stuck with an earlier window leaves room for a few more; past that,
+    // the click pair is all the palette gets until one of them returns.
+    if (ForegroundHelpers.fetch_add(1) >= MostForegroundHelpers) {
+        ForegroundHelpers.fetch_sub(1);
+        return;
+    }
+    const Tarn::UniqueHandle<HANDLE, CloseHandle> helper(CreateThread(
+        nullptr, HelperStackBytes, &BringForward, window, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    if (!helper)
+        ForegroundHelpers.fetch_sub(1);
 }
 
 void OpenCommandPalette() {
@@ -149,8 +240,21 @@ void OpenCommandPalette() {
     }
 }
 
-void Initialize() { InstallKeyboardHook(); }
+void ReportOpenFailure(const std::wstring& target) {
+    // The message names the target by its place in the table: a message carries no
+    // pointer another program could forge.
+    const auto known = std::ranges::find(OpenedTargets, std::wstring_view(target), &OpenedTarget::target);
+    HWND window = PaletteRequestWindow.load();
+    if (known != OpenedTargets.end() && window)
+        PostMessageW(window, WM_OPEN_FAILED, static_cast<WPARAM>(known - OpenedTargets.begin()), 0);
+}
 
-void Finalize() { RemoveKeyboardHook(); }
+void Initialize() {
+    InstallKeyboardHook();
+}
+
+void Finalize() {
+    RemoveKeyboardHook();
+}
 
 } // namespace MainUI

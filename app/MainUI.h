@@ -9,10 +9,14 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace MainUI {
 
 // Posted by the keyboard hook to ask for the palette.
 inline constexpr UINT WM_PALETTE_REQUEST = WM_USER + 100;
+// Posted when something could not be opened; wParam says what (OpenedTarget).
+inline constexpr UINT WM_OPEN_FAILED = WM_USER + 101;
 
 class TMainForm : public Tarn::Ui::Form {
 public:
@@ -41,6 +45,7 @@ protected:
 
 private:
     void WMPaletteRequest();
+    void WMOpenFailed(WPARAM what);
 };
 
 // The main window; set only while it exists in full.
@@ -48,8 +53,13 @@ extern TMainForm* MainForm;
 
 HWND GetCommandPaletteAppHWND();
 void SendTrayClick(HWND window);
+// Brings window to the foreground on a helper thread and returns at once; a window that
+// does not answer is left as it is.
 void ForceForeground(HWND window);
 void OpenCommandPalette();
+
+// Tells the main window, from any thread, that target could not be opened.
+void ReportOpenFailure(const std::wstring& target);
 
 // Module initialisation and finalisation: the keyboard hook's lifetime.
 void Initialize();

@@ -50,12 +50,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Tarn::System::InitializeModule(Tarn::Windows::ThemeApi::Initialize, // before any window exists
                                    Tarn::Windows::ThemeApi::Finalize);
     Tarn::System::InitializeModule(Tarn::Instances::Initialize, Tarn::Instances::Finalize);
-    Tarn::System::InitializeModule([] { Tarn::Windows::Shell::Initialize(); }, // the opening thread
-                                   Tarn::Windows::Shell::Finalize);
+    // A second launch ends here, before it acts on the system: a second keyboard hook, even
+    // for a moment, would sit in front of the first instance's and swallow its chord.
+    Tarn::Instances::CheckInstance(Tarn::Instances::imTerminate);
+    Tarn::System::InitializeModule(
+        [] { Tarn::Windows::Shell::Initialize(nullptr, &MainUI::ReportOpenFailure); },
+        Tarn::Windows::Shell::Finalize);
     Tarn::System::InitializeModule(MainUI::Initialize, MainUI::Finalize); // the keyboard hook's thread
 
     Application.Initialize();
-    Tarn::Instances::CheckInstance(Tarn::Instances::imTerminate); // a second launch ends here
     Application.MainFormOnTaskbar = true;
     Application.ShowMainForm = false;
     Application.CreateForm(MainUI::MainForm); // adds the tray icon

@@ -13,7 +13,9 @@ add_library(vantle_platform STATIC
     lib/Tarn.Ui.Window.cpp
     lib/Tarn.Windows.cpp
     lib/Tarn.Windows.FileSecurity.cpp
+    lib/Tarn.Windows.KernelObjects.cpp
     lib/Tarn.Windows.LogonTask.cpp
+    lib/Tarn.Windows.Processes.cpp
     lib/Tarn.Windows.Shell.cpp
     lib/Tarn.Windows.ThemeApi.cpp)
 target_link_libraries(vantle_platform PUBLIC vantle_logic user32 shell32 ole32 oleaut32 advapi32 uuid taskschd kernel32)

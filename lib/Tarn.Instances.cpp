@@ -4,6 +4,8 @@
 #include "Tarn.Instances.Naming.h"
 #include "Tarn.System.h"
 #include "Tarn.Ui.Application.h"
+#include "Tarn.Windows.KernelObjects.h"
+#include "Tarn.Windows.Processes.h"
 
 #include <cstddef>
 #include <cstring>
@@ -16,9 +18,11 @@ namespace {
 constexpr wchar_t RecordPrefix[] = L"mem_appinfo_";
 constexpr DWORD RecordSize = sizeof(TAppInfo);
 
-void UnmapView(void* view) { UnmapViewOfFile(view); }
+void UnmapView(void* view) {
+    UnmapViewOfFile(view);
+}
 
-using KernelHandle = UniqueHandle<HANDLE, CloseHandle>;
+using Windows::KernelObjects::KernelHandle;
 using MappedView = UniqueHandle<void*, UnmapView>;
 
 std::wstring CachedName;
@@ -28,19 +32,56 @@ bool OtherInstance = false;
 KernelHandle Mapping;
 MappedView View;
 
+// Any program of the session can create a name first. An object found under it counts
+// only when an administrator or the system made it; anything else is a squatter, which
+// neither stops this instance nor is read.
+bool IsSquatter(HANDLE object) {
+    return !Windows::KernelObjects::HasTrustedOwner(object);
+}
+
+ULONGLONG StartTime(HANDLE process) {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
+        return ~0ULL;
+    return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// Whether the other process started before this one; the lower id breaks a tie.
+bool StartedBefore(HANDLE other, DWORD otherId) {
+    const ULONGLONG theirs = StartTime(other);
+    const ULONGLONG ours = StartTime(GetCurrentProcess());
+    return theirs < ours || (theirs == ours && otherId < GetCurrentProcessId());
+}
+
 void CreateInstanceSemaphore() {
-    Semaphore.reset(CreateSemaphoreW(nullptr, 0, 1, InstanceName().c_str()));
+    Windows::KernelObjects::AdministratorsOnly security;
+    Semaphore.reset(CreateSemaphoreW(security.get(), 0, 1, InstanceName().c_str()));
     // Read at once: nothing may call into the system between the create and this.
     const DWORD error = GetLastError();
     SemaphoreCreated = true;
-    OtherInstance = Semaphore && error == ERROR_ALREADY_EXISTS;
+    const bool found = Semaphore && error == ERROR_ALREADY_EXISTS;
+    if (found && !IsSquatter(Semaphore.get())) {
+        OtherInstance = true;
+        return;
+    }
+    if (Semaphore && !found) {
+        OtherInstance = false;
+        return;
+    }
+    // Refused, or held by another program: the name tells nothing, the running processes
+    // do. Only one started earlier counts, so launches at the same moment keep one.
+    Semaphore.reset();
+    OtherInstance = false;
+    for (const auto& other : Windows::Processes::OthersRunning(System::ExecutablePath(), 0))
+        OtherInstance = OtherInstance || StartedBefore(other.handle.get(), other.id);
 }
 
 void Publish() {
     auto* record = static_cast<std::byte*>(View.get());
     const std::uint8_t present = 1;
     const std::uint32_t processId = GetCurrentProcessId();
-    const auto mainWindow = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Ui::Application.Handle()));
+    const auto mainWindow =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Ui::Application.Handle()));
     std::memcpy(record + offsetof(TAppInfo, Present), &present, sizeof present);
     std::memcpy(record + offsetof(TAppInfo, ProcessID), &processId, sizeof processId);
     std::memcpy(record + offsetof(TAppInfo, MainWindow), &mainWindow, sizeof mainWindow);
@@ -63,11 +104,19 @@ bool IsOtherInstanceRunning() {
 bool OpenInstanceInfo(bool create) {
     const std::wstring name = RecordPrefix + InstanceName();
     if (create) {
-        Mapping.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, RecordSize, name.c_str()));
+        Windows::KernelObjects::AdministratorsOnly security;
+        HANDLE created = CreateFileMappingW(INVALID_HANDLE_VALUE, security.get(), PAGE_READWRITE, 0,
+                                            RecordSize, name.c_str());
+        const bool found = created && GetLastError() == ERROR_ALREADY_EXISTS;
+        Mapping.reset(created);
+        if (found && IsSquatter(Mapping.get()))
+            Mapping.reset(); // someone else's record: neither written nor read
         if (Mapping)
             View.reset(MapViewOfFile(Mapping.get(), FILE_MAP_WRITE, 0, 0, RecordSize));
     } else {
-        Mapping.reset(OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str()));
+        Mapping.reset(OpenFileMappingW(FILE_MAP_READ | READ_CONTROL, FALSE, name.c_str()));
+        if (Mapping && IsSquatter(Mapping.get()))
+            Mapping.reset();
         if (Mapping)
             View.reset(MapViewOfFile(Mapping.get(), FILE_MAP_READ, 0, 0, RecordSize));
     }
@@ -89,8 +138,8 @@ void ActivateOther() {
     HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(info->MainWindow));
     DWORD_PTR result = 0;
     // A first instance that does not answer is left alone: the rest would wait on it too.
-    if (!SendMessageTimeoutW(window, WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_ABORTIFHUNG, ActivateTimeoutMilliseconds,
-                             &result))
+    if (!SendMessageTimeoutW(window, WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_ABORTIFHUNG,
+                             ActivateTimeoutMilliseconds, &result))
         return;
     SetForegroundWindow(window);
     SetActiveWindow(window);

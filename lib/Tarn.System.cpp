@@ -1,5 +1,8 @@
 #include "Tarn.System.h"
 
+#include "Tarn.Handles.h"
+#include "Tarn.Windows.Paths.Rules.h"
+
 #include <windows.h>
 
 #include <vector>
@@ -30,7 +33,9 @@ void FinalizeModules() {
     }
 }
 
-std::wstring ExecutablePath() {
+namespace {
+
+std::wstring ModuleFileName() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -40,7 +45,38 @@ std::wstring ExecutablePath() {
     }
 }
 
-int ExitCode() { return 0; }
+} // namespace
+
+std::wstring ExecutablePath() {
+    // The module's name is the path as it was typed: another spelling of the same file
+    // would be another program to the instance guard and the logon task.
+    const std::wstring typed = ModuleFileName();
+    return CanonicalPath(typed).value_or(typed);
+}
+
+std::optional<std::wstring> CanonicalPath(const std::wstring& path) {
+    // No access rights are needed to read the name; backup semantics open folders too.
+    HANDLE opened = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    const UniqueHandle<HANDLE, CloseHandle> file(opened);
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return std::nullopt;
+        if (length < buffer.size())
+            return Windows::Paths::WithoutVerbatimPrefix(std::wstring_view(buffer.data(), length));
+        buffer.resize(length + 1); // the length it needs, with the terminator
+    }
+}
+
+int ExitCode() {
+    return 0;
+}
 
 void Halt(int exitCode) {
     FinalizeModules();

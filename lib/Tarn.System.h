@@ -3,6 +3,7 @@
 // initialisation and releases it in its finalisation; finalisations run in reverse order
 // of initialisation, once, whether the program ends normally or halts from deep inside.
 
+#include <optional>
 #include <string>
 
 namespace Tarn::System {
@@ -15,8 +16,14 @@ void InitializeModule(Procedure initialize, Procedure finalize);
 // Runs the remembered finalisations, newest first, each once.
 void FinalizeModules();
 
-// The full path of the program's own executable file.
+// The full path of the program's own executable file, in its one canonical spelling
+// (see CanonicalPath); as the system reports the module when the file cannot be opened.
 std::wstring ExecutablePath();
+
+// The one spelling of the file that path names, read from the file itself: letter case,
+// short names, junctions and a "\\?\" prefix all come to the same path. Nothing when the
+// file cannot be opened.
+std::optional<std::wstring> CanonicalPath(const std::wstring& path);
 
 // The exit code a normal end of the process reports.
 int ExitCode();

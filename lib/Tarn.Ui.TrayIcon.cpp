@@ -22,8 +22,7 @@ constexpr UINT IconId = 1;
 constexpr UINT_PTR RetryTimer = 1;
 constexpr wchar_t ApplicationIcon[] = L"MAINICON";
 
-template <std::size_t N>
-void CopyText(wchar_t (&target)[N], std::wstring_view text) {
+template <std::size_t N> void CopyText(wchar_t (&target)[N], std::wstring_view text) {
     const std::size_t length = std::min(text.size(), N - 1);
     std::copy_n(text.data(), length, target);
     target[length] = L'\0';
@@ -39,7 +38,9 @@ TrayIcon::TrayIcon(ShellNotify notify) : notify_(notify) {
     LoadIconForDpi();
 }
 
-TrayIcon::~TrayIcon() { Remove(); }
+TrayIcon::~TrayIcon() {
+    Remove();
+}
 
 NOTIFYICONDATAW TrayIcon::Record(UINT flags) const {
     NOTIFYICONDATAW record{};
@@ -176,6 +177,8 @@ LRESULT TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             LoadIconForDpi();
             Add();
         }
+        if (OnTaskbarCreated)
+            OnTaskbarCreated();
         return 0;
     }
     switch (message) {

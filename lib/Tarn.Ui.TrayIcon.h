@@ -41,6 +41,7 @@ public:
 
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;
+    std::function<void()> OnTaskbarCreated; // the shell has come (back), after the icon's own re-add
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -24,40 +24,80 @@ namespace Tarn::Windows::Shell {
 
 namespace {
 
-// A request to the opening thread; lParam owns a std::wstring with the target.
+// Requests to the opening thread. OpenRequest's lParam owns a std::wstring with the target.
 constexpr UINT OpenRequest = WM_APP + 1;
+constexpr UINT RetryRequest = WM_APP + 2;
 constexpr DWORD StartMilliseconds = 5000;
 constexpr DWORD StopMilliseconds = 1000;
 
+// The main thread's: the thread and what it is to be started with.
 Ui::MessageThread OpeningThread;
-Opener ThreadOpener = nullptr;              // the opening thread's
-std::optional<ComApartment> ThreadApartment; // the opening thread's
+Opener ConfiguredOpener = nullptr;
+FailureReport ConfiguredReport = nullptr;
+bool Initialized = false;
 
-void OpenDirectly(const wchar_t* target) { Open(target); }
+// The opening thread's own, handed to it at its start and released with it, so a thread
+// left behind by a Stop that timed out never uses anything that is gone.
+struct OpeningState {
+    Opener opener = nullptr;
+    FailureReport report = nullptr;
+    std::optional<ComApartment> apartment;
+    PendingOpenings pending;
+    UINT_PTR retryTimer = 0;
+};
 
 std::unique_ptr<std::wstring> TakeTarget(const MSG& message) {
     return std::unique_ptr<std::wstring>(reinterpret_cast<std::wstring*>(message.lParam));
 }
 
-// Moves the requests that have arrived meanwhile to the end of pending.
-void TakeArrived(std::deque<std::wstring>& pending) {
+// Moves the requests that have arrived meanwhile to the end of arrived.
+void TakeArrived(std::deque<std::wstring>& arrived) {
     MSG message;
     while (PeekMessageW(&message, reinterpret_cast<HWND>(-1), OpenRequest, OpenRequest, PM_REMOVE))
-        pending.push_back(std::move(*TakeTarget(message)));
+        arrived.push_back(std::move(*TakeTarget(message)));
 }
 
-// Runs on the opening thread for each request the loop takes.
-void Serve(const MSG& request) {
-    if (request.message != OpenRequest)
+void Report(FailureReport report, const std::wstring& target) {
+    if (report)
+        report(target);
+}
+
+void Attempt(OpeningState& state, const std::wstring& target) {
+    if (state.opener(target.c_str()))
+        state.pending.Opened(target);
+    else if (state.pending.Unreached(target, GetTickCount64()))
+        Report(state.report, target);
+}
+
+// Waiting targets are asked again every second, while there are any.
+void KeepRetrying(OpeningState& state) {
+    if (!state.pending.Empty() && !state.retryTimer)
+        state.retryTimer =
+            SetTimer(nullptr, 0, static_cast<UINT>(PendingOpenings::RetryMilliseconds), nullptr);
+    else if (state.pending.Empty() && state.retryTimer)
+        KillTimer(nullptr, std::exchange(state.retryTimer, 0));
+}
+
+// Runs on the opening thread for each message posted to it.
+void Serve(OpeningState& state, const MSG& message) {
+    if (message.message == OpenRequest) {
+        std::deque<std::wstring> arrived{std::move(*TakeTarget(message))};
+        while (!arrived.empty()) {
+            const std::wstring target = std::move(arrived.front());
+            arrived.pop_front();
+            state.pending.Requested(target, GetTickCount64());
+            Attempt(state, target);
+            TakeArrived(arrived);
+            std::erase(arrived, target); // asked for while it was opening: already served
+        }
+    } else if (message.message == RetryRequest ||
+               (message.message == WM_TIMER && message.wParam == state.retryTimer)) {
+        for (const std::wstring& target : state.pending.Waiting())
+            Attempt(state, target);
+    } else {
         return;
-    std::deque<std::wstring> pending{std::move(*TakeTarget(request))};
-    while (!pending.empty()) {
-        const std::wstring target = std::move(pending.front());
-        pending.pop_front();
-        ThreadOpener(target.c_str());
-        TakeArrived(pending);
-        std::erase(pending, target); // asked for while it was opening: already served
     }
+    KeepRetrying(state);
 }
 
 using Variant::Empty;
@@ -74,14 +114,15 @@ ComPtr<IShellView> FindDesktopView() {
     VARIANT root = Empty();
     long desktopWindow = 0;
     ComPtr<IDispatch> desktop;
-    if (windows->FindWindowSW(&location, &root, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH, desktop.put()) !=
-            S_OK ||
+    if (windows->FindWindowSW(&location, &root, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH,
+                              desktop.put()) != S_OK ||
         !desktop)
         return {};
     auto services = desktop.As<IServiceProvider>(IID_IServiceProvider);
     ComPtr<IShellBrowser> browser;
     if (!services ||
-        FAILED(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.put_void())) || !browser)
+        FAILED(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.put_void())) ||
+        !browser)
         return {};
     ComPtr<IShellView> view;
     if (FAILED(browser->QueryActiveShellView(view.put())))
@@ -103,26 +144,44 @@ ComPtr<IShellDispatch2> ShellApplication(IShellView& view) {
 
 } // namespace
 
-void Initialize(Opener opener) { ThreadOpener = opener ? opener : &OpenDirectly; }
+void Initialize(Opener opener, FailureReport report) {
+    ConfiguredOpener = opener ? opener : &OpenThroughDesktop;
+    ConfiguredReport = report;
+    Initialized = true;
+}
 
 void Finalize() {
     OpeningThread.Stop(StopMilliseconds);
-    ThreadOpener = nullptr;
+    Initialized = false;
 }
 
 void OpenInBackground(std::wstring_view target) {
     // The thread starts with the first opening: most sessions never need it.
-    if (!OpeningThread.Running() && ThreadOpener)
-        OpeningThread.Start({.setUp = [] { ThreadApartment.emplace(); },
-                             .threadMessage = &Serve,
-                             .tearDown = [] { ThreadApartment.reset(); }},
+    if (!OpeningThread.Running() && Initialized) {
+        auto state = std::make_shared<OpeningState>();
+        state->opener = ConfiguredOpener;
+        state->report = ConfiguredReport;
+        OpeningThread.Start({.setUp = [state] { state->apartment.emplace(); },
+                             .threadMessage = [state](const MSG& message) { Serve(*state, message); },
+                             .tearDown =
+                                 [state] {
+                                     if (state->retryTimer)
+                                         KillTimer(nullptr, state->retryTimer);
+                                     state->apartment.reset();
+                                 }},
                             StartMilliseconds);
+    }
     auto request = std::make_unique<std::wstring>(target);
     if (OpeningThread.Post(OpenRequest, 0, reinterpret_cast<LPARAM>(request.get()))) {
         request.release(); // the opening thread's now
         return;
     }
-    Open(request->c_str());
+    // Opening it here would start it with the program's own rights.
+    Report(ConfiguredReport, *request);
+}
+
+void DesktopIsBack() {
+    OpeningThread.Post(RetryRequest, 0, 0);
 }
 
 bool OpenThroughDesktop(const wchar_t* target) {
@@ -136,11 +195,6 @@ bool OpenThroughDesktop(const wchar_t* target) {
         return false;
     CoAllowSetForegroundWindow(shell.get(), nullptr); // lets what the shell starts come to the front
     return SUCCEEDED(shell->ShellExecute(file.get(), Empty(), Empty(), Text(verb), Integer(SW_SHOW)));
-}
-
-void Open(const wchar_t* target, DesktopOpener throughDesktop) {
-    if (!throughDesktop(target))
-        ShellExecuteW(nullptr, L"open", target, nullptr, nullptr, SW_SHOW);
 }
 
 } // namespace Tarn::Windows::Shell

@@ -58,33 +58,107 @@ const std::array<Row, 35> Rows{{
     {"WinShiftS", Idle, true, {RightWin, Shift}, {HcAction, Down, S}, Outcome::PassOn, SDown, false},
     {"SAloneIsTrackedAndPasses", Idle, true, {}, {HcAction, Down, S}, Outcome::PassOn, SDown, false},
     {"SRepeatWithoutWinPasses", SDown, true, {S}, {HcAction, Down, S}, Outcome::PassOn, SDown, false},
-    {"SHeldThenWinThenRepeatFiresOnce", SDown, true, {S, LeftWin}, {HcAction, Down, S}, Outcome::Swallow, Chord,
+    {"SHeldThenWinThenRepeatFiresOnce",
+     SDown,
+     true,
+     {S, LeftWin},
+     {HcAction, Down, S},
+     Outcome::Swallow,
+     Chord,
      true},
     {"WinOtherLetter", Idle, true, {LeftWin}, {HcAction, Down, A}, Outcome::PassOn, Idle, false},
-    {"AutoRepeatSInChordMakesNoRequest", Chord, true, {LeftWin}, {HcAction, Down, S}, Outcome::Swallow, Chord,
+    {"AutoRepeatSInChordMakesNoRequest",
+     Chord,
+     true,
+     {LeftWin},
+     {HcAction, Down, S},
+     Outcome::Swallow,
+     Chord,
      false},
-    {"AutoRepeatSysSInChordMakesNoRequest", Chord, true, {RightWin}, {HcAction, SysDown, S}, Outcome::Swallow,
-     Chord, false},
-    {"AutoRepeatSAfterWinUpIsSwallowed", Chord, true, {}, {HcAction, Down, S}, Outcome::Swallow, Chord, false},
-    {"SDownInChordAfterLostSUpFiresAgain", ChordWithoutS, true, {LeftWin}, {HcAction, Down, S},
-     Outcome::Swallow, Chord, true},
-    {"ChordWithoutMainFormStillSwallows", Idle, false, {LeftWin}, {HcAction, Down, S}, Outcome::Swallow, Chord,
+    {"AutoRepeatSysSInChordMakesNoRequest",
+     Chord,
+     true,
+     {RightWin},
+     {HcAction, SysDown, S},
+     Outcome::Swallow,
+     Chord,
+     false},
+    {"AutoRepeatSAfterWinUpIsSwallowed",
+     Chord,
+     true,
+     {},
+     {HcAction, Down, S},
+     Outcome::Swallow,
+     Chord,
+     false},
+    {"SDownInChordAfterLostSUpFiresAgain",
+     ChordWithoutS,
+     true,
+     {LeftWin},
+     {HcAction, Down, S},
+     Outcome::Swallow,
+     Chord,
+     true},
+    {"ChordWithoutMainFormStillSwallows",
+     Idle,
+     false,
+     {LeftWin},
+     {HcAction, Down, S},
+     Outcome::Swallow,
+     Chord,
      false},
     {"WinDownOutsideChord", Idle, true, {LeftWin}, {HcAction, Down, LeftWin}, Outcome::PassOn, Idle, false},
-    {"WinDownWhileSHeldOutsideChord", SDown, true, {S}, {HcAction, Down, LeftWin}, Outcome::PassOn, SDown, false},
-    {"RightWinRepeatOutsideChord", Idle, true, {RightWin}, {HcAction, Down, RightWin}, Outcome::PassOn, Idle,
+    {"WinDownWhileSHeldOutsideChord",
+     SDown,
+     true,
+     {S},
+     {HcAction, Down, LeftWin},
+     Outcome::PassOn,
+     SDown,
+     false},
+    {"RightWinRepeatOutsideChord",
+     Idle,
+     true,
+     {RightWin},
+     {HcAction, Down, RightWin},
+     Outcome::PassOn,
+     Idle,
      false},
     {"WinUpOutsideChord", Idle, true, {}, {HcAction, Up, LeftWin}, Outcome::PassOn, Idle, false},
     {"WinRepeatInChord", Chord, true, {LeftWin}, {HcAction, Down, LeftWin}, Outcome::Swallow, Chord, false},
-    {"RightWinRepeatInChord", Chord, true, {RightWin}, {HcAction, SysDown, RightWin}, Outcome::Swallow, Chord,
+    {"RightWinRepeatInChord",
+     Chord,
+     true,
+     {RightWin},
+     {HcAction, SysDown, RightWin},
+     Outcome::Swallow,
+     Chord,
      false},
     // The system never saw the swallowed S, yet S is down: the new Windows press is the chord's.
-    {"WinDownAfterWinUpWhileTrackedSHeld", Chord, true, {}, {HcAction, Down, LeftWin}, Outcome::Swallow, Chord,
+    {"WinDownAfterWinUpWhileTrackedSHeld",
+     Chord,
+     true,
+     {},
+     {HcAction, Down, LeftWin},
+     Outcome::Swallow,
+     Chord,
      false},
-    {"StaleChordWinDownWithoutTrackedS", ChordWithoutS, true, {S, LeftWin}, {HcAction, Down, LeftWin},
-     Outcome::PassOn, Idle, false},
-    {"StaleChordRightWinDownWithoutTrackedS", ChordWithoutS, true, {}, {HcAction, SysDown, RightWin},
-     Outcome::PassOn, Idle, false},
+    {"StaleChordWinDownWithoutTrackedS",
+     ChordWithoutS,
+     true,
+     {S, LeftWin},
+     {HcAction, Down, LeftWin},
+     Outcome::PassOn,
+     Idle,
+     false},
+    {"StaleChordRightWinDownWithoutTrackedS",
+     ChordWithoutS,
+     true,
+     {},
+     {HcAction, SysDown, RightWin},
+     Outcome::PassOn,
+     Idle,
+     false},
     {"WinUpInChord", Chord, true, {}, {HcAction, Up, LeftWin}, Outcome::MaskTapThenPass, Chord, false},
     {"SysWinUpInChord", Chord, true, {}, {HcAction, SysUp, RightWin}, Outcome::MaskTapThenPass, Chord, false},
     {"SUpEndsChord", Chord, true, {LeftWin}, {HcAction, Up, S}, Outcome::PassOn, Idle, false},
@@ -120,8 +194,7 @@ TEST_P(ChordTableTest, Decides) {
         EXPECT_FALSE(d.injectMaskTap);
         break;
     case Outcome::MaskTapThenPass:
-        EXPECT_FALSE(d.callNextHook);
-        EXPECT_EQ(d.result, 0);
+        EXPECT_TRUE(d.callNextHook) << "the other hooks see the release too";
         EXPECT_TRUE(d.injectMaskTap);
         break;
     }
@@ -140,7 +213,9 @@ TEST(ChordDecision, OrdinaryKeysAskNoKeyState) {
     EXPECT_EQ(Queries, 0);
 }
 
-TEST(ChordDecision, MaskKeyIsTheUnassignedCode) { EXPECT_EQ(Mask, 0xE8u); }
+TEST(ChordDecision, MaskKeyIsTheUnassignedCode) {
+    EXPECT_EQ(Mask, 0xE8u);
+}
 
 // A keyboard that feeds every event through the decision as the hook would see it and
 // keeps the system's key state as the system does: a swallowed key-down leaves it
@@ -168,6 +243,7 @@ private:
             const bool winDownInChord = keyDown && isWin && before.chordActive && physical_[S];
             EXPECT_TRUE(chordKeyDown || winDownInChord) << "swallowed vk " << vk;
         }
+        EXPECT_TRUE(keyDown || d.callNextHook) << "a release of vk " << vk << " kept from the other hooks";
         if (d.injectMaskTap) {
             ++maskTaps;
             EXPECT_TRUE(!keyDown && isWin && before.chordActive) << "mask tap before vk " << vk;

@@ -3,6 +3,7 @@
 #include "Tarn.Instances.h"
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Ui.Form.h"
+#include "Tarn.Windows.KernelObjects.h"
 #include "WindowsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,16 +30,17 @@ int RunChild(const wchar_t* test, const std::wstring& environment, bool pump, DW
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    const BOOL started =
-        CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    const BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                        &startup, &process);
     SetEnvironmentVariableW(L"VANTLE_INSTANCES_CHILD", nullptr);
     if (!started)
         return -1;
     CloseHandle(process.hThread);
     bool ended = false;
     if (pump)
-        ended = TestSupport::PumpUntil([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; },
-                                       std::chrono::milliseconds(timeoutMs));
+        ended =
+            TestSupport::PumpUntil([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; },
+                                   std::chrono::milliseconds(timeoutMs));
     else
         ended = WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0;
     DWORD code = 0xFFFF;
@@ -140,6 +142,50 @@ TEST(Instances, AfterFinalisationANewInstanceIsFirstAgain) {
     ASSERT_FALSE(CheckInstance(imReportOnly));
     Finalize();
     EXPECT_EQ(RunChild(L"IsFirst", L"first", true), 0);
+}
+
+// ---- objects another program made first, with default security ----
+
+using Tarn::Windows::KernelObjects::KernelHandle;
+
+TEST(Instances, TheProgramsOwnObjectsBelongToAdministrators) {
+    Tarn::Ui::Application.CreateForm(FirstForm);
+    ASSERT_FALSE(CheckInstance(imReportOnly));
+    const KernelHandle semaphore(OpenSemaphoreW(READ_CONTROL, FALSE, InstanceName().c_str()));
+    const KernelHandle mapping(
+        OpenFileMappingW(READ_CONTROL, FALSE, (L"mem_appinfo_" + InstanceName()).c_str()));
+    ASSERT_TRUE(semaphore);
+    ASSERT_TRUE(mapping);
+    EXPECT_EQ(Tarn::Windows::KernelObjects::OwnerOf(semaphore.get()), L"S-1-5-32-544");
+    EXPECT_EQ(Tarn::Windows::KernelObjects::OwnerOf(mapping.get()), L"S-1-5-32-544");
+    Tarn::Ui::Application.DestroyForms();
+}
+
+TEST(Instances, ASquattedSemaphoreNeitherStopsTheFirstNorLetsASecondRun) {
+    // Wine gives an object made with default security no owner; Windows, its maker.
+    const KernelHandle squatter(CreateSemaphoreW(nullptr, 0, 1, InstanceName().c_str()));
+    ASSERT_TRUE(squatter);
+    EXPECT_FALSE(CheckInstance(imReportOnly)) << "another program's semaphore is no instance";
+    EXPECT_EQ(RunChild(L"TerminatesAsSecond", L"terminate", true), ChildExitCode)
+        << "the second still ends: it finds the first among the running processes";
+}
+
+TEST(Instances, ASquattedRecordIsNeitherWrittenNorRead) {
+    const KernelHandle squatter(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 13,
+                                                   (L"mem_appinfo_" + InstanceName()).c_str()));
+    ASSERT_TRUE(squatter);
+    void* view = MapViewOfFile(squatter.get(), FILE_MAP_WRITE, 0, 0, 13);
+    ASSERT_NE(view, nullptr);
+    const TAppInfo planted{.Present = 1, .ProcessID = 4, .MainWindow = 0x10010};
+    std::memcpy(view, &planted, sizeof planted);
+    Tarn::Ui::Application.CreateForm(FirstForm);
+    EXPECT_FALSE(CheckInstance(imReportOnly));
+    EXPECT_FALSE(ReadInstanceInfo()) << "no view of another program's record";
+    TAppInfo after{};
+    std::memcpy(&after, view, sizeof after);
+    EXPECT_EQ(after.ProcessID, 4u) << "not published into it either";
+    UnmapViewOfFile(view);
+    Tarn::Ui::Application.DestroyForms();
 }
 
 // ---- the children; each does nothing unless started by a test above ----

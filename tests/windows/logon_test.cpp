@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
 #include <cstdio>
 #include <set>
 #include <string>
@@ -26,7 +30,9 @@ std::wstring TaskFile(const std::wstring& name) {
     return std::wstring(system) + L"\\tasks\\" + name;
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::wstring ThisExecutable() {
     wchar_t path[MAX_PATH]{};
@@ -35,7 +41,8 @@ std::wstring ThisExecutable() {
 }
 
 std::wstring XmlFor(const std::wstring& program) {
-    return LogonTask::TaskXml({.program = program, .userId = LogonTask::CurrentUserSid(), .description = L"test"});
+    return LogonTask::TaskXml(
+        {.program = program, .userId = LogonTask::CurrentUserSid(), .description = L"test"});
 }
 
 class TaskScheduler : public ::testing::Test {
@@ -117,7 +124,8 @@ std::vector<std::string> ImportsOf(const std::wstring& path) {
     };
     const auto& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     std::vector<std::string> names;
-    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image.data() + offsetOf(directory.VirtualAddress));
+    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image.data() +
+                                                                        offsetOf(directory.VirtualAddress));
          entry->Name; ++entry)
         names.emplace_back(image.data() + offsetOf(entry->Name));
     return names;
@@ -132,6 +140,54 @@ TEST(Executable, ImportsOnlyLibrariesOfSystem32) {
         const std::wstring wide(name.begin(), name.end());
         EXPECT_TRUE(Exists(std::wstring(system) + L"\\" + wide)) << name << " is not a system library";
         EXPECT_FALSE(Exists(TestSupport::BuildFolder() + L"\\" + wide)) << name << " lies beside the program";
+    }
+}
+
+// The loader looks for a library that is not a KnownDLL beside the program first, before
+// the program can run a line: every import must be a KnownDLL or an API set.
+std::vector<std::string> KnownDlls() {
+    std::vector<std::string> names;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager\\KnownDLLs", 0,
+                      KEY_READ, &key) == ERROR_SUCCESS) {
+        char name[256], data[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD nameSize = sizeof name, dataSize = sizeof data, type = 0;
+            if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(data),
+                              &dataSize) != ERROR_SUCCESS)
+                break;
+            if (type == REG_SZ)
+                names.emplace_back(data, strnlen(data, dataSize));
+        }
+        RegCloseKey(key);
+    }
+    if (names.empty()) {
+        // Wine has no such list. These are the KnownDLLs of Windows 10 and 11 that a
+        // program like this one could import.
+        names = {"advapi32.dll", "combase.dll", "comdlg32.dll", "gdi32.dll",  "imm32.dll",  "kernel32.dll",
+                 "msvcrt.dll",   "ole32.dll",   "oleaut32.dll", "psapi.dll",  "rpcrt4.dll", "sechost.dll",
+                 "shcore.dll",   "shell32.dll", "shlwapi.dll",  "user32.dll", "ws2_32.dll", "setupapi.dll"};
+    }
+    return names;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+TEST(Executable, ImportsOnlyKnownDllsOrApiSets) {
+    const auto imports = ImportsOf(TestSupport::BuildFolder() + L"\\Vantle.exe");
+    ASSERT_FALSE(imports.empty());
+    std::vector<std::string> known;
+    for (const std::string& name : KnownDlls())
+        known.push_back(Lower(name));
+    for (const std::string& name : imports) {
+        const std::string lower = Lower(name);
+        const bool apiSet = lower.starts_with("api-ms-") || lower.starts_with("ext-ms-");
+        EXPECT_TRUE(apiSet || std::ranges::find(known, lower) != known.end())
+            << name << " is neither a KnownDLL nor an API set, so the loader looks beside the program for it";
     }
 }
 

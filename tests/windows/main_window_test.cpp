@@ -1,13 +1,19 @@
 // The hidden main window, its menu and deferral timer, and the application's rules for
 // publishing and closing it.
 #include "MainUI.h"
+#include "Tarn.Handles.h"
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Windows.h"
 #include "WindowsTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 using MainUI::TMainForm;
@@ -96,6 +102,57 @@ TEST(MainWindow, TrayClickActivatesAtOnceWithoutTheTimer) {
     SendMessageW(form.Tray.Handle(), Tarn::Ui::TrayCallbackMessage, 0, WM_LBUTTONUP);
     EXPECT_FALSE(form.Delayed1Run.Enabled());
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return palette.received.size() >= 2; }, 2s));
+}
+
+// The palette stand-in in a process of its own, taking no messages for its first seconds.
+std::vector<std::string> PaletteLog(const std::wstring& path) {
+    std::vector<std::string> lines;
+    if (FILE* file = _wfopen(path.c_str(), L"r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, file))
+            lines.emplace_back(line, std::strcspn(line, "\r\n"));
+        std::fclose(file);
+    }
+    return lines;
+}
+
+TEST(Activation, AHungPaletteGetsTheClickPairAndHoldsUpNothing) {
+    wchar_t folder[MAX_PATH]{};
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring log =
+        std::wstring(folder) + L"vantle-hung-palette-" + std::to_wstring(GetCurrentProcessId());
+    DeleteFileW(log.c_str());
+    std::wstring command =
+        L"\"" + TestSupport::BuildFolder() + L"\\fixture_palette.exe\" \"" + log + L"\" --hang-for 4000";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process));
+    const Tarn::UniqueHandle<HANDLE, CloseHandle> ownedProcess(process.hProcess),
+        ownedThread(process.hThread);
+    auto count = [&](std::string_view prefix) {
+        return std::ranges::count_if(PaletteLog(log),
+                                     [&](const std::string& line) { return line.starts_with(prefix); });
+    };
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return count("ready") == 1; }, 10s));
+
+    TestSupport::RecordingWindow self(L"Vantle activation test");
+    for (int chord = 0; chord < 3; ++chord) {
+        const ULONGLONG began = GetTickCount64();
+        MainUI::OpenCommandPalette();
+        EXPECT_LT(GetTickCount64() - began, 500u) << "activation returned late";
+    }
+    // A message posted to this thread is handled at once: nothing here waits on the palette.
+    PostMessageW(self.Handle(), WM_APP, 0, 0);
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return !self.received.empty(); }, 500ms));
+    EXPECT_EQ(count("answering"), 0) << "the palette was still hung throughout";
+
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return count("tray") == 6; }, 10s))
+        << "every activation posted its click pair, taken once the palette answered";
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, 5000);
+    DeleteFileW(log.c_str());
 }
 
 // A form that notes whether it was already published while it was being built.

@@ -24,7 +24,8 @@ protected:
     void SetUp() override {
         wchar_t folder[MAX_PATH]{};
         GetTempPathW(MAX_PATH, folder);
-        log_ = std::wstring(folder) + L"vantle-shell-test-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+        log_ =
+            std::wstring(folder) + L"vantle-shell-test-" + std::to_wstring(GetCurrentProcessId()) + L".log";
         DeleteFileW(log_.c_str());
         const std::wstring command =
             L"\"" + TestSupport::BuildFolder() + L"\\fixture_handler.exe\" \"" + log_ + L"\" \"%1\"";
@@ -40,7 +41,8 @@ protected:
 
     static bool SetClassValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
         HKEY handle = nullptr;
-        if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr))
+        if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle,
+                            nullptr))
             return false;
         const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
         const LSTATUS status =
@@ -69,18 +71,10 @@ protected:
     std::wstring log_;
 };
 
-bool ShellUnreachable(const wchar_t*) { return false; }
-
 TEST_F(ShellOpen, StartsTheHandlerThroughTheDesktopShell) {
     const Tarn::ComApartment com; // as the opening thread has it
     EXPECT_TRUE(Shell::OpenThroughDesktop(Target));
     EXPECT_EQ(WaitForHandler(), "vantle-shell-test://opened\texplorer.exe");
-}
-
-TEST_F(ShellOpen, FallsBackToStartingTheHandlerDirectly) {
-    const Tarn::ComApartment com; // as the opening thread has it
-    Shell::Open(Target, ShellUnreachable);
-    EXPECT_EQ(WaitForHandler(), "vantle-shell-test://opened\twindows_tests.exe");
 }
 
 TEST_F(ShellOpen, InTheBackgroundTheOpeningThreadAsksTheDesktopShell) {
@@ -90,10 +84,60 @@ TEST_F(ShellOpen, InTheBackgroundTheOpeningThreadAsksTheDesktopShell) {
     Shell::Finalize();
 }
 
-TEST_F(ShellOpen, WithoutComTheShellIsUnreachableAndOpenStillWorks) {
+TEST_F(ShellOpen, WithoutComTheShellIsUnreachableAndNothingIsOpenedDirectly) {
     EXPECT_FALSE(Shell::OpenThroughDesktop(Target));
-    Shell::Open(Target);
-    EXPECT_EQ(WaitForHandler(), "vantle-shell-test://opened\twindows_tests.exe");
+    TestSupport::PumpFor(1500ms);
+    EXPECT_EQ(HandlerCall(), "") << "nothing starts with this program's own rights";
+}
+
+// An opener whose desktop is unreachable for its first few tries, then the real one.
+struct ReturningDesktop {
+    static inline std::atomic<int> tries{0};
+    static inline int unreachableTries = 0;
+    static bool Open(const wchar_t* target) {
+        if (tries.fetch_add(1) < unreachableTries)
+            return false;
+        return Shell::OpenThroughDesktop(target);
+    }
+};
+
+TEST_F(ShellOpen, AnUnreachableDesktopIsAskedAgainUntilItOpensTheTarget) {
+    ReturningDesktop::tries = 0;
+    ReturningDesktop::unreachableTries = 2;
+    Shell::Initialize(&ReturningDesktop::Open);
+    Shell::OpenInBackground(Target);
+    EXPECT_EQ(WaitForHandler(), "vantle-shell-test://opened\texplorer.exe");
+    EXPECT_EQ(ReturningDesktop::tries, 3) << "once at the request, then once a second";
+    Shell::Finalize();
+}
+
+TEST_F(ShellOpen, TheShellComingBackRetriesAtOnce) {
+    ReturningDesktop::tries = 0;
+    ReturningDesktop::unreachableTries = 1;
+    Shell::Initialize(&ReturningDesktop::Open);
+    Shell::OpenInBackground(Target);
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return ReturningDesktop::tries > 0; }, 5s));
+    const ULONGLONG began = GetTickCount64();
+    Shell::DesktopIsBack();
+    EXPECT_EQ(WaitForHandler(), "vantle-shell-test://opened\texplorer.exe");
+    EXPECT_LT(GetTickCount64() - began, 900u) << "before the next second's retry";
+    Shell::Finalize();
+}
+
+std::vector<std::wstring> Reported;
+void RecordFailure(const std::wstring& target) {
+    Reported.push_back(target);
+}
+
+TEST(OpenInBackground, ARequestTheOpeningThreadCannotTakeIsReportedAndNeverOpenedHere) {
+    Reported.clear();
+    Shell::Finalize(); // no opening thread to hand it to
+    Shell::OpenInBackground(L"x-nowhere://");
+    EXPECT_TRUE(Reported.empty()) << "nobody to tell before Initialize";
+    Shell::Initialize(nullptr, &RecordFailure);
+    Shell::Finalize();
+    Shell::OpenInBackground(L"x-nowhere://");
+    EXPECT_EQ(Reported, (std::vector<std::wstring>{L"x-nowhere://"}));
 }
 
 // An opener that records its targets and holds the first opening until released.
@@ -101,10 +145,11 @@ struct HeldOpener {
     static inline std::vector<std::wstring> opened; // read once the opening thread has ended
     static inline std::atomic<int> started{0};
     static inline HANDLE release = nullptr;
-    static void Open(const wchar_t* target) {
+    static bool Open(const wchar_t* target) {
         opened.emplace_back(target);
         if (started.fetch_add(1) == 0)
             WaitForSingleObject(release, 10000);
+        return true;
     }
     static void Reset() {
         opened.clear();
@@ -112,7 +157,6 @@ struct HeldOpener {
         release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     }
 };
-
 TEST(OpenInBackground, RequestsArrivingWhileATargetOpensAreServedByThatOpening) {
     HeldOpener::Reset();
     Shell::Initialize(&HeldOpener::Open);
