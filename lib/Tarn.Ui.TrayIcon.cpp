@@ -22,7 +22,8 @@ constexpr UINT IconId = 1;
 constexpr UINT_PTR RetryTimer = 1;
 constexpr wchar_t ApplicationIcon[] = L"MAINICON";
 
-template <std::size_t N> void CopyText(wchar_t (&target)[N], std::wstring_view text) {
+template <std::size_t N>
+void CopyText(wchar_t (&target)[N], std::wstring_view text) {
     const std::size_t length = std::min(text.size(), N - 1);
     std::copy_n(text.data(), length, target);
     target[length] = L'\0';
