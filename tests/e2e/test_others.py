@@ -1,0 +1,105 @@
+"""What other programs of the session do cannot freeze, fool or stop Vantle: a palette
+window that stops taking messages, another spelling of the program's path, and the
+program's named objects made first by someone else."""
+import subprocess
+import unittest
+
+from harness import (BUILD, CHORD, PAIR, VANTLE, WINE_ENV, WM_CLOSE, VantleTestCase, clicks, holds_for, poke,
+                     post, start, wait_for, wine_path, xdotool)
+
+# Wine's loader lingers about two seconds after a Windows process has ended.
+WINE_EXIT_SLACK = 3
+
+
+def main_windows():
+    return int(poke("count", "TMainForm", "Vantle").stdout.strip())
+
+
+def instance_name(executable):
+    """The single-instance name of the program at executable, derived as the program
+    derives it from its canonical path."""
+    name = wine_path(executable.resolve()).replace(".", "_").replace("\\", "_").replace(":", "")
+    return name[len(name) - 101:len(name) - 1] if len(name) > 100 else name
+
+
+class HungPalette(VantleTestCase):
+    def chord_swallowed(self, probe):
+        """Windows+S, then a marker key: once the marker is at the probe, the hook has
+        handled the chord and asked the main window."""
+        before = probe.log.count("down 77")
+        xdotool(*CHORD, "key", "m")
+        wait_for(lambda: probe.log.count("down 77") > before, 5, "the marker key at the probe")
+        self.assertNotIn("down 83", probe.log.lines(), "the chord typed an S")
+
+    def test_a_close_request_after_a_chord_for_a_hung_palette_ends_vantle_at_once(self):
+        process = self.start_vantle()
+        palette = self.fixture("palette", "--hang")
+        probe = self.probe()
+        self.chord_swallowed(probe)
+        # The activation has run by now: give the main thread time to get stuck if it would.
+        self.assertTrue(holds_for(lambda: process.poll() is None, 0.5))
+        # A posted message, not a sent one: a thread stuck in a call into the hung window
+        # still answers sent messages.
+        with self.ends_within(process, 0, 3):
+            self.assertTrue(post(self.main_window, WM_CLOSE))
+        self.assertEqual(clicks(palette), [])
+
+    def test_a_palette_that_answers_again_gets_its_click_and_the_next_chord_activates_it(self):
+        self.start_vantle()
+        palette = self.fixture("palette", "--hang-for", "5000")
+        probe = self.probe()
+        self.chord_swallowed(probe)
+        self.assertEqual(palette.log.lines().count("answering"), 0, "the chord came while the palette hung")
+        wait_for(lambda: "answering" in palette.log.lines(), 15, "the palette to answer again")
+        wait_for(lambda: clicks(palette) == PAIR, 5, "the click pair posted while it hung")
+        self.bring_forward(probe)
+        xdotool(*CHORD)
+        wait_for(lambda: clicks(palette) == PAIR * 2, 5, "the next chord's click pair")
+        wait_for(lambda: poke("foreground").stdout.strip() == "Command Palette", 5, "the palette in front")
+
+
+class Spelling(VantleTestCase):
+    def test_the_same_file_started_through_another_spelling_of_its_path_is_the_same_instance(self):
+        first = self.start_vantle(wine_path(VANTLE).upper())
+        second = start(VANTLE)
+        try:
+            self.assertEqual(second.wait(2 + WINE_EXIT_SLACK), 0)
+        finally:
+            if second.poll() is None:
+                second.kill()
+        self.assertEqual(main_windows(), 1, "the second spelling made no window")
+        self.assertIsNone(first.poll())
+
+
+class Squatter(VantleTestCase):
+    def setUp(self):
+        super().setUp()
+        # Another program takes the names first, with default security.
+        self.squatter = subprocess.Popen(["wine", str(BUILD / "fixture_poke.exe"), "squat", instance_name(VANTLE),
+                                          "120000"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                         env=WINE_ENV)
+        self.assertEqual(self.squatter.stdout.readline().strip(), "squatting")
+
+    def tearDown(self):
+        self.squatter.kill()
+        self.squatter.wait(10)
+        super().tearDown()
+
+    def test_names_taken_first_by_another_program_neither_stop_vantle_nor_let_a_second_run(self):
+        first = self.start_vantle()  # waits for its icon
+        palette = self.fixture("palette")
+        self.probe()
+        xdotool(*CHORD)
+        wait_for(lambda: clicks(palette) == PAIR, 5, "Windows+S at the palette")
+        second = start(VANTLE)
+        try:
+            self.assertEqual(second.wait(2 + WINE_EXIT_SLACK), 0)
+        finally:
+            if second.poll() is None:
+                second.kill()
+        self.assertEqual(main_windows(), 1)
+        self.assertIsNone(first.poll())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
