@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 namespace StartAtLogon {
 namespace {
 
@@ -22,14 +24,16 @@ constexpr bool CheckThePlace = false;
 constexpr bool CheckThePlace = true;
 #endif
 
-// Why the executable's place is unsafe for an elevated start, or nothing when it is safe.
+// Why the executable's place is unsafe for an elevated start, or nothing when it is
+// safe. executable is the file's real path, so no junction on the way can be pointed
+// elsewhere after the check.
 std::optional<std::wstring> UnsafePlace(const std::wstring& executable) {
-    for (const std::wstring& path : {FileSecurity::FolderOf(executable), executable}) {
-        const auto descriptor = FileSecurity::DescriptorOf(path);
-        const auto verdict = FileSecurity::OnlyAdministratorsCanChange(descriptor.value_or(L""));
-        if (!verdict.safe)
-            return path + L": " + verdict.reason + L".";
-    }
+    std::vector<FileSecurity::Link> chain;
+    for (const std::wstring& path : FileSecurity::FolderChain(executable))
+        chain.push_back({path, FileSecurity::DescriptorOf(path)});
+    const auto verdict = FileSecurity::ChainIsSafe(chain);
+    if (!verdict.safe)
+        return verdict.reason + L".";
     return std::nullopt;
 }
 

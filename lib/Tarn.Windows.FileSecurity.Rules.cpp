@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Tarn::Windows::FileSecurity {
@@ -10,7 +11,9 @@ namespace {
 
 // Access rights that change a file or folder, or who may change it: write data or add a
 // file, append or add a folder, delete a child, delete, change permissions, take ownership.
-constexpr std::uint32_t ChangeRights = 0x00000002 | 0x00000004 | 0x00000040 | 0x00010000 | 0x00040000 | 0x00080000;
+constexpr std::uint32_t DeleteChild = 0x00000040;
+constexpr std::uint32_t ReplaceRights = 0x00010000 | 0x00040000 | 0x00080000; // delete, permissions, owner
+constexpr std::uint32_t ChangeRights = 0x00000002 | 0x00000004 | DeleteChild | ReplaceRights;
 
 // The generic rights as files and folders map them.
 std::uint32_t MapGeneric(std::uint32_t rights) {
@@ -177,7 +180,11 @@ std::optional<Descriptor> Parse(std::wstring_view sddl) {
 
 } // namespace
 
-Verdict OnlyAdministratorsCanChange(std::wstring_view sddl) {
+namespace {
+
+// Whether anyone but Administrators, SYSTEM and TrustedInstaller owns the object or is
+// granted any of forbidden on it.
+Verdict OnlyAdministratorsMay(std::wstring_view sddl, std::uint32_t forbidden) {
     const auto descriptor = Parse(sddl);
     if (!descriptor)
         return {.safe = false, .reason = L"its permissions could not be read"};
@@ -208,11 +215,71 @@ Verdict OnlyAdministratorsCanChange(std::wstring_view sddl) {
             continue;
         if (IsTrusted(sid) || IsPlaceholder(sid))
             continue;
-        const std::uint32_t granted = ace.rights & ChangeRights & ~denied(sid) & ~denied(Everyone);
+        const std::uint32_t granted = ace.rights & forbidden & ~denied(sid) & ~denied(Everyone);
         if (granted)
             return {.safe = false, .reason = Describe(sid) + L" may change it"};
     }
     return {.safe = true, .reason = {}};
+}
+
+} // namespace
+
+Verdict OnlyAdministratorsCanChange(std::wstring_view sddl) {
+    return OnlyAdministratorsMay(sddl, ChangeRights);
+}
+
+std::vector<std::wstring> FolderChain(std::wstring_view path) {
+    std::vector<std::wstring> chain{std::wstring(path)};
+    for (std::wstring folder = FolderOf(path); !folder.empty() && folder != chain.back();
+         folder = FolderOf(folder))
+        chain.push_back(folder);
+    return chain;
+}
+
+std::wstring FolderOf(std::wstring_view path) {
+    // A UNC path's root is its share: \\server\share\ .
+    std::size_t rootEnd = 0;
+    if (path.starts_with(L"\\\\")) {
+        const std::size_t server = path.find(L'\\', 2);
+        const std::size_t share = server == std::wstring_view::npos ? server : path.find(L'\\', server + 1);
+        if (share == std::wstring_view::npos)
+            return {};
+        rootEnd = share + 1;
+    } else if (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) {
+        rootEnd = 3; // "C:\", never "C:", which names the current folder of drive C
+    } else {
+        return {};
+    }
+    if (path.size() <= rootEnd)
+        return std::wstring(path.substr(0, rootEnd)); // the root is its own folder
+    std::wstring_view rest = path;
+    while (rest.size() > rootEnd && (rest.back() == L'\\' || rest.back() == L'/'))
+        rest.remove_suffix(1);
+    const std::size_t slash = rest.find_last_of(L"\\/");
+    if (slash == std::wstring_view::npos || slash < rootEnd)
+        return std::wstring(path.substr(0, rootEnd));
+    return std::wstring(rest.substr(0, slash));
+}
+
+Verdict ChainIsSafe(std::span<const Link> chain) {
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const Link& link = chain[i];
+        if (!link.sddl)
+            return {.safe = false, .reason = link.path + L": its permissions could not be read"};
+        // The file and its folder: nobody else may change them at all. Every folder above:
+        // nobody else may delete, re-permission or take it, which would let them put
+        // another folder of their own in its place.
+        const Verdict own = OnlyAdministratorsMay(*link.sddl, i < 2 ? ChangeRights : ReplaceRights);
+        if (!own.safe)
+            return {.safe = false, .reason = link.path + L": " + own.reason};
+        if (i + 1 < chain.size() && chain[i + 1].sddl) {
+            const Verdict parent = OnlyAdministratorsMay(*chain[i + 1].sddl, DeleteChild);
+            if (!parent.safe)
+                return {.safe = false,
+                        .reason = chain[i + 1].path + L": " + parent.reason + L" by deleting " + link.path};
+        }
+    }
+    return {.safe = !chain.empty(), .reason = chain.empty() ? L"there was nothing to check" : L""};
 }
 
 } // namespace Tarn::Windows::FileSecurity

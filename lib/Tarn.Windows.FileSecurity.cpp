@@ -23,9 +23,4 @@ std::optional<std::wstring> DescriptorOf(const std::wstring& path) {
     return std::wstring(sddl);
 }
 
-std::wstring FolderOf(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
 } // namespace Tarn::Windows::FileSecurity

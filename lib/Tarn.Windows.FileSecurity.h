@@ -10,7 +10,4 @@ namespace Tarn::Windows::FileSecurity {
 
 std::optional<std::wstring> DescriptorOf(const std::wstring& path);
 
-// The folder path holds, without the file's name.
-std::wstring FolderOf(const std::wstring& path);
-
 } // namespace Tarn::Windows::FileSecurity

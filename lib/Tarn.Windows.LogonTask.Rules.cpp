@@ -78,6 +78,9 @@ std::wstring TaskXml(const TaskSpec& spec) {
     xml += L"    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\n";
     xml += L"    <ExecutionTimeLimit>PT0S</ExecutionTimeLimit>\n";
     xml += L"    <AllowStartOnDemand>true</AllowStartOnDemand>\n";
+    // Normal priority: the default, 7, starts the program below normal, and its keyboard
+    // hook could then miss the system's time-out under load and be removed.
+    xml += L"    <Priority>4</Priority>\n";
     xml += L"    <Enabled>true</Enabled>\n";
     xml += L"  </Settings>\n";
     xml += L"  <Actions Context=\"Author\">\n";

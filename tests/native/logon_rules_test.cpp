@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace LogonTask = Tarn::Windows::LogonTask;
+using Tarn::Windows::FileSecurity::ChainIsSafe;
+using Tarn::Windows::FileSecurity::FolderChain;
+using Tarn::Windows::FileSecurity::FolderOf;
+using Tarn::Windows::FileSecurity::Link;
 using Tarn::Windows::FileSecurity::OnlyAdministratorsCanChange;
 
 namespace {
@@ -34,7 +41,8 @@ TEST(LogonTaskXml, SettingsKeepItRunning) {
     for (const wchar_t* setting : {L"<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>",
                                    L"<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>",
                                    L"<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>",
-                                   L"<MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>"})
+                                   L"<MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>",
+                                   L"<Priority>4</Priority>"})
         EXPECT_TRUE(Contains(xml, setting)) << std::wstring(setting).size();
 }
 
@@ -154,5 +162,81 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"UnfinishedEntry", L"O:BAD:(A;;FA;;;BU", false, L"could not be read"},
         PlaceCase{"ShortEntry", L"O:BAD:(A;;FA)", false, L"could not be read"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct FolderCase {
+    const char* name;
+    std::wstring_view path;
+    std::wstring_view folder;
+};
+
+constexpr FolderCase FolderCases[] = {
+    {"NestedFile", L"C:\\Program Files\\Vantle\\Vantle.exe", L"C:\\Program Files\\Vantle"},
+    {"FileInTheDriveRoot", L"C:\\Vantle.exe", L"C:\\"},
+    {"TheRootIsItsOwnFolder", L"C:\\", L"C:\\"},
+    {"UncFile", L"\\\\server\\share\\tools\\Vantle.exe", L"\\\\server\\share\\tools"},
+    {"FileInAShareRoot", L"\\\\server\\share\\Vantle.exe", L"\\\\server\\share\\"},
+    {"NoFolder", L"Vantle.exe", L""},
+};
+
+TEST(FolderOf, FindsTheFolderUpToTheVolumesRoot) {
+    for (const FolderCase& c : FolderCases)
+        EXPECT_EQ(FolderOf(c.path), c.folder) << c.name;
+}
+
+TEST(FolderChain, RunsFromTheFileToTheRoot) {
+    EXPECT_EQ(FolderChain(L"C:\\Program Files\\Vantle\\Vantle.exe"),
+              (std::vector<std::wstring>{L"C:\\Program Files\\Vantle\\Vantle.exe",
+                                         L"C:\\Program Files\\Vantle", L"C:\\Program Files", L"C:\\"}));
+    EXPECT_EQ(FolderChain(L"C:\\Vantle.exe"), (std::vector<std::wstring>{L"C:\\Vantle.exe", L"C:\\"}));
+}
+
+// Descriptors as Windows gives them on a fresh installation.
+const std::wstring DriveRoot =
+    L"O:SYD:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICIIO;GA;;;CO)(A;OICI;0x1200a9;;;BU)"
+    L"(A;CI;LC;;;AU)(A;OICIIO;SDGXGWGR;;;AU)";
+const std::wstring ProgramFiles =
+    L"O:" + TI + L"D:PAI(A;;FA;;;" + TI + L")(A;;0x1301bf;;;SY)(A;;0x1301bf;;;BA)(A;;0x1200a9;;;BU)";
+const std::wstring Installed = L"O:SYD:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;0x1200a9;;;BU)";
+const std::wstring UserOwned = L"O:S-1-5-21-1-2-3-1001D:(A;OICI;FA;;;S-1-5-21-1-2-3-1001)(A;OICI;FA;;;BA)";
+const std::wstring LetsUsersDeleteChildren = L"O:BAD:(A;;FA;;;BA)(A;;0x1200e9;;;BU)";
+
+std::vector<Link> ChainOf(std::wstring_view path, std::initializer_list<std::wstring> descriptors) {
+    std::vector<Link> chain;
+    auto descriptor = descriptors.begin();
+    for (const std::wstring& folder : FolderChain(path))
+        chain.push_back(
+            {folder, descriptor != descriptors.end() ? std::optional(*descriptor++) : std::nullopt});
+    return chain;
+}
+
+TEST(ChainIsSafe, JudgesEveryFolderUpToTheRoot) {
+    const std::wstring path = L"C:\\Program Files\\Vantle\\Vantle.exe";
+    EXPECT_TRUE(ChainIsSafe(ChainOf(path, {Installed, Installed, ProgramFiles, DriveRoot})).safe)
+        << "an installed copy; the root lets users add folders, which replaces nothing";
+
+    const auto userParent =
+        ChainIsSafe(ChainOf(L"C:\\Tools\\Vantle\\Vantle.exe", {Installed, Installed, UserOwned, DriveRoot}));
+    EXPECT_FALSE(userParent.safe) << "a safe folder under one the user owns, who could rename it away";
+    EXPECT_TRUE(Contains(userParent.reason, L"C:\\Tools: S-1-5-21-1-2-3-1001 owns it"));
+
+    const auto deleteChild = ChainIsSafe(ChainOf(L"C:\\Tools\\Vantle\\Vantle.exe",
+                                                 {Installed, Installed, LetsUsersDeleteChildren, DriveRoot}));
+    EXPECT_FALSE(deleteChild.safe) << "a parent that lets users delete the folder";
+    EXPECT_TRUE(Contains(deleteChild.reason, L"by deleting C:\\Tools\\Vantle"));
+
+    const auto unread = ChainIsSafe(ChainOf(path, {Installed, Installed, ProgramFiles}));
+    EXPECT_FALSE(unread.safe) << "the root's permissions could not be read";
+    EXPECT_FALSE(ChainIsSafe({}).safe);
+}
+
+TEST(ChainIsSafe, AJunctionOnTheWayIsJudgedByTheRealPath) {
+    // Started as C:\Users\me\link\Vantle.exe through a junction the user owns, which
+    // leads to the installed folder: the real path is what is registered and judged.
+    const std::wstring launched = L"C:\\Users\\me\\link\\Vantle.exe";
+    const std::wstring real = L"C:\\Program Files\\Vantle\\Vantle.exe";
+    EXPECT_FALSE(
+        ChainIsSafe(ChainOf(launched, {Installed, UserOwned, UserOwned, Installed, DriveRoot})).safe);
+    EXPECT_TRUE(ChainIsSafe(ChainOf(real, {Installed, Installed, ProgramFiles, DriveRoot})).safe);
+}
 
 } // namespace
