@@ -1,9 +1,8 @@
 #include "MainUI.h"
 
-#include "StartAtLogon.h"
+#include "LogonTaskWorker.h"
 #include "VantleSettings.h"
 
-#include "Tarn.Com.h"
 #include "Tarn.Handles.h"
 
 #include "Tarn.Ui.Application.h"
@@ -63,7 +62,8 @@ TMainForm::TMainForm()
     Exit1.OnClick = [this] { Exit1Click(); };
     for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &Startatlogon1, &N1, &Exit1})
         PopupMenu1.Add(*item);
-    PopupMenu1.OnPopup = [this] { PopupMenu1Popup(); };
+    PopupMenu1.OnClose = [this] { PopupMenu1Close(); };
+    LogonTaskWorker::Start(Handle(), WM_LOGON_STATE);
 
     Delayed1Run.OnTimer = [this](Tarn::Ui::Timer& sender) { Delayed1RunTimer(sender); };
     PaletteRequestWindow.store(Handle()); // complete: the hook may ask now
@@ -72,11 +72,16 @@ TMainForm::TMainForm()
 TMainForm::~TMainForm() {
     HWND self = Handle();
     PaletteRequestWindow.compare_exchange_strong(self, nullptr);
+    LogonTaskWorker::Stop();
 }
 
 LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PALETTE_REQUEST) {
         WMPaletteRequest();
+        return 0;
+    }
+    if (message == WM_LOGON_STATE) {
+        WMLogonState(wParam);
         return 0;
     }
     if (message == WM_OPEN_FAILED) {
@@ -123,18 +128,23 @@ void TMainForm::Visitwebsite1Click() {
     Tarn::Windows::Shell::OpenInBackground(Settings::HomeUrl);
 }
 
-void TMainForm::PopupMenu1Popup() {
-    const Tarn::ComApartment com;
-    Startatlogon1.Checked = StartAtLogon::IsOn();
-}
+// The menu shows the state last read; a new reading follows each close, for the next open.
+void TMainForm::PopupMenu1Close() { LogonTaskWorker::Refresh(); }
 
 void TMainForm::Startatlogon1Click() {
-    const Tarn::ComApartment com;
-    const StartAtLogon::Outcome outcome =
-        Startatlogon1.Checked ? StartAtLogon::TurnOff() : StartAtLogon::TurnOn();
-    Startatlogon1.Checked = StartAtLogon::IsOn(); // what the system reports now
-    if (!outcome.done)
-        MessageBoxW(Handle(), outcome.message.c_str(), L"Vantle", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    if (logonChangeRunning_)
+        return;
+    logonChangeRunning_ = true;
+    Startatlogon1.Enabled = false; // greyed until the change has been carried out
+    LogonTaskWorker::Change(!Startatlogon1.Checked);
+}
+
+void TMainForm::WMLogonState(WPARAM state) {
+    Startatlogon1.Checked = (state & LogonTaskWorker::StateOn) != 0;
+    if (state & LogonTaskWorker::ChangeEnded) {
+        logonChangeRunning_ = false;
+        Startatlogon1.Enabled = true;
+    }
 }
 
 void TMainForm::Exit1Click() {

@@ -17,6 +17,8 @@ namespace MainUI {
 inline constexpr UINT WM_PALETTE_REQUEST = WM_USER + 100;
 // Posted when something could not be opened; wParam says what (OpenedTarget).
 inline constexpr UINT WM_OPEN_FAILED = WM_USER + 101;
+// Posted by the logon task's thread with the state it read (LogonTaskWorker).
+inline constexpr UINT WM_LOGON_STATE = WM_USER + 102;
 
 class TMainForm : public Tarn::Ui::Form {
 public:
@@ -36,7 +38,7 @@ public:
     void Support1Click();
     void Visitwebsite1Click();
     void Startatlogon1Click();
-    void PopupMenu1Popup();
+    void PopupMenu1Close();
     void Exit1Click();
     void Delayed1RunTimer(Tarn::Ui::Timer& sender);
 
@@ -46,6 +48,9 @@ protected:
 private:
     void WMPaletteRequest();
     void WMOpenFailed(WPARAM what);
+    void WMLogonState(WPARAM state);
+
+    bool logonChangeRunning_ = false;
 };
 
 // The main window; set only while it exists in full.

@@ -20,6 +20,7 @@ public:
 
     std::wstring Caption;
     bool Checked = false; // shows a check mark; applied each time the menu pops up
+    bool Enabled = true;  // greyed when false; applied each time the menu pops up
     std::function<void()> OnClick;
 };
 
@@ -35,6 +36,8 @@ public:
 
     // Runs before the menu shows, so its items can reflect the state of the moment.
     std::function<void()> OnPopup;
+    // Runs once the menu has closed, before the chosen item's handler.
+    std::function<void()> OnClose;
 
 private:
     UniqueHandle<HMENU, DestroyMenu> menu_;

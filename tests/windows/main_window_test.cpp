@@ -71,6 +71,17 @@ TEST(MainWindow, MenuHoldsSupportVisitWebsiteStartAtLogonSeparatorExit) {
     EXPECT_EQ(MenuCaption(menu, 4), L"Exit");
 }
 
+TEST(MainWindow, StartAtLogonChangesOffTheMainThreadWithTheItemGreyedMeanwhile) {
+    TMainForm form;
+    form.Startatlogon1.Checked = true; // shown as on, so choosing it turns it off
+    const ULONGLONG began = GetTickCount64();
+    form.Startatlogon1Click();
+    EXPECT_LT(GetTickCount64() - began, 100u) << "the click waits for no Task Scheduler";
+    EXPECT_FALSE(form.Startatlogon1.Enabled) << "greyed while the change runs";
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return form.Startatlogon1.Enabled; }, 15s));
+    EXPECT_FALSE(form.Startatlogon1.Checked) << "the state read after the change: no task";
+}
+
 TEST(MainWindow, PaletteRequestsArmTheTimerOnceAndItActivatesOnce) {
     TMainForm form;
     RecordingWindow palette(L"Command Palette");

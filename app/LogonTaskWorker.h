@@ -1,0 +1,23 @@
+#pragma once
+// The logon task's state, read and changed on a thread of its own: the Task Scheduler can
+// take seconds to answer, at logon most of all, and the tray menu must not wait for it.
+// The thread posts each state it learns to a window; the menu shows the last one.
+#include <windows.h>
+
+namespace MainUI::LogonTaskWorker {
+
+// Posted to the window: wParam holds these bits.
+inline constexpr WPARAM StateOn = 1;      // a logon task starts this executable
+inline constexpr WPARAM ChangeEnded = 2;  // a change asked for has been carried out or refused
+
+// Starts the thread, which reads the state at once and posts it to window as message.
+void Start(HWND window, UINT message);
+// Reads the state again.
+void Refresh();
+// Turns starting at logon on or off, then reads the state. A refusal shows its reason in
+// a message box of the thread's own.
+void Change(bool on);
+// Stops the thread, waiting a bounded time.
+void Stop();
+
+} // namespace MainUI::LogonTaskWorker
