@@ -5,7 +5,7 @@ namespace CommandLine {
 namespace {
 
 Request Bad(std::wstring error, bool quiet) {
-    return {.action = Action::Bad, .quiet = quiet, .user = {}, .error = std::move(error)};
+    return {.action = Action::Bad, .quiet = quiet, .user = {}, .allUsers = false, .error = std::move(error)};
 }
 
 bool Is(std::wstring_view argument, std::wstring_view option) { return argument == option; }
@@ -33,7 +33,7 @@ Request Parse(std::span<const std::wstring> arguments) {
     for (const std::wstring& argument : arguments)
         quiet = quiet || Is(argument, L"--quiet");
 
-    Request request{.quiet = quiet, .user = {}, .error = {}};
+    Request request{.quiet = quiet, .user = {}, .allUsers = false, .error = {}};
     bool actionGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::wstring& argument = arguments[i];
@@ -45,6 +45,10 @@ Request Parse(std::span<const std::wstring> arguments) {
             if (!request.user.empty())
                 return Bad(L"Give --user once.", quiet);
             request.user = arguments[++i];
+            continue;
+        }
+        if (Is(argument, L"--all-users")) {
+            request.allUsers = true;
             continue;
         }
         Action action = Action::Bad;
@@ -72,6 +76,10 @@ Request Parse(std::span<const std::wstring> arguments) {
     }
     if (!request.user.empty() && request.action != Action::StartAtLogonOn && request.action != Action::StartAtLogonOff)
         return Bad(L"--user goes with --start-at-logon only.", quiet);
+    if (request.allUsers && request.action != Action::StartAtLogonOff)
+        return Bad(L"--all-users goes with --start-at-logon off only.", quiet);
+    if (request.allUsers && !request.user.empty())
+        return Bad(L"Give --user or --all-users, not both.", quiet);
     return request;
 }
 

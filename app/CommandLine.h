@@ -13,6 +13,7 @@ struct Request {
     Action action = Action::Run;
     bool quiet = false;  // no message box: the exit code says it all
     std::wstring user;   // for --start-at-logon: whose logon, as a SID; empty: this process's user
+    bool allUsers = false; // for --start-at-logon off: every user's task that starts this file
     std::wstring error;  // what was wrong, for Bad
 };
 
@@ -22,7 +23,8 @@ inline constexpr int Refused = 1;
 inline constexpr int BadArgument = 2;
 
 inline constexpr std::wstring_view Usage =
-    L"Usage: Vantle.exe [--start-at-logon on|off [--user SID] | --exit | --help] [--quiet]\n"
+    L"Usage: Vantle.exe [--start-at-logon on|off [--user SID] | --start-at-logon off --all-users |\n"
+    L"                   --exit | --help] [--quiet]\n"
     L"\n"
     L"Without arguments, Vantle runs in the notification area.\n"
     L"\n"
@@ -30,6 +32,8 @@ inline constexpr std::wstring_view Usage =
     L"  --start-at-logon off  no longer start it at logon\n"
     L"  --user SID            with --start-at-logon: for that user (an installer\n"
     L"                        running as SYSTEM names the installing user)\n"
+    L"  --all-users           with --start-at-logon off: for every user (an\n"
+    L"                        uninstaller)\n"
     L"  --exit                end the Vantle that runs from this file\n"
     L"  --help                show this text\n"
     L"  --quiet               show no message; the exit code tells the result\n"

@@ -52,7 +52,8 @@ int SetStartAtLogon(const CommandLine::Request& request) {
     const Tarn::ComApartment com;
     const StartAtLogon::Outcome outcome = request.action == CommandLine::Action::StartAtLogonOn
                                               ? StartAtLogon::TurnOn(request.user)
-                                              : StartAtLogon::TurnOff();
+                                          : request.allUsers ? StartAtLogon::TurnOffForAllUsers()
+                                                             : StartAtLogon::TurnOff(request.user);
     Tell(request, outcome.message, outcome.done ? MB_ICONINFORMATION : MB_ICONERROR);
     return outcome.done ? CommandLine::Done : CommandLine::Refused;
 }

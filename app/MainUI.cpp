@@ -3,7 +3,7 @@
 #include "LogonTaskWorker.h"
 #include "VantleSettings.h"
 
-#include "Tarn.Handles.h"
+#include "Tarn.Ui.MessageThread.h"
 
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Windows.Shell.h"
@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <cstdint>
 #include <string_view>
 
@@ -178,39 +180,73 @@ namespace {
 
 // How long the foreground work waits for a window to show it is taking messages.
 constexpr UINT AnswerMilliseconds = 250;
-// Foreground helpers alive at once; more wait for nothing and are not started.
-constexpr int MostForegroundHelpers = 4;
-std::atomic<int> ForegroundHelpers{0};
-constexpr SIZE_T HelperStackBytes = 64 * 1024; // it calls a handful of functions
+// A foreground helper busy this long with one window is taken as stuck in it: it is left
+// to itself and a new helper takes the next activations, up to a few such.
+constexpr ULONGLONG StuckMilliseconds = 1000;
+constexpr int MostAbandonedHelpers = 4;
+constexpr UINT BringForwardRequest = WM_APP + 1; // wParam: the window
+constexpr DWORD HelperStartMilliseconds = 2000;
+constexpr DWORD StopForegroundMilliseconds = 500;
 
 // Whether window's thread takes messages. A hung window, or one whose thread has stopped
 // reading, makes every synchronous call into it wait.
 bool Answers(HWND window) {
     DWORD_PTR result = 0;
-    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, AnswerMilliseconds,
-                               &result) != 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, AnswerMilliseconds, &result) !=
+           0;
 }
 
-// Runs on a helper thread of its own: activating a window of another thread calls into
-// that thread and waits for it, and nothing may wait for that.
-DWORD WINAPI BringForward(void* parameter) {
-    HWND window = static_cast<HWND>(parameter);
+// Runs on the foreground helper: activating a window of another thread calls into that
+// thread and waits for it, and nothing may wait for that.
+void BringForward(HWND window) {
     HWND foreground = GetForegroundWindow();
     const DWORD target = foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0;
     const DWORD self = GetCurrentThreadId();
+    if (!Answers(window))
+        return;
     // Joining the foreground thread's input lets this thread hand the foreground on, but
     // ties this thread to that one: only with a thread that answers.
-    if (Answers(window)) {
-        const bool attached =
-            target && target != self && Answers(foreground) && AttachThreadInput(self, target, TRUE);
-        SetForegroundWindow(window);
-        SetActiveWindow(window);
-        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
-        if (attached)
-            AttachThreadInput(self, target, FALSE);
-    }
-    ForegroundHelpers.fetch_sub(1);
-    return 0;
+    const bool attached = target && target != self && Answers(foreground) && AttachThreadInput(self, target, TRUE);
+    SetForegroundWindow(window);
+    SetActiveWindow(window);
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
+    if (attached)
+        AttachThreadInput(self, target, FALSE);
+}
+
+// What the helper and the main thread share: when the helper began its current window.
+struct HelperState {
+    std::atomic<ULONGLONG> busySince{0}; // 0 while idle
+};
+
+// The main thread's.
+std::optional<Tarn::Ui::MessageThread> ForegroundHelper;
+std::shared_ptr<HelperState> ForegroundHelperState;
+int AbandonedHelpers = 0;
+
+bool StartForegroundHelper() {
+    auto state = std::make_shared<HelperState>();
+    ForegroundHelper.emplace();
+    const bool started = ForegroundHelper->Start(
+        {.setUp = {},
+         .threadMessage =
+             [state](const MSG& request) {
+                 if (request.message != BringForwardRequest)
+                     return;
+                 state->busySince.store(GetTickCount64() | 1);
+                 BringForward(reinterpret_cast<HWND>(request.wParam));
+                 state->busySince.store(0);
+             },
+         .tearDown = {}},
+        HelperStartMilliseconds);
+    ForegroundHelperState = state;
+    return started;
+}
+
+void StopForegroundHelper() {
+    if (ForegroundHelper)
+        ForegroundHelper->Stop(StopForegroundMilliseconds);
+    ForegroundHelper.reset();
 }
 
 } // namespace
@@ -220,16 +256,20 @@ void ForceForeground(HWND window) {
     DWORD process = 0;
     if (GetWindowThreadProcessId(window, &process))
         AllowSetForegroundWindow(process);
-    // A helper still stuck with an earlier window leaves room for a few more; past that,
-    // the click pair is all the palette gets until one of them returns.
-    if (ForegroundHelpers.fetch_add(1) >= MostForegroundHelpers) {
-        ForegroundHelpers.fetch_sub(1);
-        return;
+    if (ForegroundHelper) {
+        const ULONGLONG busySince = ForegroundHelperState->busySince.load();
+        if (busySince && GetTickCount64() - busySince > StuckMilliseconds) {
+            // Past a few stuck helpers, the click pair is all the palette gets.
+            if (AbandonedHelpers >= MostAbandonedHelpers)
+                return;
+            ++AbandonedHelpers;
+            ForegroundHelper->Stop(0); // it ends by itself once the window lets it go
+            ForegroundHelper.reset();
+        }
     }
-    const Tarn::UniqueHandle<HANDLE, CloseHandle> helper(CreateThread(
-        nullptr, HelperStackBytes, &BringForward, window, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-    if (!helper)
-        ForegroundHelpers.fetch_sub(1);
+    if (!ForegroundHelper && !StartForegroundHelper())
+        return;
+    ForegroundHelper->Post(BringForwardRequest, reinterpret_cast<WPARAM>(window), 0);
 }
 
 void OpenCommandPalette() {
@@ -264,6 +304,7 @@ void Initialize() {
 }
 
 void Finalize() {
+    StopForegroundHelper();
     RemoveKeyboardHook();
 }
 

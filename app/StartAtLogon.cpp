@@ -37,13 +37,55 @@ std::optional<std::wstring> UnsafePlace(const std::wstring& executable) {
     return std::nullopt;
 }
 
-} // namespace
-
-bool StartsThisExecutable(const std::optional<std::wstring>& xml) {
-    return LogonTask::TaskOwnership(xml, Tarn::System::ExecutablePath()) == LogonTask::Ownership::ThisProgram;
+// Whose a task is, reading its program by the file's one spelling: an older task may name
+// this file as it was typed then.
+LogonTask::Ownership OwnershipOf(const std::optional<std::wstring>& xml, const std::wstring& user) {
+    const std::wstring self = Tarn::System::ExecutablePath();
+    const LogonTask::Ownership ownership = LogonTask::TaskOwnership(xml, self, user);
+    if (ownership != LogonTask::Ownership::OtherProgram || !xml)
+        return ownership;
+    const auto program = LogonTask::TaskProgram(*xml);
+    const auto spelled = program ? Tarn::System::CanonicalPath(*program) : std::nullopt;
+    if (spelled && LogonTask::SamePath(*spelled, self))
+        return LogonTask::TaskOwnership(xml, *program, user);
+    return ownership;
 }
 
-bool IsOn() { return StartsThisExecutable(LogonTask::ReadTask(TaskName).xml); }
+std::wstring UserOrCurrent(const std::wstring& user) { return user.empty() ? LogonTask::CurrentUserSid() : user; }
+
+std::wstring TaskNameOf(const std::wstring& user) {
+    return LogonTask::TaskNameFor(user, LogonTask::AccountName(user));
+}
+
+Outcome AskingFailed(HRESULT status) {
+    return {.done = false, .message = L"The Task Scheduler could not be asked: " + LogonTask::DescribeError(status)};
+}
+
+Outcome RemovalRefused(HRESULT status) {
+    return {.done = false,
+            .message = L"The Task Scheduler refused to remove the logon task: " + LogonTask::DescribeError(status)};
+}
+
+// The task of the single-task form of earlier versions: one for the whole machine, in
+// the root folder. Removed once a user's own task exists, when it starts this file.
+constexpr wchar_t EarlierTaskName[] = L"Vantle";
+
+void RemoveEarlierTask() {
+    const auto earlier = LogonTask::ReadTask(LogonTask::RootFolder, EarlierTaskName);
+    if (SUCCEEDED(earlier.status) && OwnershipOf(earlier.xml, {}) == LogonTask::Ownership::ThisProgram)
+        LogonTask::DeleteTask(LogonTask::RootFolder, EarlierTaskName);
+}
+
+} // namespace
+
+bool StartsThisExecutable(const std::optional<std::wstring>& xml, const std::wstring& user) {
+    return OwnershipOf(xml, UserOrCurrent(user)) == LogonTask::Ownership::ThisProgram;
+}
+
+bool IsOn() {
+    const std::wstring user = LogonTask::CurrentUserSid();
+    return !user.empty() && StartsThisExecutable(LogonTask::ReadTask(LogonTask::TaskFolder, TaskNameOf(user)).xml, user);
+}
 
 Outcome TurnOn(const std::wstring& forUser) {
     const std::wstring executable = Tarn::System::ExecutablePath();
@@ -54,35 +96,59 @@ Outcome TurnOn(const std::wstring& forUser) {
                                L"rights, so whoever can replace it could gain them: " +
                                *reason + L"\n\nInstall Vantle under Program Files, then try again."};
     }
-    const std::wstring user = forUser.empty() ? LogonTask::CurrentUserSid() : forUser;
+    const std::wstring user = UserOrCurrent(forUser);
     if (user.empty())
         return {.done = false, .message = L"Vantle could not tell which user is logged on."};
     const std::wstring xml = LogonTask::TaskXml(
         {.program = executable, .userId = user, .description = L"Starts Vantle when you log on."});
-    if (const HRESULT status = LogonTask::RegisterTask(TaskName, xml); FAILED(status))
+    if (const HRESULT status = LogonTask::RegisterTask(LogonTask::TaskFolder, TaskNameOf(user), xml); FAILED(status))
         return {.done = false,
                 .message = L"The Task Scheduler refused the logon task: " + LogonTask::DescribeError(status)};
+    RemoveEarlierTask();
     return {.done = true, .message = L"Vantle will start when you log on."};
 }
 
-Outcome TurnOff() {
-    const auto task = LogonTask::ReadTask(TaskName);
+Outcome TurnOff(const std::wstring& forUser) {
+    const std::wstring user = UserOrCurrent(forUser);
+    if (user.empty())
+        return {.done = false, .message = L"Vantle could not tell which user is logged on."};
+    const std::wstring name = TaskNameOf(user);
+    const auto task = LogonTask::ReadTask(LogonTask::TaskFolder, name);
     if (FAILED(task.status))
-        return {.done = false,
-                .message = L"The Task Scheduler could not be asked: " + LogonTask::DescribeError(task.status)};
-    switch (LogonTask::TaskOwnership(task.xml, Tarn::System::ExecutablePath())) {
+        return AskingFailed(task.status);
+    switch (OwnershipOf(task.xml, user)) {
     case LogonTask::Ownership::NoTask:
         return {.done = true, .message = L"Vantle was not set to start at logon."};
+    case LogonTask::Ownership::OtherUser:
     case LogonTask::Ownership::OtherProgram:
         return {.done = true,
-                .message = L"The logon task \"Vantle\" does not start this copy of Vantle; it was left as it is."};
+                .message = L"The logon task \"" + name + L"\" does not start this copy of Vantle; it was left as it is."};
     case LogonTask::Ownership::ThisProgram:
         break;
     }
-    if (const HRESULT status = LogonTask::DeleteTask(TaskName); FAILED(status))
-        return {.done = false,
-                .message = L"The Task Scheduler refused to remove the logon task: " + LogonTask::DescribeError(status)};
+    if (const HRESULT status = LogonTask::DeleteTask(LogonTask::TaskFolder, name); FAILED(status))
+        return RemovalRefused(status);
+    LogonTask::DeleteFolderIfEmpty(LogonTask::TaskFolder);
     return {.done = true, .message = L"Vantle will no longer start when you log on."};
+}
+
+Outcome TurnOffForAllUsers() {
+    std::vector<LogonTask::NamedTask> tasks;
+    if (const HRESULT status = LogonTask::ListTasks(LogonTask::TaskFolder, tasks); FAILED(status))
+        return AskingFailed(status);
+    int removed = 0;
+    for (const LogonTask::NamedTask& task : tasks) {
+        if (OwnershipOf(task.xml, {}) != LogonTask::Ownership::ThisProgram)
+            continue; // another copy's, or another program's
+        if (const HRESULT status = LogonTask::DeleteTask(LogonTask::TaskFolder, task.name); FAILED(status))
+            return RemovalRefused(status);
+        ++removed;
+    }
+    RemoveEarlierTask();
+    LogonTask::DeleteFolderIfEmpty(LogonTask::TaskFolder);
+    return {.done = true,
+            .message = removed ? L"Vantle will no longer start when anyone logs on."
+                               : L"No logon task started this copy of Vantle."};
 }
 
 } // namespace StartAtLogon

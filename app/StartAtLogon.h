@@ -1,30 +1,36 @@
 #pragma once
-// Starting Vantle at logon: a Task Scheduler task named "Vantle" that starts this
-// executable, elevated and without a prompt, when the current user logs on.
+// Starting Vantle at logon: a Task Scheduler task for each user, in the folder "Vantle",
+// that starts this executable, elevated and without a prompt, when that user logs on.
 #include <optional>
 #include <string>
 
 namespace StartAtLogon {
-
-inline constexpr wchar_t TaskName[] = L"Vantle";
 
 struct Outcome {
     bool done = false;
     std::wstring message; // what happened, for the user
 };
 
-// Whether a logon task starts this executable. The calling thread needs COM.
+// user: the SID of the user whose logon starts Vantle; empty: this process's user.
+
+// Whether this user's logon task starts this executable. The calling thread needs COM, as
+// for every call here.
 bool IsOn();
 // The same, read from a task's XML (none: no task).
-bool StartsThisExecutable(const std::optional<std::wstring>& xml);
+bool StartsThisExecutable(const std::optional<std::wstring>& xml, const std::wstring& user = {});
 
-// Registers the task for this executable, replacing a task of that name for another
-// path. Refused when the executable lies where someone other than an administrator could
+// Registers the user's task for this executable, replacing the user's task for another
+// path, and removes the machine-wide task of earlier versions when it starts this file.
+// Refused when the executable lies where someone other than an administrator could
 // replace it.
-// user: the SID of the user whose logon starts it; empty: this process's user.
 Outcome TurnOn(const std::wstring& user = {});
 
-// Removes the task when it starts this executable, and leaves another program's alone.
-Outcome TurnOff();
+// Removes the user's task when it starts this executable, and leaves another program's
+// alone.
+Outcome TurnOff(const std::wstring& user = {});
+
+// For an uninstaller: removes every task of the folder that starts this executable, then
+// the folder when it is empty.
+Outcome TurnOffForAllUsers();
 
 } // namespace StartAtLogon

@@ -116,11 +116,47 @@ bool SamePath(std::wstring_view a, std::wstring_view b) {
     return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
 }
 
-Ownership TaskOwnership(const std::optional<std::wstring>& xml, std::wstring_view program) {
+std::optional<std::wstring> TaskUser(std::wstring_view xml) {
+    constexpr std::wstring_view Open = L"<UserId>", Close = L"</UserId>";
+    const std::size_t principal = xml.find(L"<Principal");
+    if (principal == std::wstring_view::npos)
+        return std::nullopt;
+    const std::size_t begin = xml.find(Open, principal);
+    const std::size_t principalEnd = xml.find(L"</Principal>", principal);
+    if (begin == std::wstring_view::npos || begin > principalEnd)
+        return std::nullopt;
+    const std::size_t end = xml.find(Close, begin);
+    if (end == std::wstring_view::npos)
+        return std::nullopt;
+    const std::wstring user = Unescape(Trim(xml.substr(begin + Open.size(), end - begin - Open.size())));
+    if (user.empty())
+        return std::nullopt;
+    return user;
+}
+
+Ownership TaskOwnership(const std::optional<std::wstring>& xml, std::wstring_view program, std::wstring_view user) {
     if (!xml)
         return Ownership::NoTask;
     const auto starts = TaskProgram(*xml);
-    return starts && SamePath(*starts, program) ? Ownership::ThisProgram : Ownership::OtherProgram;
+    if (!starts || !SamePath(*starts, program))
+        return Ownership::OtherProgram;
+    const auto runsFor = TaskUser(*xml);
+    if (!user.empty() && runsFor && runsFor->starts_with(L"S-1-") && !SamePath(*runsFor, user))
+        return Ownership::OtherUser;
+    return Ownership::ThisProgram;
+}
+
+std::wstring TaskNameFor(std::wstring_view userSid, std::wstring_view accountName) {
+    std::wstring name = L"Start at logon for ";
+    // A task's name may hold neither a folder separator nor the characters files may not.
+    for (wchar_t c : accountName)
+        name.push_back(std::wstring_view(L"\\/:*?\"<>|").find(c) == std::wstring_view::npos ? c : L'_');
+    if (!accountName.empty())
+        name += L" (";
+    name += userSid;
+    if (!accountName.empty())
+        name += L")";
+    return name;
 }
 
 } // namespace Tarn::Windows::LogonTask

@@ -25,9 +25,20 @@ std::optional<std::wstring> TaskProgram(std::wstring_view xml);
 // Whether two Windows paths name the same file: the comparison ignores case.
 bool SamePath(std::wstring_view a, std::wstring_view b);
 
-// Whose a task of the program's name is: none, the program's own, or another's. A task
-// that names no program is not the program's.
-enum class Ownership { NoTask, ThisProgram, OtherProgram };
-Ownership TaskOwnership(const std::optional<std::wstring>& xml, std::wstring_view program);
+// The user a task runs for, as its principal names it; nothing when it names none.
+std::optional<std::wstring> TaskUser(std::wstring_view xml);
+
+// Whose a task is: none, this program's for this user, this program's for another user,
+// or another program's. A task that names no program is not the program's. user: a SID;
+// empty asks about the program only. A task whose principal is a name rather than a SID
+// counts as the user's: its name in the folder already says whose it is.
+enum class Ownership { NoTask, ThisProgram, OtherUser, OtherProgram };
+Ownership TaskOwnership(const std::optional<std::wstring>& xml, std::wstring_view program,
+                        std::wstring_view user = {});
+
+// The folder of the Task Scheduler that holds the program's tasks, and the name of the
+// task for one user in it: named after the user, and unique by the SID.
+inline constexpr wchar_t TaskFolder[] = L"\\Vantle";
+std::wstring TaskNameFor(std::wstring_view userSid, std::wstring_view accountName);
 
 } // namespace Tarn::Windows::LogonTask

@@ -11,51 +11,69 @@
 namespace Tarn::Windows::LogonTask {
 namespace {
 
-constexpr wchar_t RootFolder[] = L"\\";
-
 bool IsMissing(HRESULT status) {
     return status == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || status == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
 }
 
-// The root folder of a connected Task Scheduler, or the failure on the way.
-HRESULT OpenRootFolder(ComPtr<ITaskFolder>& folder) {
-    ComPtr<ITaskService> service;
+HRESULT Connect(ComPtr<ITaskService>& service) {
     HRESULT status =
         CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService, service.put_void());
     if (FAILED(status))
         return status;
-    status = service->Connect(Variant::Empty(), Variant::Empty(), Variant::Empty(), Variant::Empty());
-    if (FAILED(status))
+    return service->Connect(Variant::Empty(), Variant::Empty(), Variant::Empty(), Variant::Empty());
+}
+
+// A folder of a connected Task Scheduler, or the failure on the way.
+HRESULT OpenFolder(const wchar_t* path, ComPtr<ITaskFolder>& folder) {
+    ComPtr<ITaskService> service;
+    if (const HRESULT status = Connect(service); FAILED(status))
         return status;
-    const UniqueBstr root(SysAllocString(RootFolder));
-    return root ? service->GetFolder(root.get(), folder.put()) : E_OUTOFMEMORY;
+    const UniqueBstr name(SysAllocString(path));
+    return name ? service->GetFolder(name.get(), folder.put()) : E_OUTOFMEMORY;
+}
+
+// The folder, made below the root when it does not exist yet; it takes the root's
+// permissions, which let only administrators change it.
+HRESULT OpenOrCreateFolder(const wchar_t* path, ComPtr<ITaskFolder>& folder) {
+    const HRESULT status = OpenFolder(path, folder);
+    if (!IsMissing(status))
+        return status;
+    ComPtr<ITaskFolder> root;
+    if (const HRESULT opened = OpenFolder(RootFolder, root); FAILED(opened))
+        return opened;
+    const UniqueBstr name(SysAllocString(path));
+    return name ? root->CreateFolder(name.get(), Variant::Empty(), folder.put()) : E_OUTOFMEMORY;
+}
+
+std::wstring XmlOf(IRegisteredTask& task) {
+    BSTR xml = nullptr;
+    if (FAILED(task.get_Xml(&xml)))
+        return {};
+    const UniqueBstr owned(xml);
+    return xml ? xml : L"";
 }
 
 } // namespace
 
-TaskXmlResult ReadTask(const wchar_t* name) {
+TaskXmlResult ReadTask(const wchar_t* folderPath, const std::wstring& name) {
     ComPtr<ITaskFolder> folder;
-    if (const HRESULT status = OpenRootFolder(folder); FAILED(status))
-        return {.status = status, .xml = std::nullopt};
-    const UniqueBstr taskName(SysAllocString(name));
+    if (const HRESULT status = OpenFolder(folderPath, folder); FAILED(status))
+        return {.status = IsMissing(status) ? S_OK : status, .xml = std::nullopt};
+    const UniqueBstr taskName(SysAllocString(name.c_str()));
     ComPtr<IRegisteredTask> task;
     const HRESULT status = folder->GetTask(taskName.get(), task.put());
     if (IsMissing(status))
         return {.status = S_OK, .xml = std::nullopt};
     if (FAILED(status))
         return {.status = status, .xml = std::nullopt};
-    BSTR xml = nullptr;
-    if (const HRESULT read = task->get_Xml(&xml); FAILED(read))
-        return {.status = read, .xml = std::nullopt};
-    const UniqueBstr owned(xml);
-    return {.status = S_OK, .xml = std::wstring(xml ? xml : L"")};
+    return {.status = S_OK, .xml = XmlOf(*task.get())};
 }
 
-HRESULT RegisterTask(const wchar_t* name, const std::wstring& xml) {
+HRESULT RegisterTask(const wchar_t* folderPath, const std::wstring& name, const std::wstring& xml) {
     ComPtr<ITaskFolder> folder;
-    if (const HRESULT status = OpenRootFolder(folder); FAILED(status))
+    if (const HRESULT status = OpenOrCreateFolder(folderPath, folder); FAILED(status))
         return status;
-    const UniqueBstr taskName(SysAllocString(name));
+    const UniqueBstr taskName(SysAllocString(name.c_str()));
     const UniqueBstr definition(SysAllocString(xml.c_str()));
     if (!taskName || !definition)
         return E_OUTOFMEMORY;
@@ -64,13 +82,60 @@ HRESULT RegisterTask(const wchar_t* name, const std::wstring& xml) {
                                 Variant::Empty(), TASK_LOGON_INTERACTIVE_TOKEN, Variant::Empty(), registered.put());
 }
 
-HRESULT DeleteTask(const wchar_t* name) {
+HRESULT DeleteTask(const wchar_t* folderPath, const std::wstring& name) {
     ComPtr<ITaskFolder> folder;
-    if (const HRESULT status = OpenRootFolder(folder); FAILED(status))
-        return status;
-    const UniqueBstr taskName(SysAllocString(name));
+    if (const HRESULT status = OpenFolder(folderPath, folder); FAILED(status))
+        return IsMissing(status) ? S_OK : status;
+    const UniqueBstr taskName(SysAllocString(name.c_str()));
     const HRESULT status = folder->DeleteTask(taskName.get(), 0);
     return IsMissing(status) ? S_OK : status;
+}
+
+HRESULT ListTasks(const wchar_t* folderPath, std::vector<NamedTask>& tasks) {
+    tasks.clear();
+    ComPtr<ITaskFolder> folder;
+    if (const HRESULT status = OpenFolder(folderPath, folder); FAILED(status))
+        return IsMissing(status) ? S_OK : status;
+    ComPtr<IRegisteredTaskCollection> collection;
+    if (const HRESULT status = folder->GetTasks(TASK_ENUM_HIDDEN, collection.put()); FAILED(status))
+        return status;
+    LONG count = 0;
+    if (const HRESULT status = collection->get_Count(&count); FAILED(status))
+        return status;
+    for (LONG i = 1; i <= count; ++i) { // the collection counts from 1
+        ComPtr<IRegisteredTask> task;
+        if (FAILED(collection->get_Item(Variant::Integer(i), task.put())) || !task)
+            continue;
+        BSTR name = nullptr;
+        if (FAILED(task->get_Name(&name)))
+            continue;
+        const UniqueBstr ownedName(name);
+        tasks.push_back({name ? name : L"", XmlOf(*task.get())});
+    }
+    return S_OK;
+}
+
+HRESULT DeleteFolderIfEmpty(const wchar_t* folderPath) {
+    ComPtr<ITaskFolder> root;
+    if (const HRESULT status = OpenFolder(RootFolder, root); FAILED(status))
+        return status;
+    const UniqueBstr name(SysAllocString(folderPath));
+    // The scheduler refuses to remove a folder that holds anything.
+    const HRESULT status = root->DeleteFolder(name.get(), 0);
+    return IsMissing(status) || status == HRESULT_FROM_WIN32(ERROR_DIR_NOT_EMPTY) ? S_OK : status;
+}
+
+std::wstring AccountName(const std::wstring& sidText) {
+    PSID sid = nullptr;
+    if (!ConvertStringSidToSidW(sidText.c_str(), &sid))
+        return {};
+    const UniqueHandle<HLOCAL, LocalFree> ownedSid(sid);
+    wchar_t name[256]{}, domain[256]{};
+    DWORD nameSize = 256, domainSize = 256;
+    SID_NAME_USE use{};
+    if (!LookupAccountSidW(nullptr, sid, name, &nameSize, domain, &domainSize, &use))
+        return {};
+    return name;
 }
 
 std::wstring CurrentUserSid() {

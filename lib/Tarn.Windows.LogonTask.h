@@ -1,12 +1,13 @@
 #pragma once
-// Tasks in the root folder of the Task Scheduler, through its COM interface. The calling
-// thread needs COM.
+// Tasks and folders of the Task Scheduler, through its COM interface. The calling thread
+// needs COM.
 #include "Tarn.Windows.LogonTask.Rules.h"
 
 #include <windows.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Tarn::Windows::LogonTask {
 
@@ -15,11 +16,28 @@ struct TaskXmlResult {
     std::optional<std::wstring> xml; // the task, when there is one
 };
 
-TaskXmlResult ReadTask(const wchar_t* name);
-// Creates the task, or replaces one of that name.
-HRESULT RegisterTask(const wchar_t* name, const std::wstring& xml);
-// S_OK also when there was no such task.
-HRESULT DeleteTask(const wchar_t* name);
+inline constexpr wchar_t RootFolder[] = L"\\";
+
+// folder: a folder path such as RootFolder or TaskFolder.
+TaskXmlResult ReadTask(const wchar_t* folder, const std::wstring& name);
+// Creates the task, or replaces one of that name; creates the folder when it is missing.
+HRESULT RegisterTask(const wchar_t* folder, const std::wstring& name, const std::wstring& xml);
+// S_OK also when there was no such task or folder.
+HRESULT DeleteTask(const wchar_t* folder, const std::wstring& name);
+
+struct NamedTask {
+    std::wstring name;
+    std::wstring xml;
+};
+// The tasks of a folder, hidden ones included; none, and S_OK, when there is no folder.
+// Wine does not list a folder's tasks (E_NOTIMPL).
+HRESULT ListTasks(const wchar_t* folder, std::vector<NamedTask>& tasks);
+// Removes a folder below the root when it holds no task and no folder; S_OK when there is
+// no such folder or it is not empty.
+HRESULT DeleteFolderIfEmpty(const wchar_t* folder);
+
+// The account name of a SID, without its domain; empty when it cannot be looked up.
+std::wstring AccountName(const std::wstring& sid);
 
 // The SID of the user this process runs for, as text; empty when it cannot be read.
 std::wstring CurrentUserSid();

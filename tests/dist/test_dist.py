@@ -20,7 +20,8 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 
-from harness import (BUILD, PREFIX, WM_CLOSE, find_window, post, run, start, tray_window,  # noqa: E402
+from harness import (BUILD, PREFIX, WM_CLOSE, find_window, logon_tasks, post, remove_logon_tasks, run, start,
+                     tray_window,  # noqa: E402
                      wait_for, wine, wine_path)
 
 DIST = ROOT / "build" / "dist"
@@ -28,7 +29,6 @@ DIST_TOOL = ROOT / "tools" / "dist.py"
 VERSION = re.search(r"project\(Vantle VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
 UPGRADE_CODE = "{6F1F1FF1-B483-4970-A428-71962E40C670}"
 PROGRAM_FILES = PREFIX / "drive_c" / "Program Files" / "Vantle"
-TASK_FILE = PREFIX / "drive_c" / "windows" / "system32" / "tasks" / "Vantle"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 # Wine's msiexec returns exit codes modulo 256: 3010 (restart required) comes back as 194.
 MSI_SUCCESS = (0, 3010 % 256)
@@ -225,7 +225,7 @@ class Installer(unittest.TestCase):
         for msi in (self.v1, self.v2):
             msiexec("/x", wine_path(msi), "/qn")
         self.end_installed()
-        run("wine", "schtasks", "/delete", "/tn", "Vantle", "/f", check=False)
+        remove_logon_tasks()
 
     def end_installed(self):
         window = find_window("TMainForm", "Vantle")
@@ -243,7 +243,7 @@ class Installer(unittest.TestCase):
         self.assertEqual(sha256(installed), sha256(self.first))
         self.assertTrue(shortcuts(), "the Start menu shortcut")
         self.assertTrue(uninstall_entry(product1), "the Add/Remove Programs entry")
-        wait_for(TASK_FILE.exists, 10, "the logon task the installer registers")
+        wait_for(logon_tasks, 10, "the logon task the installer registers")
 
         process = start(installed)
         wait_for(tray_window, 20, "the installed Vantle's tray icon")
@@ -262,12 +262,12 @@ class Installer(unittest.TestCase):
         self.assertFalse(uninstall_entry(product2))
         # The uninstaller's "--start-at-logon off" removes only a task that names this
         # program; Wine stores the task without its command, so here the task stays.
-        self.assertTrue(TASK_FILE.exists())
+        self.assertTrue(bool(logon_tasks()))
 
     def test_start_at_logon_0_registers_nothing(self):
         self.assertIn(msiexec("/i", wine_path(self.v1), "/qn", "START_AT_LOGON=0"), MSI_SUCCESS)
         self.assertTrue((PROGRAM_FILES / "Vantle.exe").exists())
-        self.assertFalse(TASK_FILE.exists())
+        self.assertFalse(bool(logon_tasks()))
 
     def test_signed_files_verify_install_and_run(self):
         cert, key = make_certificate(self.work)

@@ -162,6 +162,24 @@ def handler_calls():
     return [line.split("\t") for line in HANDLER_LOG.read_text().splitlines() if line]
 
 
+# Where Wine keeps the logon tasks of Vantle's Task Scheduler folder: one file a user.
+LOGON_TASK_FOLDER = PREFIX / "drive_c" / "windows" / "system32" / "tasks" / "Vantle"
+
+
+def logon_tasks():
+    """The users' logon tasks Vantle's folder holds."""
+    return sorted(LOGON_TASK_FOLDER.glob("Start at logon for *")) if LOGON_TASK_FOLDER.is_dir() else []
+
+
+def remove_logon_tasks():
+    """Removes every task of Vantle's folder, and the folder, as the tests leave a prefix."""
+    for task in logon_tasks():
+        run("wine", "schtasks", "/delete", "/tn", f"\\Vantle\\{task.name}", "/f", check=False)
+    wait_for(lambda: not logon_tasks(), 10, "the logon tasks to go")
+    if LOGON_TASK_FOLDER.is_dir():
+        LOGON_TASK_FOLDER.rmdir()
+
+
 def clicks(palette):
     """The tray reports a palette stand-in has been posted, in order."""
     return [line for line in palette.log.lines() if line.startswith("tray")]

@@ -13,11 +13,10 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import (BUILD, PREFIX, VANTLE, WM_CLOSE, VantleTestCase, find_window, holds_for, poke, post, run,
-                     tray_window, wait_for, wine, wine_path)
+from harness import (BUILD, PREFIX, VANTLE, WM_CLOSE, VantleTestCase, find_window, holds_for, logon_tasks, poke,
+                     post, remove_logon_tasks, run, tray_window, wait_for, wine, wine_path)
 
 TRUSTING = BUILD / "VantleTrustingAnyFolder.exe"
-TASK_FILE = PREFIX / "drive_c" / "windows" / "system32" / "tasks" / "Vantle"
 # Wine's loader lingers about two seconds after a Windows process has ended.
 COMMAND_TIMEOUT = 30
 
@@ -27,8 +26,7 @@ def vantle_command(exe, *args):
 
 
 def remove_task():
-    run("wine", "schtasks", "/delete", "/tn", "Vantle", "/f", check=False)
-    wait_for(lambda: not TASK_FILE.exists(), 10, "the task to go")
+    remove_logon_tasks()
 
 
 class CommandLine(VantleTestCase):
@@ -38,29 +36,33 @@ class CommandLine(VantleTestCase):
 
     def test_start_at_logon_on_and_off_with_their_exit_codes(self):
         self.assertEqual(vantle_command(TRUSTING, "--start-at-logon", "on"), 0)
-        self.assertTrue(TASK_FILE.exists(), "the task is registered")
+        self.assertEqual(len(logon_tasks()), 1, "this user's task is registered in Vantle's folder")
         # Wine's stored task names no program, so "off" sees another program's task and
         # leaves it, as it must.
         self.assertEqual(vantle_command(TRUSTING, "--start-at-logon", "off"), 0)
-        self.assertTrue(TASK_FILE.exists())
+        self.assertTrue(bool(logon_tasks()))
+        # Wine's scheduler cannot list a folder's tasks, so the uninstaller's form is refused.
+        self.assertEqual(vantle_command(TRUSTING, "--start-at-logon", "off", "--all-users"), 1)
+        self.assertTrue(bool(logon_tasks()))
         remove_task()
         self.assertEqual(vantle_command(TRUSTING, "--start-at-logon", "off"), 0, "nothing to remove")
 
     def test_the_release_build_refuses_an_unsafe_place(self):
         self.assertEqual(vantle_command(VANTLE, "--start-at-logon", "on"), 1)
-        self.assertFalse(TASK_FILE.exists())
+        self.assertFalse(bool(logon_tasks()))
 
     def test_bad_arguments_and_help(self):
         for args, code in ((["--frobnicate"], 2), (["--start-at-logon"], 2), (["--start-at-logon", "maybe"], 2),
-                           (["--exit", "--help"], 2), (["--help"], 0)):
+                           (["--exit", "--help"], 2), (["--start-at-logon", "on", "--all-users"], 2),
+                           (["--help"], 0)):
             with self.subTest(args=args):
                 self.assertEqual(vantle_command(VANTLE, *args), code)
-        self.assertFalse(TASK_FILE.exists())
+        self.assertFalse(bool(logon_tasks()))
 
     def test_commands_work_while_vantle_runs_and_exit_ends_it(self):
         process = self.start_vantle(TRUSTING)
         self.assertEqual(vantle_command(TRUSTING, "--start-at-logon", "on"), 0, "not stopped by the running copy")
-        self.assertTrue(TASK_FILE.exists())
+        self.assertTrue(bool(logon_tasks()))
         self.assertIsNone(process.poll())
         with self.ends_within(process, 0, 10):
             self.assertEqual(vantle_command(TRUSTING, "--exit"), 0)
@@ -80,17 +82,17 @@ class MenuItem(VantleTestCase):
     def test_start_at_logon_from_the_menu_registers_the_task(self):
         process = self.start_vantle(TRUSTING)
         self.choose_menu_item("Start at logon")
-        wait_for(TASK_FILE.exists, 10, "the task file")
+        wait_for(logon_tasks, 10, "the task file")
         # The check mark follows what the scheduler reports; Wine's task names no
         # program, so it stays clear and choosing again registers the task again.
         self.choose_menu_item("Start at logon")
-        self.assertTrue(holds_for(lambda: TASK_FILE.exists() and process.poll() is None, 1.0))
+        self.assertTrue(holds_for(lambda: bool(logon_tasks()) and process.poll() is None, 1.0))
 
     def test_the_release_build_says_why_it_refuses(self):
         self.start_vantle(VANTLE)
         self.choose_menu_item("Start at logon")
         box = wait_for(lambda: find_window("#32770", "Vantle"), 10, "the message that says why")
-        self.assertFalse(TASK_FILE.exists())
+        self.assertFalse(bool(logon_tasks()))
         post(box, WM_CLOSE)
         wait_for(lambda: not find_window("#32770", "Vantle"), 10, "the message to close")
 

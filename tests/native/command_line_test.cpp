@@ -57,8 +57,23 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"UserTwice", {L"--start-at-logon", L"on", L"--user", L"S-1-5-18", L"--user", L"S-1-5-18"},
                          Action::Bad, false},
                     Case{"UserWithExit", {L"--exit", L"--user", L"S-1-5-18"}, Action::Bad, false},
-                    Case{"UserAlone", {L"--user", L"S-1-5-18"}, Action::Bad, false}),
+                    Case{"UserAlone", {L"--user", L"S-1-5-18"}, Action::Bad, false},
+                    Case{"OffForAllUsers", {L"--start-at-logon", L"off", L"--all-users", L"--quiet"},
+                         Action::StartAtLogonOff, true},
+                    Case{"AllUsersFirst", {L"--all-users", L"--start-at-logon", L"off"}, Action::StartAtLogonOff, false},
+                    Case{"OnForAllUsers", {L"--start-at-logon", L"on", L"--all-users"}, Action::Bad, false},
+                    Case{"AllUsersWithExit", {L"--exit", L"--all-users"}, Action::Bad, false},
+                    Case{"AllUsersAndAUser",
+                         {L"--start-at-logon", L"off", L"--all-users", L"--user", L"S-1-5-21-1-2-3-1001"}, Action::Bad,
+                         false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, AllUsersOnlyWhenAsked) {
+    const std::vector<std::wstring> all{L"--start-at-logon", L"off", L"--all-users"};
+    const std::vector<std::wstring> one{L"--start-at-logon", L"off"};
+    EXPECT_TRUE(CommandLine::Parse(all).allUsers);
+    EXPECT_FALSE(CommandLine::Parse(one).allUsers);
+}
 
 TEST(CommandLine, KeepsTheUser) {
     const std::vector<std::wstring> arguments{L"--start-at-logon", L"on", L"--user", L"S-1-5-21-7-8-9-500"};

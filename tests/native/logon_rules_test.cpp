@@ -81,6 +81,28 @@ TEST(SamePath, IgnoresCaseOnly) {
     EXPECT_FALSE(LogonTask::SamePath(L"C:\\Vantle.exe", L"C:\\Vantle.exe2"));
 }
 
+TEST(TaskOwnership, ConcernsThisFileForThisUser) {
+    using LogonTask::Ownership;
+    const std::wstring ours = LogonTask::TaskXml(Spec);
+    const std::wstring me = Spec.userId, someoneElse = L"S-1-5-21-1-2-3-1002";
+    EXPECT_EQ(LogonTask::TaskOwnership(ours, Spec.program, me), Ownership::ThisProgram);
+    EXPECT_EQ(LogonTask::TaskOwnership(ours, Spec.program, someoneElse), Ownership::OtherUser);
+    EXPECT_EQ(LogonTask::TaskOwnership(ours, L"C:\\Tools\\Vantle.exe", me), Ownership::OtherProgram);
+    EXPECT_EQ(LogonTask::TaskOwnership(ours, Spec.program), Ownership::ThisProgram) << "any user's, for all users";
+    const std::wstring named = LogonTask::TaskXml({.program = Spec.program, .userId = L"PC\\me", .description = L""});
+    EXPECT_EQ(LogonTask::TaskOwnership(named, Spec.program, someoneElse), Ownership::ThisProgram)
+        << "a principal by name: the task's name says whose it is";
+    EXPECT_EQ(LogonTask::TaskUser(ours), me);
+    EXPECT_FALSE(LogonTask::TaskUser(L"<Task><Principals><Principal id=\"Author\"/></Principals></Task>"));
+}
+
+TEST(TaskNameFor, NamesTheUserAndStaysUniqueByTheSid) {
+    EXPECT_EQ(LogonTask::TaskNameFor(L"S-1-5-21-1-2-3-1001", L"ann"), L"Start at logon for ann (S-1-5-21-1-2-3-1001)");
+    EXPECT_EQ(LogonTask::TaskNameFor(L"S-1-5-21-1-2-3-1001", L""), L"Start at logon for S-1-5-21-1-2-3-1001");
+    EXPECT_EQ(LogonTask::TaskNameFor(L"S-1-5-21-1-2-3-1001", L"a\\b/c:d"),
+              L"Start at logon for a_b_c_d (S-1-5-21-1-2-3-1001)");
+}
+
 TEST(TaskOwnership, TellsWhoseTheTaskIs) {
     using LogonTask::Ownership;
     const std::wstring ours = LogonTask::TaskXml(Spec);

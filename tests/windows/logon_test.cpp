@@ -24,10 +24,12 @@ namespace LogonTask = Tarn::Windows::LogonTask;
 
 namespace {
 
-std::wstring TaskFile(const std::wstring& name) {
+// Where Wine stores a task of a folder: a file of the task's name in a folder of the
+// folder's name.
+std::wstring TaskFile(const std::wstring& folder, const std::wstring& name) {
     wchar_t system[MAX_PATH]{};
     GetSystemDirectoryW(system, MAX_PATH);
-    return std::wstring(system) + L"\\tasks\\" + name;
+    return std::wstring(system) + L"\\tasks" + (folder == LogonTask::RootFolder ? L"" : folder) + L"\\" + name;
 }
 
 bool Exists(const std::wstring& path) {
@@ -45,30 +47,54 @@ std::wstring XmlFor(const std::wstring& program) {
         {.program = program, .userId = LogonTask::CurrentUserSid(), .description = L"test"});
 }
 
+// This user's task in the program's folder.
+std::wstring MyTaskName() {
+    const std::wstring user = LogonTask::CurrentUserSid();
+    return LogonTask::TaskNameFor(user, LogonTask::AccountName(user));
+}
+
 class TaskScheduler : public ::testing::Test {
 protected:
-    void TearDown() override { LogonTask::DeleteTask(StartAtLogon::TaskName); }
+    void TearDown() override {
+        LogonTask::DeleteTask(LogonTask::TaskFolder, MyTaskName());
+        LogonTask::DeleteTask(LogonTask::TaskFolder, L"Start at logon for someone else");
+        LogonTask::DeleteFolderIfEmpty(LogonTask::TaskFolder);
+    }
     Tarn::ComApartment com_;
 };
 
-TEST_F(TaskScheduler, RegistersReadsAndRemovesATaskOfTheRootFolder) {
-    constexpr wchar_t Name[] = L"VantleTest";
-    EXPECT_TRUE(SUCCEEDED(LogonTask::DeleteTask(Name))) << "removing a task that is not there succeeds";
-    EXPECT_FALSE(LogonTask::ReadTask(Name).xml);
-    ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(Name, XmlFor(ThisExecutable()))));
-    EXPECT_TRUE(Exists(TaskFile(Name)));
-    EXPECT_TRUE(LogonTask::ReadTask(Name).xml);
-    ASSERT_TRUE(SUCCEEDED(LogonTask::DeleteTask(Name)));
-    EXPECT_FALSE(Exists(TaskFile(Name)));
-    EXPECT_FALSE(LogonTask::ReadTask(Name).xml);
+TEST_F(TaskScheduler, RegistersListsAndRemovesTasksOfAFolderAndTheFolderOnceEmpty) {
+    constexpr wchar_t Folder[] = L"\\VantleTest";
+    const std::wstring name = L"Start at logon for a test";
+    EXPECT_TRUE(SUCCEEDED(LogonTask::DeleteTask(Folder, name))) << "removing from a missing folder succeeds";
+    EXPECT_FALSE(LogonTask::ReadTask(Folder, name).xml);
+    ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(Folder, name, XmlFor(ThisExecutable())))) << "the folder is made";
+    EXPECT_TRUE(Exists(TaskFile(Folder, name)));
+    EXPECT_TRUE(LogonTask::ReadTask(Folder, name).xml);
+    std::vector<LogonTask::NamedTask> tasks;
+    // Wine's scheduler does not list a folder's tasks; Windows's does.
+    if (const HRESULT listed = LogonTask::ListTasks(Folder, tasks); listed != E_NOTIMPL) {
+        ASSERT_TRUE(SUCCEEDED(listed)) << std::hex << listed;
+        ASSERT_EQ(tasks.size(), 1u);
+        EXPECT_EQ(tasks[0].name, name);
+    }
+    EXPECT_TRUE(SUCCEEDED(LogonTask::DeleteFolderIfEmpty(Folder)));
+    EXPECT_TRUE(Exists(TaskFile(Folder, name))) << "a folder that holds a task stays";
+    ASSERT_TRUE(SUCCEEDED(LogonTask::DeleteTask(Folder, name)));
+    EXPECT_FALSE(Exists(TaskFile(Folder, name)));
+    EXPECT_TRUE(SUCCEEDED(LogonTask::DeleteFolderIfEmpty(Folder)));
+    EXPECT_FALSE(Exists(TaskFile(LogonTask::RootFolder, L"VantleTest"))) << "the empty folder went";
+    EXPECT_TRUE(SUCCEEDED(LogonTask::ListTasks(Folder, tasks))) << "no folder, no tasks";
+    EXPECT_TRUE(tasks.empty());
 }
 
-TEST_F(TaskScheduler, TheCheckMarkFollowsWhatTheSchedulerReportsBack) {
-    ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(StartAtLogon::TaskName, XmlFor(ThisExecutable()))));
-    const auto stored = LogonTask::ReadTask(StartAtLogon::TaskName);
+TEST_F(TaskScheduler, TheCheckMarkFollowsWhatTheSchedulerReportsBackForThisUsersTask) {
+    ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(LogonTask::TaskFolder, MyTaskName(), XmlFor(ThisExecutable()))));
+    const auto stored = LogonTask::ReadTask(LogonTask::TaskFolder, MyTaskName());
     ASSERT_TRUE(stored.xml);
     // Windows reports the command back; Wine's stored task names no program.
     EXPECT_EQ(StartAtLogon::IsOn(), LogonTask::TaskProgram(*stored.xml).has_value());
+    EXPECT_NE(MyTaskName().find(LogonTask::CurrentUserSid()), std::wstring::npos);
 }
 
 TEST(StartAtLogonCheckMark, ReadsWhetherTheTaskStartsThisExecutable) {
@@ -78,17 +104,32 @@ TEST(StartAtLogonCheckMark, ReadsWhetherTheTaskStartsThisExecutable) {
     EXPECT_TRUE(StartAtLogon::StartsThisExecutable(XmlFor(upper)));
     EXPECT_FALSE(StartAtLogon::StartsThisExecutable(XmlFor(L"C:\\Other\\Vantle.exe")));
     EXPECT_FALSE(StartAtLogon::StartsThisExecutable(std::nullopt));
+    EXPECT_FALSE(StartAtLogon::StartsThisExecutable(XmlFor(ThisExecutable()), L"S-1-5-21-1-2-3-1002"))
+        << "another user's task for this file";
 }
 
 TEST_F(TaskScheduler, OffLeavesATaskThatDoesNotStartThisExecutable) {
     // Wine's stored task names no program, so it stands for another program's here.
-    ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(StartAtLogon::TaskName, XmlFor(L"C:\\Other\\Vantle.exe"))));
+    ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(LogonTask::TaskFolder, MyTaskName(), XmlFor(L"C:\\Other\\Vantle.exe"))));
     const StartAtLogon::Outcome outcome = StartAtLogon::TurnOff();
     EXPECT_TRUE(outcome.done);
     EXPECT_NE(outcome.message.find(L"left as it is"), std::wstring::npos);
-    EXPECT_TRUE(Exists(TaskFile(StartAtLogon::TaskName)));
-    ASSERT_TRUE(SUCCEEDED(LogonTask::DeleteTask(StartAtLogon::TaskName)));
+    EXPECT_TRUE(Exists(TaskFile(LogonTask::TaskFolder, MyTaskName())));
+    ASSERT_TRUE(SUCCEEDED(LogonTask::DeleteTask(LogonTask::TaskFolder, MyTaskName())));
     EXPECT_TRUE(StartAtLogon::TurnOff().done) << "nothing to remove is no failure";
+}
+
+TEST_F(TaskScheduler, OffForAllUsersRemovesNothingItCannotTellIsThisExecutables) {
+    // Under Wine no stored task names a program, so each stands for another program's.
+    ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(LogonTask::TaskFolder, MyTaskName(), XmlFor(ThisExecutable()))));
+    ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(LogonTask::TaskFolder, L"Start at logon for someone else",
+                                                  XmlFor(L"C:\\Other\\Vantle.exe"))));
+    // Wine cannot list them, so the removal is refused with the scheduler's reason.
+    const StartAtLogon::Outcome outcome = StartAtLogon::TurnOffForAllUsers();
+    EXPECT_FALSE(outcome.done);
+    EXPECT_NE(outcome.message.find(L"could not be asked"), std::wstring::npos);
+    EXPECT_TRUE(Exists(TaskFile(LogonTask::TaskFolder, L"Start at logon for someone else")));
+    EXPECT_TRUE(Exists(TaskFile(LogonTask::TaskFolder, MyTaskName())));
 }
 
 TEST_F(TaskScheduler, UnderWineEveryPlaceIsRefusedForAnElevatedStart) {
@@ -97,7 +138,7 @@ TEST_F(TaskScheduler, UnderWineEveryPlaceIsRefusedForAnElevatedStart) {
     const StartAtLogon::Outcome outcome = StartAtLogon::TurnOn();
     EXPECT_FALSE(outcome.done);
     EXPECT_NE(outcome.message.find(L"Program Files"), std::wstring::npos);
-    EXPECT_FALSE(Exists(TaskFile(StartAtLogon::TaskName))) << "nothing registered";
+    EXPECT_FALSE(Exists(TaskFile(LogonTask::TaskFolder, MyTaskName()))) << "nothing registered";
 }
 
 // The DLLs an executable imports, read from its import table.
