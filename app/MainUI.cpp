@@ -62,10 +62,15 @@ TMainForm::TMainForm()
     Visitwebsite1.OnClick = [this] { Visitwebsite1Click(); };
     Startatlogon1.OnClick = [this] { Startatlogon1Click(); };
     Exit1.OnClick = [this] { Exit1Click(); };
+#if defined(VANTLE_WITHOUT_LOGON_ITEM) // the benchmarks' floor for the tray menu
+    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &N1, &Exit1})
+        PopupMenu1.Add(*item);
+#else
     for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &Startatlogon1, &N1, &Exit1})
         PopupMenu1.Add(*item);
     PopupMenu1.OnClose = [this] { PopupMenu1Close(); };
     LogonTaskWorker::Start(Handle(), WM_LOGON_STATE);
+#endif
 
     Delayed1Run.OnTimer = [this](Tarn::Ui::Timer& sender) { Delayed1RunTimer(sender); };
     PaletteRequestWindow.store(Handle()); // complete: the hook may ask now

@@ -4,7 +4,8 @@ the input stall of a launch. Run by `make bench` inside a private Wine session.
 Every figure is a ratio to a floor measured in the same run, the two alternating, and
 the median of the runs, so that the machine's noise cancels. Prints a Markdown table
 and writes it to build/bench/results.md. Names given as arguments (decision, size,
-startup, memory, typing, stall) measure only those figures.
+startup, memory, typing, stall, menu) measure only those figures. The tray menu's floor
+is Vantle built without its Start at logon item.
 """
 import contextlib
 import json
@@ -22,7 +23,8 @@ os.environ.setdefault("VANTLE_BUILD_DIR", str(BENCH))
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))  # the end-to-end tests' Wine helpers
 
 from harness import (CHORD, WM_CLOSE, Fixture, bring_forward, clicks, find_window, post,  # noqa: E402
-                     register_url_handler, run, settled, start, stopped_shell, tray_window, wait_for, xdotool)
+                     register_url_handler, run, settled, start, stopped_shell, tray_window, visible_windows, wait_for,
+                     xdotool)
 
 RUNS = int(os.environ.get("VANTLE_BENCH_RUNS", "5"))
 KIB = 1024
@@ -246,6 +248,37 @@ def launch_stall(session):
     return rows
 
 
+def menu_open(session):
+    """Right-click on the tray icon to the menu on screen, for the first open after the
+    start and for later ones, against the same program without the Start at logon item."""
+    without_item = Program(BENCH / "VantleWithoutLogonItem.exe", "TMainForm", "Vantle")
+
+    def open_menu(program):
+        menu_class = f"^{program.exe.name.lower()}$"
+        tray = wait_for(tray_window, 10, "the tray icon")
+        began = time.monotonic()
+        xdotool("mousemove", "--window", tray, 10, 10, "click", 3)
+        wait_for(lambda: visible_windows("--class", menu_class), 10, "the menu", interval=0.002)
+        elapsed = time.monotonic() - began
+        xdotool("key", "Escape")
+        wait_for(lambda: not visible_windows("--class", menu_class), 10, "the menu to close")
+        return elapsed * 1000
+
+    def measure(program):
+        def once():
+            program.start()
+            first = open_menu(program)
+            later = statistics.median(open_menu(program) for _ in range(3))
+            program.stop()
+            return first, later
+        return once
+
+    vantle, floor = alternate(measure(VANTLE), measure(without_item))
+    median = lambda runs, i: statistics.median(run[i] for run in runs)  # noqa: E731
+    return [("Tray menu open, first after start (ms)", median(vantle, 0), median(floor, 0), "at most 1.2x"),
+            ("Tray menu open, later (ms)", median(vantle, 1), median(floor, 1), "at most 1.2x")]
+
+
 def table(rows):
     lines = ["| Figure | Vantle | Floor | Ratio | Aim |", "|---|---:|---:|---:|---|"]
     for name, value, floor, aim in rows:
@@ -261,6 +294,7 @@ FIGURES = {
     "memory": memory,
     "typing": typing,
     "stall": launch_stall,
+    "menu": menu_open,
 }
 
 
