@@ -49,6 +49,23 @@ std::wstring_view Trim(std::wstring_view text) {
     return text;
 }
 
+// The text of the first element named tag inside the first element named within, its
+// entities resolved and its surrounding blanks dropped; nothing when there is none.
+std::optional<std::wstring> ElementText(std::wstring_view xml, std::wstring_view within, std::wstring_view tag) {
+    const std::wstring open = L"<" + std::wstring(tag) + L">", close = L"</" + std::wstring(tag) + L">";
+    const std::size_t outer = xml.find(L"<" + std::wstring(within));
+    if (outer == std::wstring_view::npos)
+        return std::nullopt;
+    const std::size_t outerEnd = xml.find(L"</" + std::wstring(within) + L">", outer);
+    const std::size_t begin = xml.find(open, outer);
+    if (begin == std::wstring_view::npos || begin > outerEnd)
+        return std::nullopt;
+    const std::size_t end = xml.find(close, begin);
+    if (end == std::wstring_view::npos)
+        return std::nullopt;
+    return Unescape(Trim(xml.substr(begin + open.size(), end - begin - open.size())));
+}
+
 } // namespace
 
 std::wstring TaskXml(const TaskSpec& spec) {
@@ -93,18 +110,10 @@ std::wstring TaskXml(const TaskSpec& spec) {
 }
 
 std::optional<std::wstring> TaskProgram(std::wstring_view xml) {
-    constexpr std::wstring_view Open = L"<Command>", Close = L"</Command>";
-    const std::size_t exec = xml.find(L"<Exec>");
-    if (exec == std::wstring_view::npos)
+    const auto command = ElementText(xml, L"Exec", L"Command");
+    if (!command)
         return std::nullopt;
-    const std::size_t begin = xml.find(Open, exec);
-    if (begin == std::wstring_view::npos)
-        return std::nullopt;
-    const std::size_t end = xml.find(Close, begin);
-    if (end == std::wstring_view::npos)
-        return std::nullopt;
-    const std::wstring command = Unescape(Trim(xml.substr(begin + Open.size(), end - begin - Open.size())));
-    std::wstring_view program = command;
+    std::wstring_view program = *command;
     if (program.size() >= 2 && program.front() == L'"' && program.back() == L'"')
         program = program.substr(1, program.size() - 2);
     if (program.empty())
@@ -117,19 +126,8 @@ bool SamePath(std::wstring_view a, std::wstring_view b) {
 }
 
 std::optional<std::wstring> TaskUser(std::wstring_view xml) {
-    constexpr std::wstring_view Open = L"<UserId>", Close = L"</UserId>";
-    const std::size_t principal = xml.find(L"<Principal");
-    if (principal == std::wstring_view::npos)
-        return std::nullopt;
-    const std::size_t begin = xml.find(Open, principal);
-    const std::size_t principalEnd = xml.find(L"</Principal>", principal);
-    if (begin == std::wstring_view::npos || begin > principalEnd)
-        return std::nullopt;
-    const std::size_t end = xml.find(Close, begin);
-    if (end == std::wstring_view::npos)
-        return std::nullopt;
-    const std::wstring user = Unescape(Trim(xml.substr(begin + Open.size(), end - begin - Open.size())));
-    if (user.empty())
+    auto user = ElementText(xml, L"Principal", L"UserId");
+    if (user && user->empty())
         return std::nullopt;
     return user;
 }

@@ -90,6 +90,15 @@ def poke(*args, check=True):
     return wine(BUILD / "fixture_poke.exe", *args, check=check)
 
 
+# Wine's loader lingers about two seconds after a Windows process has ended.
+WINE_EXIT_SLACK = 3
+
+
+def main_windows():
+    """How many Vantle main windows exist."""
+    return int(poke("count", "TMainForm", "Vantle").stdout.strip())
+
+
 def find_window(class_name="-", title="-"):
     result = poke("find", class_name, title, check=False)
     return int(result.stdout.strip() or 0) if result.returncode == 0 else 0
@@ -337,6 +346,16 @@ class VantleTestCase(unittest.TestCase):
             wait_for(tray_window, 20, "Vantle's tray icon")
             self.main_window = wait_for(lambda: find_window("TMainForm", "Vantle"), 10, "Vantle's main window")
         return process
+
+    def assert_ends_as_second(self, exe=VANTLE):
+        """A launch of exe while Vantle runs ends at once with 0 and leaves one main window."""
+        second = start(exe)
+        try:
+            self.assertEqual(second.wait(2 + WINE_EXIT_SLACK), 0)
+        finally:
+            if second.poll() is None:
+                second.kill()
+        self.assertEqual(main_windows(), 1, "the second launch made no window")
 
     def fixture(self, exe, *args):
         fixture = Fixture(exe, *args, log_dir=self.log_dir)

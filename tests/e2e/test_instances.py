@@ -4,27 +4,14 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from harness import VANTLE, VantleTestCase, find_window, holds_for, poke, start, wait_for, xdotool
-
-# Wine's loader lingers about two seconds after a Windows process has ended.
-WINE_EXIT_SLACK = 3
-
-
-def main_windows():
-    return int(poke("count", "TMainForm", "Vantle").stdout.strip())
+from harness import VANTLE, VantleTestCase, holds_for, main_windows, start, wait_for, xdotool
 
 
 class SingleInstance(VantleTestCase):
     def test_second_launch_ends_at_once_and_the_first_keeps_working(self):
         first = self.start_vantle()
         palette = self.fixture("palette")
-        second = start(VANTLE)
-        try:
-            self.assertEqual(second.wait(2 + WINE_EXIT_SLACK), 0)
-        finally:
-            if second.poll() is None:
-                second.kill()
-        self.assertEqual(main_windows(), 1, "the second launch made no window")
+        self.assert_ends_as_second()
         self.assertIsNone(first.poll())
         self.probe()
         xdotool("keydown", "super", "keydown", "s", "keyup", "s", "keyup", "super")

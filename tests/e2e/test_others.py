@@ -5,14 +5,7 @@ import subprocess
 import unittest
 
 from harness import (BUILD, CHORD, PAIR, VANTLE, WINE_ENV, WM_CLOSE, VantleTestCase, clicks, holds_for, poke,
-                     post, start, wait_for, wine_path, xdotool)
-
-# Wine's loader lingers about two seconds after a Windows process has ended.
-WINE_EXIT_SLACK = 3
-
-
-def main_windows():
-    return int(poke("count", "TMainForm", "Vantle").stdout.strip())
+                     post, wait_for, wine_path, xdotool)
 
 
 def instance_name(executable):
@@ -61,13 +54,7 @@ class HungPalette(VantleTestCase):
 class Spelling(VantleTestCase):
     def test_the_same_file_started_through_another_spelling_of_its_path_is_the_same_instance(self):
         first = self.start_vantle(wine_path(VANTLE).upper())
-        second = start(VANTLE)
-        try:
-            self.assertEqual(second.wait(2 + WINE_EXIT_SLACK), 0)
-        finally:
-            if second.poll() is None:
-                second.kill()
-        self.assertEqual(main_windows(), 1, "the second spelling made no window")
+        self.assert_ends_as_second()
         self.assertIsNone(first.poll())
 
 
@@ -91,13 +78,7 @@ class Squatter(VantleTestCase):
         self.probe()
         xdotool(*CHORD)
         wait_for(lambda: clicks(palette) == PAIR, 5, "Windows+S at the palette")
-        second = start(VANTLE)
-        try:
-            self.assertEqual(second.wait(2 + WINE_EXIT_SLACK), 0)
-        finally:
-            if second.poll() is None:
-                second.kill()
-        self.assertEqual(main_windows(), 1)
+        self.assert_ends_as_second()
         self.assertIsNone(first.poll())
 
 
