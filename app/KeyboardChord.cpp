@@ -3,21 +3,33 @@
 namespace MainUI {
 namespace {
 
-bool IsWindowsKey(std::uint32_t vk) {
-    return vk == Keys::LeftWin || vk == Keys::RightWin;
+bool IsWindowsKey(std::uint32_t vk) { return vk == Keys::LeftWin || vk == Keys::RightWin; }
+
+bool IsAltKey(std::uint32_t vk) { return vk == Keys::LeftAlt || vk == Keys::RightAlt || vk == Keys::Alt; }
+
+// A modifier of the shortcut whose lone release the system would act on.
+bool IsMaskedModifier(std::uint32_t vk, const Shortcut& shortcut) {
+    return ((shortcut.modifiers & Modifier::Win) && IsWindowsKey(vk)) ||
+           ((shortcut.modifiers & Modifier::Alt) && IsAltKey(vk));
 }
 
-HookDecision PassOn(ChordState state) {
-    return {.state = state};
+// Whether exactly the shortcut's modifiers are held, asked in the order Ctrl, Alt, Shift,
+// left Windows, right Windows, stopping at the first answer that rules it out.
+bool ExactlyItsModifiersHeld(const Shortcut& shortcut, KeyHeldQuery isHeld) {
+    const auto wants = [&shortcut](std::uint8_t bit) { return (shortcut.modifiers & bit) != 0; };
+    return isHeld(Keys::Control) == wants(Modifier::Ctrl) && isHeld(Keys::Alt) == wants(Modifier::Alt) &&
+           isHeld(Keys::Shift) == wants(Modifier::Shift) &&
+           (isHeld(Keys::LeftWin) || isHeld(Keys::RightWin)) == wants(Modifier::Win);
 }
 
-HookDecision Swallow(ChordState state) {
-    return {.state = state, .callNextHook = false, .result = 1};
-}
+HookDecision PassOn(ChordState state) { return {.state = state}; }
+
+HookDecision Swallow(ChordState state) { return {.state = state, .callNextHook = false, .result = 1}; }
 
 } // namespace
 
-HookDecision DecideKeyEvent(const HookEvent& event, ChordState state, bool canRequest, KeyHeldQuery isHeld) {
+HookDecision DecideKeyEvent(const HookEvent& event, ChordState state, bool canRequest, KeyHeldQuery isHeld,
+                            const Shortcut& shortcut) {
     if (event.code != Keys::HcAction)
         return PassOn(state);
 
@@ -25,34 +37,33 @@ HookDecision DecideKeyEvent(const HookEvent& event, ChordState state, bool canRe
     const bool keyUp = event.message == Keys::KeyUpMessage || event.message == Keys::SysKeyUpMessage;
     const std::uint32_t vk = event.vkCode;
 
-    if (vk == Keys::S && keyDown) {
-        // A held chord repeats its S: one press, one activation.
+    if (vk == shortcut.key && keyDown) {
+        // A held chord repeats its key: one press, one activation.
         if (state.chordActive && state.sHeld)
             return Swallow(state);
         state.sHeld = true;
         // The order of the questions keeps every other key free of key-state queries.
-        if (!isHeld(Keys::Control) && !isHeld(Keys::Alt) && !isHeld(Keys::Shift) &&
-            (isHeld(Keys::LeftWin) || isHeld(Keys::RightWin))) {
+        if (ExactlyItsModifiersHeld(shortcut, isHeld)) {
             HookDecision fired = Swallow({.chordActive = true, .sHeld = true});
             fired.sendRequest = canRequest;
             return fired;
         }
         return PassOn(state);
     }
-    if (vk == Keys::S && keyUp)
+    if (vk == shortcut.key && keyUp)
         return PassOn({.chordActive = false, .sHeld = false});
 
-    if (!state.chordActive)
+    if (!state.chordActive || !IsMaskedModifier(vk, shortcut))
         return PassOn(state);
 
-    if (keyDown && IsWindowsKey(vk)) {
-        // A chord whose S release was never seen must not keep the Windows key dead.
+    if (keyDown) {
+        // A chord whose key release was never seen must not keep the modifier dead.
         if (!state.sHeld)
             return PassOn({.chordActive = false, .sHeld = false});
         return Swallow(state);
     }
-    if (keyUp && IsWindowsKey(vk)) {
-        // The release goes on to every other hook too: a hook that saw the Windows key go
+    if (keyUp) {
+        // The release goes on to every other hook too: a hook that saw the modifier go
         // down must see it come up, or it holds a stuck key.
         return {.state = state, .injectMaskTap = true};
     }

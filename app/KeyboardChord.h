@@ -1,7 +1,9 @@
 #pragma once
-// The Windows+S chord detector: a pure decision over one low-level keyboard event.
-// The hook callback in MainUI only translates the platform's event into HookEvent
-// and performs the returned HookDecision.
+// The chord detector: a pure decision over one low-level keyboard event, for the shortcut
+// in force (Windows+S unless the user chose another). The hook callback in MainUI only
+// translates the platform's event into HookEvent and performs the returned HookDecision.
+#include "Shortcut.h"
+
 #include <cstdint>
 
 namespace MainUI {
@@ -19,6 +21,8 @@ inline constexpr std::uint32_t RightWin = 0x5C;
 inline constexpr std::uint32_t Shift = 0x10;
 inline constexpr std::uint32_t Control = 0x11;
 inline constexpr std::uint32_t Alt = 0x12;
+inline constexpr std::uint32_t LeftAlt = 0xA4; // what a low-level hook reports for Alt
+inline constexpr std::uint32_t RightAlt = 0xA5;
 // Tapped ahead of the chord's Windows key-up so the system does not read the release as
 // a lone Windows key press. The platform leaves this code unassigned, so no input method
 // or application reacts to it, as they do to a Shift tap.
@@ -31,11 +35,11 @@ struct HookEvent {
     std::uint32_t vkCode;
 };
 
-// What the hook remembers between events. The system's key state never sees an S
-// key-down the hook swallowed, so the hook tracks S itself.
+// What the hook remembers between events. The system's key state never sees a key-down
+// the hook swallowed, so the hook tracks the shortcut's key itself.
 struct ChordState {
-    bool chordActive = false; // from the chord until the S key-up
-    bool sHeld = false;       // from an S key-down the hook saw until the next S key-up
+    bool chordActive = false; // from the chord until its key's key-up
+    bool sHeld = false;       // the shortcut's key (S by default), from a key-down the hook saw until its key-up
 
     friend bool operator==(const ChordState&, const ChordState&) = default;
 };
@@ -52,6 +56,7 @@ struct HookDecision {
 using KeyHeldQuery = bool (*)(std::uint32_t vkCode);
 
 // canRequest: a main window exists to receive the request.
-HookDecision DecideKeyEvent(const HookEvent& event, ChordState state, bool canRequest, KeyHeldQuery isHeld);
+HookDecision DecideKeyEvent(const HookEvent& event, ChordState state, bool canRequest, KeyHeldQuery isHeld,
+                            const Shortcut& shortcut = DefaultShortcut);
 
 } // namespace MainUI

@@ -222,6 +222,7 @@ TEST(ChordDecision, MaskKeyIsTheUnassignedCode) {
 // unchanged. The invariants are checked after each event.
 class SimulatedKeyboard {
 public:
+    explicit SimulatedKeyboard(Shortcut shortcut = DefaultShortcut) : shortcut_(shortcut) {}
     void Press(std::uint32_t vk, bool sys = false) { Feed(vk, sys ? SysDown : Down); }
     void Release(std::uint32_t vk, bool sys = false) { Feed(vk, sys ? SysUp : Up); }
     int requests = 0;
@@ -229,40 +230,53 @@ public:
     std::vector<std::uint32_t> swallowed;
 
 private:
+    bool IsMasked(std::uint32_t vk) const {
+        const bool win = vk == LeftWin || vk == RightWin, alt = vk == LeftAlt || vk == RightAlt;
+        return ((shortcut_.modifiers & Modifier::Win) && win) || ((shortcut_.modifiers & Modifier::Alt) && alt);
+    }
     void Feed(std::uint32_t vk, std::uintptr_t message) {
         const bool keyDown = message == Down || message == SysDown;
         const ChordState before = state_;
         const bool repeat = keyDown && physical_[vk];
+        const std::uint32_t key = shortcut_.key;
         // The low-level hook runs before the key state changes for this event.
-        const HookDecision d = DecideKeyEvent({HcAction, message, vk}, state_, true, &IsHeld);
-        const bool isWin = vk == LeftWin || vk == RightWin;
+        const HookDecision d = DecideKeyEvent({HcAction, message, vk}, state_, true, &IsHeld, shortcut_);
         const bool isSwallowed = !d.callNextHook && d.result == 1;
         if (isSwallowed) {
             swallowed.push_back(vk);
-            const bool chordKeyDown = keyDown && vk == S;
-            const bool winDownInChord = keyDown && isWin && before.chordActive && physical_[S];
-            EXPECT_TRUE(chordKeyDown || winDownInChord) << "swallowed vk " << vk;
+            const bool chordKeyDown = keyDown && vk == key;
+            const bool modifierDownInChord = keyDown && IsMasked(vk) && before.chordActive && physical_[key];
+            EXPECT_TRUE(chordKeyDown || modifierDownInChord) << "swallowed vk " << vk;
         }
         EXPECT_TRUE(keyDown || d.callNextHook) << "a release of vk " << vk << " kept from the other hooks";
         if (d.injectMaskTap) {
             ++maskTaps;
-            EXPECT_TRUE(!keyDown && isWin && before.chordActive) << "mask tap before vk " << vk;
+            EXPECT_TRUE(!keyDown && IsMasked(vk) && before.chordActive) << "mask tap before vk " << vk;
         }
         if (d.sendRequest) {
             ++requests;
             EXPECT_FALSE(repeat && before.chordActive) << "a repeat inside a chord asked again";
         }
-        if (vk == S) {
-            EXPECT_EQ(d.state.sHeld, keyDown) << "tracked S follows the S key";
+        if (vk == key) {
+            EXPECT_EQ(d.state.sHeld, keyDown) << "the tracked key follows the key";
         }
-        if (!keyDown && vk == S) {
-            EXPECT_FALSE(d.state.chordActive) << "chord outlived its S release";
+        if (!keyDown && vk == key) {
+            EXPECT_FALSE(d.state.chordActive) << "chord outlived its key's release";
         }
-        if (!isSwallowed)
+        // The generic Alt that the key state answers for follows either Alt key.
+        if (!isSwallowed) {
             Held[vk] = keyDown;
+            if (vk == LeftAlt || vk == RightAlt)
+                Held[Alt] = Held[LeftAlt] || Held[RightAlt];
+            if (vk == 0xA2 || vk == 0xA3)
+                Held[Control] = Held[0xA2] || Held[0xA3];
+            if (vk == 0xA0 || vk == 0xA1)
+                Held[Shift] = Held[0xA0] || Held[0xA1];
+        }
         physical_[vk] = keyDown;
         state_ = d.state;
     }
+    Shortcut shortcut_;
     ChordState state_;
     std::bitset<256> physical_;
 };
@@ -340,5 +354,114 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      {S, S, S}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+constexpr std::uint32_t Space = 0x20, K = 0x4B, LeftShift = 0xA0, LeftCtrl = 0xA2;
+constexpr Shortcut WinSpace{.modifiers = Modifier::Win, .key = Space};
+constexpr Shortcut AltSpace{.modifiers = Modifier::Alt, .key = Space};
+constexpr Shortcut CtrlShiftK{.modifiers = Modifier::Ctrl | Modifier::Shift, .key = K};
+constexpr Shortcut CtrlAltK{.modifiers = Modifier::Ctrl | Modifier::Alt, .key = K};
+
+struct ShortcutCase {
+    const char* name;
+    Shortcut shortcut;
+    std::vector<Step> steps;
+    int requests;
+    int maskTaps;
+    std::vector<std::uint32_t> swallowed;
+};
+
+class ShortcutSequenceTest : public testing::TestWithParam<ShortcutCase> {};
+
+TEST_P(ShortcutSequenceTest, FiresForExactlyItsModifiersOncePerPressAndMasksWindowsAndAlt) {
+    const ShortcutCase& c = GetParam();
+    Held.reset();
+    SimulatedKeyboard keyboard(c.shortcut);
+    for (const Step& step : c.steps)
+        step.press ? keyboard.Press(step.vk) : keyboard.Release(step.vk);
+    EXPECT_EQ(keyboard.requests, c.requests);
+    EXPECT_EQ(keyboard.maskTaps, c.maskTaps);
+    EXPECT_EQ(keyboard.swallowed, c.swallowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shortcuts, ShortcutSequenceTest,
+    testing::Values(
+        ShortcutCase{"WinSpaceReleaseKeyFirst", WinSpace, {{P, LeftWin}, {P, Space}, {R, Space}, {R, LeftWin}}, 1, 0,
+                     {Space}},
+        ShortcutCase{"WinSpaceReleaseWindowsFirst", WinSpace, {{P, LeftWin}, {P, Space}, {R, LeftWin}, {R, Space}},
+                     1, 1, {Space}},
+        ShortcutCase{"WinSpaceHeldRepeatsOnce",
+                     WinSpace,
+                     {{P, RightWin}, {P, Space}, {P, Space}, {P, RightWin}, {P, Space}, {R, Space}, {R, RightWin}},
+                     1,
+                     0,
+                     {Space, Space, RightWin, Space}},
+        ShortcutCase{"WinSpaceWithShiftPasses", WinSpace, {{P, LeftShift}, {P, LeftWin}, {P, Space}, {R, Space}}, 0, 0,
+                     {}},
+        ShortcutCase{"WinSLeftAloneByWinSpace", WinSpace, {{P, LeftWin}, {P, S}, {R, S}, {R, LeftWin}}, 0, 0, {}},
+        ShortcutCase{"AltSpaceMasksTheAltRelease",
+                     AltSpace,
+                     {{P, LeftAlt}, {P, Space}, {P, Space}, {P, LeftAlt}, {R, LeftAlt}, {R, Space}},
+                     1,
+                     1,
+                     {Space, Space, LeftAlt}},
+        ShortcutCase{"AltSpaceReleaseKeyFirst", AltSpace, {{P, RightAlt}, {P, Space}, {R, Space}, {R, RightAlt}}, 1, 0,
+                     {Space}},
+        ShortcutCase{"AltSpaceWithCtrlPasses", AltSpace, {{P, LeftCtrl}, {P, LeftAlt}, {P, Space}, {R, Space}}, 0, 0,
+                     {}},
+        ShortcutCase{"AltSpaceLeavesWindowsAlone",
+                     AltSpace,
+                     {{P, LeftAlt}, {P, Space}, {P, LeftWin}, {R, LeftWin}, {R, Space}, {R, LeftAlt}},
+                     1,
+                     0,
+                     {Space}},
+        ShortcutCase{"CtrlShiftKNeedsNoMask",
+                     CtrlShiftK,
+                     {{P, LeftCtrl}, {P, LeftShift}, {P, K}, {P, K}, {R, LeftCtrl}, {R, LeftShift}, {R, K}},
+                     1,
+                     0,
+                     {K, K}},
+        ShortcutCase{"CtrlShiftKWithWindowsPasses", CtrlShiftK,
+                     {{P, LeftWin}, {P, LeftCtrl}, {P, LeftShift}, {P, K}, {R, K}}, 0, 0, {}},
+        ShortcutCase{"CtrlAltKWithWindowsPasses", CtrlAltK, {{P, LeftWin}, {P, LeftCtrl}, {P, LeftAlt}, {P, K}, {R, K}},
+                     0, 0, {}},
+        ShortcutCase{"CtrlAltKMasksOnlyAlt",
+                     CtrlAltK,
+                     {{P, LeftCtrl}, {P, LeftAlt}, {P, K}, {R, LeftCtrl}, {R, LeftAlt}, {R, K}},
+                     1,
+                     1,
+                     {K}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChordDecision, RandomSequencesKeepTheInvariantsForEveryKindOfShortcut) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (const Shortcut& shortcut : {WinSpace, AltSpace, CtrlShiftK, CtrlAltK}) {
+        const std::array<std::uint32_t, 8> keys{LeftWin, RightWin, shortcut.key, LeftShift, LeftCtrl, LeftAlt,
+                                                RightAlt, A};
+        Held.reset();
+        SimulatedKeyboard keyboard(shortcut);
+        for (int i = 0; i < 50000 && !HasFailure(); ++i) {
+            const std::uint32_t vk = keys[random() % keys.size()];
+            if (random() % 2)
+                keyboard.Press(vk, random() % 4 == 0);
+            else
+                keyboard.Release(vk, random() % 4 == 0);
+        }
+        EXPECT_GT(keyboard.requests, 0) << PrintShortcut(shortcut).size();
+    }
+}
+
+TEST(ChordDecision, OrdinaryKeysAskNoKeyStateWithAChosenShortcut) {
+    Held.reset();
+    Queries = 0;
+    for (const Shortcut& shortcut : {WinSpace, AltSpace, CtrlShiftK})
+        for (std::uint32_t vk : {A, 0x0Du, LeftWin, LeftShift, Mask})
+            for (std::uintptr_t message : {Down, Up})
+                for (ChordState state : {Idle, Chord})
+                    DecideKeyEvent({HcAction, message, vk}, state, true, &IsHeld, shortcut);
+    EXPECT_EQ(Queries, 0);
+}
 
 } // namespace

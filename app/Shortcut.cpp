@@ -1,0 +1,157 @@
+#include "Shortcut.h"
+
+#include <array>
+#include <cwctype>
+#include <optional>
+
+namespace MainUI {
+namespace {
+
+struct KeyName {
+    std::wstring_view name;
+    std::uint32_t vk;
+};
+
+// The keys a shortcut may end in, besides letters, digits and F1 to F24; the first name
+// of each key is the printed one.
+constexpr std::array<KeyName, 20> NamedKeys{{
+    {L"Space", 0x20},    {L"Tab", 0x09},      {L"Enter", 0x0D},    {L"Return", 0x0D}, {L"Escape", 0x1B},
+    {L"Esc", 0x1B},      {L"Backspace", 0x08}, {L"Insert", 0x2D},  {L"Ins", 0x2D},    {L"Delete", 0x2E},
+    {L"Del", 0x2E},      {L"Home", 0x24},     {L"End", 0x23},      {L"PageUp", 0x21}, {L"PageDown", 0x22},
+    {L"Left", 0x25},     {L"Right", 0x27},    {L"Up", 0x26},       {L"Down", 0x28},   {L"PgUp", 0x21},
+}};
+
+struct ModifierName {
+    std::wstring_view name;
+    std::uint8_t bit;
+};
+
+constexpr std::array<ModifierName, 6> ModifierNames{{
+    {L"Win", Modifier::Win},
+    {L"Windows", Modifier::Win},
+    {L"Ctrl", Modifier::Ctrl},
+    {L"Control", Modifier::Ctrl},
+    {L"Alt", Modifier::Alt},
+    {L"Shift", Modifier::Shift},
+}};
+
+constexpr std::uint32_t F1 = 0x70, Delete = 0x2E, L = 0x4C;
+
+bool SameName(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i]))
+            return false;
+    return true;
+}
+
+std::wstring_view Trimmed(std::wstring_view text) {
+    while (!text.empty() && std::iswspace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && std::iswspace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::optional<std::uint8_t> ModifierOf(std::wstring_view name) {
+    for (const ModifierName& modifier : ModifierNames)
+        if (SameName(name, modifier.name))
+            return modifier.bit;
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> KeyOf(std::wstring_view name) {
+    if (name.size() == 1) {
+        const wchar_t c = static_cast<wchar_t>(std::towupper(name[0]));
+        if ((c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9'))
+            return static_cast<std::uint32_t>(c);
+    }
+    if (name.size() >= 2 && name.size() <= 3 && (name[0] == L'F' || name[0] == L'f')) {
+        std::uint32_t number = 0;
+        for (wchar_t c : name.substr(1)) {
+            if (c < L'0' || c > L'9')
+                return std::nullopt;
+            number = number * 10 + static_cast<std::uint32_t>(c - L'0');
+        }
+        if (number >= 1 && number <= 24 && name[1] != L'0')
+            return F1 + number - 1;
+        return std::nullopt;
+    }
+    for (const KeyName& key : NamedKeys)
+        if (SameName(name, key.name))
+            return key.vk;
+    return std::nullopt;
+}
+
+std::wstring KeyText(std::uint32_t vk) {
+    if ((vk >= L'A' && vk <= L'Z') || (vk >= L'0' && vk <= L'9'))
+        return std::wstring(1, static_cast<wchar_t>(vk));
+    if (vk >= F1 && vk < F1 + 24)
+        return L"F" + std::to_wstring(vk - F1 + 1);
+    for (const KeyName& key : NamedKeys)
+        if (key.vk == vk)
+            return std::wstring(key.name);
+    return L"?";
+}
+
+std::wstring Print(const Shortcut& shortcut, std::wstring_view windows) {
+    std::wstring text;
+    const std::array<std::pair<std::uint8_t, std::wstring_view>, 4> order{
+        {{Modifier::Win, windows}, {Modifier::Ctrl, L"Ctrl"}, {Modifier::Alt, L"Alt"}, {Modifier::Shift, L"Shift"}}};
+    for (const auto& [bit, name] : order)
+        if (shortcut.modifiers & bit)
+            text += std::wstring(name) + L"+";
+    return text + KeyText(shortcut.key);
+}
+
+} // namespace
+
+std::variant<Shortcut, ShortcutError> ParseShortcut(std::wstring_view text) {
+    Shortcut shortcut{.modifiers = 0, .key = 0};
+    bool haveKey = false;
+    std::wstring_view rest = text;
+    for (;;) {
+        const std::size_t plus = rest.find(L'+');
+        const std::wstring_view part = Trimmed(rest.substr(0, plus));
+        if (part.empty())
+            return ShortcutError{L"\"" + std::wstring(text) + L"\" has an empty part; write it as Win+S."};
+        if (haveKey)
+            return ShortcutError{L"The key must come last, after the modifiers: \"" + std::wstring(text) + L"\"."};
+        if (const auto bit = ModifierOf(part)) {
+            if (plus == std::wstring_view::npos)
+                return ShortcutError{L"\"" + std::wstring(part) + L"\" is a modifier; a shortcut ends in a key."};
+            if (shortcut.modifiers & *bit)
+                return ShortcutError{L"\"" + std::wstring(part) + L"\" is given twice."};
+            shortcut.modifiers |= *bit;
+        } else if (const auto key = KeyOf(part)) {
+            shortcut.key = *key;
+            haveKey = true;
+        } else {
+            return ShortcutError{L"\"" + std::wstring(part) + L"\" is not a key Vantle knows."};
+        }
+        if (plus == std::wstring_view::npos)
+            break;
+        rest = rest.substr(plus + 1);
+    }
+    if (shortcut.modifiers == 0 || shortcut.modifiers == Modifier::Shift)
+        return ShortcutError{L"A shortcut needs Windows, Ctrl or Alt: without one it would take a key away from "
+                             L"typing."};
+    const Shortcut ctrlAltDelete{.modifiers = Modifier::Ctrl | Modifier::Alt, .key = Delete};
+    const Shortcut windowsL{.modifiers = Modifier::Win, .key = L};
+    if (shortcut == ctrlAltDelete || shortcut == windowsL)
+        return ShortcutError{PrintShortcut(shortcut) + L" is handled by Windows before any program sees it."};
+    return shortcut;
+}
+
+std::wstring PrintShortcut(const Shortcut& shortcut) { return Print(shortcut, L"Win"); }
+
+std::wstring DescribeShortcut(const Shortcut& shortcut) { return Print(shortcut, L"Windows"); }
+
+std::uint32_t PackShortcut(const Shortcut& shortcut) { return shortcut.modifiers | (shortcut.key << 8); }
+
+Shortcut UnpackShortcut(std::uint32_t packed) {
+    return {.modifiers = static_cast<std::uint8_t>(packed & 0x0F), .key = (packed >> 8) & 0xFF};
+}
+
+} // namespace MainUI

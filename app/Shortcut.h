@@ -1,0 +1,53 @@
+#pragma once
+// The shortcut that brings up the palette: one or more modifiers and one key, written as
+// "Win+S" or "Ctrl+Alt+K". Parsing and printing are pure; the hook's decision takes the
+// parsed form.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace MainUI {
+
+namespace Modifier {
+inline constexpr std::uint8_t Win = 1;
+inline constexpr std::uint8_t Ctrl = 2;
+inline constexpr std::uint8_t Alt = 4;
+inline constexpr std::uint8_t Shift = 8;
+} // namespace Modifier
+
+struct Shortcut {
+    std::uint8_t modifiers = Modifier::Win; // the Modifier bits, exactly these held
+    std::uint32_t key = 0x53;               // the virtual-key code: S
+
+    // Whether releasing a modifier of the shortcut after it fired needs the mask key: a
+    // lone Windows release opens Start, a lone Alt release the menu bar.
+    bool MasksRelease() const { return (modifiers & (Modifier::Win | Modifier::Alt)) != 0; }
+
+    friend bool operator==(const Shortcut&, const Shortcut&) = default;
+};
+
+inline constexpr Shortcut DefaultShortcut{};
+
+// Why a text is not a shortcut, for the user.
+struct ShortcutError {
+    std::wstring reason;
+};
+
+// Reads "Win+S", "win + space", "Ctrl+Alt+K": names are case-insensitive and blanks
+// around them are ignored. Refused: no modifier, Shift alone, an unknown name, a
+// modifier given as the key, a name given twice, and the chords the system keeps before
+// any hook (Ctrl+Alt+Delete, Windows+L).
+std::variant<Shortcut, ShortcutError> ParseShortcut(std::wstring_view text);
+
+// The printed form, in the one order Vantle uses: Win, Ctrl, Alt, Shift, then the key.
+std::wstring PrintShortcut(const Shortcut& shortcut);
+
+// The same with "Windows" spelt out, for the menu and messages.
+std::wstring DescribeShortcut(const Shortcut& shortcut);
+
+// The shortcut packed into one number and back, as it crosses to the hook's thread.
+std::uint32_t PackShortcut(const Shortcut& shortcut);
+Shortcut UnpackShortcut(std::uint32_t packed);
+
+} // namespace MainUI

@@ -1,0 +1,94 @@
+// Reading and printing the shortcut, and what is refused.
+#include "Shortcut.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+using namespace MainUI;
+
+namespace {
+
+struct Accepted {
+    const char* name;
+    std::wstring_view text;
+    std::wstring_view printed;
+};
+
+constexpr Accepted AcceptedCases[] = {
+    {"Default", L"Win+S", L"Win+S"},
+    {"LowerCase", L"win+s", L"Win+S"},
+    {"WindowsSpeltOut", L"Windows+Space", L"Win+Space"},
+    {"BlanksAroundNames", L" Ctrl + Alt + k ", L"Ctrl+Alt+K"},
+    {"AnyOrderPrintsInOne", L"Shift+Alt+Ctrl+Win+F12", L"Win+Ctrl+Alt+Shift+F12"},
+    {"ControlSpeltOut", L"control+shift+1", L"Ctrl+Shift+1"},
+    {"AltSpace", L"ALT+SPACE", L"Alt+Space"},
+    {"F24", L"Win+f24", L"Win+F24"},
+    {"ShiftWithWindows", L"Win+Shift+Q", L"Win+Shift+Q"},
+    {"NamedKeys", L"Ctrl+Alt+PageDown", L"Ctrl+Alt+PageDown"},
+    {"Aliases", L"Win+Esc", L"Win+Escape"},
+    {"PgUp", L"Win+PgUp", L"Win+PageUp"},
+    {"Arrow", L"Ctrl+Win+Left", L"Win+Ctrl+Left"},
+    {"Return", L"Alt+Return", L"Alt+Enter"},
+    {"Backspace", L"Ctrl+Backspace", L"Ctrl+Backspace"},
+    {"CtrlAltShiftDeleteIsNotTheSecureChord", L"Ctrl+Alt+Shift+Del", L"Ctrl+Alt+Shift+Delete"},
+};
+
+TEST(Shortcut, ReadsEveryFormAndPrintsItInOneOrder) {
+    for (const Accepted& c : AcceptedCases) {
+        const auto parsed = ParseShortcut(c.text);
+        ASSERT_TRUE(std::holds_alternative<Shortcut>(parsed)) << c.name;
+        const Shortcut shortcut = std::get<Shortcut>(parsed);
+        EXPECT_EQ(PrintShortcut(shortcut), c.printed) << c.name;
+        const auto again = ParseShortcut(PrintShortcut(shortcut));
+        ASSERT_TRUE(std::holds_alternative<Shortcut>(again)) << c.name;
+        EXPECT_EQ(std::get<Shortcut>(again), shortcut) << c.name << ": the printed form reads back the same";
+        EXPECT_EQ(UnpackShortcut(PackShortcut(shortcut)), shortcut) << c.name;
+    }
+}
+
+struct Refused {
+    const char* name;
+    std::wstring_view text;
+    std::wstring_view because; // part of the reason
+};
+
+constexpr Refused RefusedCases[] = {
+    {"NoModifier", L"S", L"needs Windows, Ctrl or Alt"},
+    {"ShiftAlone", L"Shift+S", L"needs Windows, Ctrl or Alt"},
+    {"UnknownKey", L"Win+Foo", L"\"Foo\" is not a key"},
+    {"UnknownModifier", L"Super+S", L"\"Super\" is not a key"},
+    {"ModifierAsKey", L"Ctrl+Alt", L"\"Alt\" is a modifier"},
+    {"ModifierAlone", L"Win", L"\"Win\" is a modifier"},
+    {"TwoKeys", L"Win+S+D", L"must come last"},
+    {"GivenTwice", L"Ctrl+control+K", L"given twice"},
+    {"Empty", L"", L"empty part"},
+    {"TrailingPlus", L"Win+", L"empty part"},
+    {"F0", L"Win+F0", L"not a key"},
+    {"F25", L"Win+F25", L"not a key"},
+    {"F01", L"Win+F01", L"not a key"},
+    {"SecureAttention", L"ctrl+alt+delete", L"handled by Windows"},
+    {"LockTheComputer", L"Win+L", L"handled by Windows"},
+};
+
+TEST(Shortcut, RefusesWithTheReason) {
+    for (const Refused& c : RefusedCases) {
+        const auto parsed = ParseShortcut(c.text);
+        ASSERT_TRUE(std::holds_alternative<ShortcutError>(parsed)) << c.name;
+        const std::wstring& reason = std::get<ShortcutError>(parsed).reason;
+        EXPECT_NE(reason.find(c.because), std::wstring::npos)
+            << c.name << ": " << std::string(reason.begin(), reason.end());
+    }
+}
+
+TEST(Shortcut, DescribesWindowsInFullAndMasksOnlyWindowsAndAlt) {
+    EXPECT_EQ(DescribeShortcut(DefaultShortcut), L"Windows+S");
+    EXPECT_EQ(PrintShortcut(DefaultShortcut), L"Win+S");
+    EXPECT_TRUE(DefaultShortcut.MasksRelease());
+    EXPECT_TRUE(std::get<Shortcut>(ParseShortcut(L"Alt+Space")).MasksRelease());
+    EXPECT_FALSE(std::get<Shortcut>(ParseShortcut(L"Ctrl+Shift+K")).MasksRelease());
+}
+
+} // namespace
