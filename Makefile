@@ -38,7 +38,7 @@ bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench --target decision_bench
 	@cmake --preset bench-windows >/dev/null
-	@cmake --build --preset bench-windows --target Vantle VantleWithoutIcon VantleWithoutLogonItem VantleFloor VantlePassThroughHook fixtures
+	@cmake --build --preset bench-windows --target Vantle VantleWithoutIcon VantleWithoutLogonItem VantleFloor VantlePassThroughHook VantleChordFloor fixtures
 	@tools/wine-session python3 bench/measure.py
 
 docs: exe

@@ -1,11 +1,20 @@
 #include "CommandLine.h"
+
+#include "Shortcut.h"
+
 #include <utility>
+#include <variant>
 
 namespace CommandLine {
 namespace {
 
 Request Bad(std::wstring error, bool quiet) {
-    return {.action = Action::Bad, .quiet = quiet, .user = {}, .allUsers = false, .error = std::move(error)};
+    return {.action = Action::Bad,
+            .quiet = quiet,
+            .user = {},
+            .allUsers = false,
+            .shortcut = {},
+            .error = std::move(error)};
 }
 
 bool Is(std::wstring_view argument, std::wstring_view option) { return argument == option; }
@@ -33,7 +42,7 @@ Request Parse(std::span<const std::wstring> arguments) {
     for (const std::wstring& argument : arguments)
         quiet = quiet || Is(argument, L"--quiet");
 
-    Request request{.quiet = quiet, .user = {}, .allUsers = false, .error = {}};
+    Request request{.quiet = quiet, .user = {}, .allUsers = false, .shortcut = {}, .error = {}};
     bool actionGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::wstring& argument = arguments[i];
@@ -56,6 +65,17 @@ Request Parse(std::span<const std::wstring> arguments) {
             action = Action::Help;
         } else if (Is(argument, L"--exit")) {
             action = Action::ExitRunning;
+        } else if (Is(argument, L"--shortcut")) {
+            if (i + 1 >= arguments.size())
+                return Bad(L"--shortcut needs keys, such as Win+R, or default.", quiet);
+            const std::wstring& keys = arguments[++i];
+            if (keys != L"default") {
+                const auto parsed = MainUI::ParseShortcut(keys);
+                if (const auto* error = std::get_if<MainUI::ShortcutError>(&parsed))
+                    return Bad(error->reason, quiet);
+                request.shortcut = MainUI::PrintShortcut(std::get<MainUI::Shortcut>(parsed));
+            }
+            action = Action::SetShortcut;
         } else if (Is(argument, L"--start-at-logon")) {
             if (i + 1 >= arguments.size())
                 return Bad(L"--start-at-logon needs on or off.", quiet);
@@ -70,7 +90,7 @@ Request Parse(std::span<const std::wstring> arguments) {
             return Bad(L"Unknown argument \"" + argument + L"\".", quiet);
         }
         if (actionGiven)
-            return Bad(L"Give one of --start-at-logon, --exit and --help, not several.", quiet);
+            return Bad(L"Give one of --start-at-logon, --shortcut, --exit and --help, not several.", quiet);
         actionGiven = true;
         request.action = action;
     }

@@ -7,13 +7,14 @@
 
 namespace CommandLine {
 
-enum class Action { Run, Help, StartAtLogonOn, StartAtLogonOff, ExitRunning, Bad };
+enum class Action { Run, Help, StartAtLogonOn, StartAtLogonOff, ExitRunning, SetShortcut, Bad };
 
 struct Request {
     Action action = Action::Run;
     bool quiet = false;  // no message box: the exit code says it all
     std::wstring user;   // for --start-at-logon: whose logon, as a SID; empty: this process's user
     bool allUsers = false; // for --start-at-logon off: every user's task that starts this file
+    std::wstring shortcut; // for --shortcut: the printed form; empty: back to Windows+S
     std::wstring error;  // what was wrong, for Bad
 };
 
@@ -24,7 +25,7 @@ inline constexpr int BadArgument = 2;
 
 inline constexpr std::wstring_view Usage =
     L"Usage: Vantle.exe [--start-at-logon on|off [--user SID] | --start-at-logon off --all-users |\n"
-    L"                   --exit | --help] [--quiet]\n"
+    L"                   --shortcut KEYS|default | --exit | --help] [--quiet]\n"
     L"\n"
     L"Without arguments, Vantle runs in the notification area.\n"
     L"\n"
@@ -34,6 +35,9 @@ inline constexpr std::wstring_view Usage =
     L"                        running as SYSTEM names the installing user)\n"
     L"  --all-users           with --start-at-logon off: for every user (an\n"
     L"                        uninstaller)\n"
+    L"  --shortcut KEYS       bring up the palette with KEYS, such as Win+R or\n"
+    L"                        Alt+Space, instead of Windows+S\n"
+    L"  --shortcut default    bring it up with Windows+S again\n"
     L"  --exit                end the Vantle that runs from this file\n"
     L"  --help                show this text\n"
     L"  --quiet               show no message; the exit code tells the result\n"

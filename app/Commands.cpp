@@ -1,10 +1,12 @@
 #include "Commands.h"
 
 #include "StartAtLogon.h"
+#include "UserSettings.h"
 
 #include "Tarn.Com.h"
 #include "Tarn.Handles.h"
 #include "Tarn.System.h"
+#include "Tarn.Windows.LogonTask.h"
 #include "Tarn.Windows.Processes.h"
 #include "Tarn.Windows.h"
 
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace Commands {
@@ -58,6 +61,20 @@ int SetStartAtLogon(const CommandLine::Request& request) {
     return outcome.done ? CommandLine::Done : CommandLine::Refused;
 }
 
+int SetShortcut(const CommandLine::Request& request) {
+    const auto parsed = MainUI::ParseShortcut(request.shortcut);
+    const LSTATUS status = request.shortcut.empty() ? UserSettings::RemoveShortcut()
+                                                    : UserSettings::WriteShortcut(std::get<MainUI::Shortcut>(parsed));
+    if (status != ERROR_SUCCESS) {
+        Tell(request, L"Vantle could not store the shortcut: " + Tarn::Windows::LogonTask::DescribeError(HRESULT_FROM_WIN32(status)),
+             MB_ICONERROR);
+        return CommandLine::Refused;
+    }
+    const std::wstring chosen = request.shortcut.empty() ? L"Windows+S" : request.shortcut;
+    Tell(request, chosen + L" now brings up the Command Palette.", MB_ICONINFORMATION);
+    return CommandLine::Done;
+}
+
 } // namespace
 
 bool EndRunningInstance() {
@@ -77,6 +94,8 @@ int Carry(const CommandLine::Request& request) {
     case CommandLine::Action::StartAtLogonOn:
     case CommandLine::Action::StartAtLogonOff:
         return SetStartAtLogon(request);
+    case CommandLine::Action::SetShortcut:
+        return SetShortcut(request);
     case CommandLine::Action::ExitRunning:
         if (EndRunningInstance())
             return CommandLine::Done;

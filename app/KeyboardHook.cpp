@@ -25,6 +25,8 @@ HookReport HookStatus;
 namespace {
 
 constexpr DWORD StartMilliseconds = 5000;
+constexpr UINT UseShortcutMessage = WM_APP + 1; // wParam: the packed shortcut
+constexpr UINT PauseMessage = WM_APP + 2;       // wParam: paused or not
 constexpr DWORD StopMilliseconds = 2000;
 // The keyboard's place in the raw input tables: generic desktop controls, keyboard.
 constexpr USHORT GenericDesktopPage = 0x01;
@@ -89,9 +91,24 @@ private:
 struct HookThreadState {
     HookHandleType HookHandle;
     bool ChordActive = false;
-    bool ChordKeyHeld = false; // S, as the hook saw it: from its key-down until its key-up
+    bool ChordKeyHeld = false; // the shortcut's key, as the hook saw it: from its key-down until its key-up
+    Shortcut Chord = DefaultShortcut;
+    bool Paused = false; // every key passes
     std::optional<RawKeyboardWatch> Watch;
 };
+
+// Runs on the hook's thread for each message posted to it.
+void HandleThreadMessage(HookThreadState& state, const MSG& message) {
+    if (message.message != UseShortcutMessage && message.message != PauseMessage)
+        return;
+    if (message.message == UseShortcutMessage)
+        state.Chord = UnpackShortcut(static_cast<std::uint32_t>(message.wParam));
+    else
+        state.Paused = message.wParam != 0;
+    // A chord under way belonged to the shortcut or the state before.
+    state.ChordActive = false;
+    state.ChordKeyHeld = false;
+}
 
 thread_local HookThreadState* ThisThreadsHook = nullptr;
 
@@ -120,8 +137,9 @@ Tarn::Ui::MessageThread HookThread;
 
 } // namespace
 
-void InstallKeyboardHook() {
+void InstallKeyboardHook(const Shortcut& shortcut) {
     auto state = std::make_shared<HookThreadState>();
+    state->Chord = shortcut;
     HookThread.Start({.setUp =
                           [state] {
                               // Windows removes a low-level hook that keeps it waiting; the
@@ -135,7 +153,7 @@ void InstallKeyboardHook() {
                               }
                               InstallHookOnThisThread(*state);
                           },
-                      .threadMessage = {},
+                      .threadMessage = [state](const MSG& message) { HandleThreadMessage(*state, message); },
                       .tearDown =
                           [state] {
                               state->HookHandle.reset();
@@ -146,9 +164,11 @@ void InstallKeyboardHook() {
                      StartMilliseconds);
 }
 
-void RemoveKeyboardHook() {
-    HookThread.Stop(StopMilliseconds);
-}
+void RemoveKeyboardHook() { HookThread.Stop(StopMilliseconds); }
+
+void UseShortcut(const Shortcut& shortcut) { HookThread.Post(UseShortcutMessage, PackShortcut(shortcut), 0); }
+
+void SetPaused(bool paused) { HookThread.Post(PauseMessage, paused ? 1 : 0, 0); }
 
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
     const auto* record = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
@@ -161,10 +181,12 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
         if (state->Watch)
             state->Watch->HookSawKeyDown();
     }
+    if (state->Paused)
+        return CallNextHookEx(state->HookHandle.get(), code, wParam, lParam);
     HWND requestWindow = PaletteRequestWindow.load();
     const HookDecision decision =
         DecideKeyEvent(event, {.chordActive = state->ChordActive, .sHeld = state->ChordKeyHeld},
-                       requestWindow != nullptr, &IsKeyHeld);
+                       requestWindow != nullptr, &IsKeyHeld, state->Chord);
     state->ChordActive = decision.state.chordActive;
     state->ChordKeyHeld = decision.state.sHeld;
     if (decision.sendRequest)

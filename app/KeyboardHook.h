@@ -3,6 +3,7 @@
 // nothing but its message loop, so a busy main thread never delays anyone's typing, and
 // it waits on nothing: the palette request reaches the main window as a posted message.
 // A watchdog on the same thread installs the hook again when the system stops calling it.
+#include "Shortcut.h"
 #include "Tarn.Handles.h"
 
 #include <windows.h>
@@ -27,7 +28,11 @@ extern HookReport HookStatus;
 
 // Starts the hook's thread and returns once the hook is installed, or a bounded time
 // later when the thread could not be started.
-void InstallKeyboardHook();
+void InstallKeyboardHook(const Shortcut& shortcut = DefaultShortcut);
+// Hands the hook a new shortcut, or pauses it so that every key passes; both reach the
+// hook's thread as posted messages and take effect from its next event.
+void UseShortcut(const Shortcut& shortcut);
+void SetPaused(bool paused);
 // Stops the hook's thread, which removes the hook; waits a bounded time.
 void RemoveKeyboardHook();
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);

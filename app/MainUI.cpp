@@ -1,6 +1,7 @@
 #include "MainUI.h"
 
 #include "LogonTaskWorker.h"
+#include "UserSettings.h"
 #include "VantleSettings.h"
 
 #include "Tarn.Ui.MessageThread.h"
@@ -16,6 +17,7 @@
 #include <optional>
 #include <cstdint>
 #include <string_view>
+#include <variant>
 
 namespace MainUI {
 
@@ -30,7 +32,15 @@ constexpr wchar_t BalloonText[] =
     L"We could not find Command Palette running. We're attempting to start it now.";
 // The palette's tray icon reports to its window with this message, in the shell's classic form.
 constexpr UINT PaletteTrayMessage = WM_USER + 1;
-constexpr UINT DeferralMilliseconds = 1;
+
+// The shortcuts the menu offers, with the printed form each stands for.
+std::array<std::pair<Tarn::Ui::MenuItem*, std::wstring_view>, 5> ShortcutChoices(TMainForm& form) {
+    return {{{&form.ShortcutWinS, L"Win+S"},
+             {&form.ShortcutWinSpace, L"Win+Space"},
+             {&form.ShortcutWinR, L"Win+R"},
+             {&form.ShortcutWinQ, L"Win+Q"},
+             {&form.ShortcutAltSpace, L"Alt+Space"}}};
+}
 
 // What Vantle opens, and how the user knows each of them.
 struct OpenedTarget {
@@ -50,8 +60,7 @@ TMainForm* MainForm = nullptr;
 // ---- main window ----
 
 TMainForm::TMainForm()
-    : Form({.className = L"TMainForm", .caption = L"Vantle", .position = {0, 0}, .clientSize = {228, 120}}),
-      Delayed1Run(DeferralMilliseconds) {
+    : Form({.className = L"TMainForm", .caption = L"Vantle", .position = {0, 0}, .clientSize = {228, 120}}) {
     Tray.SetHint(L"Vantle");
     Tray.SetPopupMenu(&PopupMenu1);
     Tray.OnClick = [this] { TrayClick(); };
@@ -61,30 +70,50 @@ TMainForm::TMainForm()
     Support1.OnClick = [this] { Support1Click(); };
     Visitwebsite1.OnClick = [this] { Visitwebsite1Click(); };
     Startatlogon1.OnClick = [this] { Startatlogon1Click(); };
+    for (const auto& [item, text] : ShortcutChoices(*this)) {
+        const Shortcut choice = std::get<Shortcut>(ParseShortcut(text));
+        item->Radio = true;
+        item->OnClick = [this, choice] { ShortcutChoiceClick(choice); };
+        Shortcut1.Items.push_back(item);
+    }
+    ShortcutOther.Radio = true;
+    ShortcutOther.Visible = false;
+    Shortcut1.Items.push_back(&ShortcutOther);
+    Pause1.OnClick = [this] { Pause1Click(); };
     Exit1.OnClick = [this] { Exit1Click(); };
 #if defined(VANTLE_WITHOUT_LOGON_ITEM) // the benchmarks' floor for the tray menu
-    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &N1, &Exit1})
+    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &Shortcut1, &Pause1, &N1, &Exit1})
         PopupMenu1.Add(*item);
 #else
-    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &Startatlogon1, &N1, &Exit1})
+    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &Startatlogon1, &Shortcut1, &Pause1, &N1, &Exit1})
         PopupMenu1.Add(*item);
     PopupMenu1.OnClose = [this] { PopupMenu1Close(); };
     LogonTaskWorker::Start(Handle(), WM_LOGON_STATE);
 #endif
+    PopupMenu1.OnPopup = [this] { PopupMenu1Popup(); };
 
-    Delayed1Run.OnTimer = [this](Tarn::Ui::Timer& sender) { Delayed1RunTimer(sender); };
+    Delayed1Run.OnTimer = [this](Tarn::Ui::PostedCall& sender) { Delayed1RunTimer(sender); };
+    WMSettingsChanged(); // the shortcut stored now, and a word when it is not understood
+    UserSettings::Watch(Handle(), WM_SETTINGS_CHANGED);
     PaletteRequestWindow.store(Handle()); // complete: the hook may ask now
 }
 
 TMainForm::~TMainForm() {
     HWND self = Handle();
     PaletteRequestWindow.compare_exchange_strong(self, nullptr);
+    UserSettings::StopWatching();
     LogonTaskWorker::Stop();
 }
 
 LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PALETTE_REQUEST) {
         WMPaletteRequest();
+        return 0;
+    }
+    if (message == WM_CLOSE)
+        Delayed1Run.SetEnabled(false); // the program ends without a pending activation
+    if (message == WM_SETTINGS_CHANGED) {
+        WMSettingsChanged();
         return 0;
     }
     if (message == WM_LOGON_STATE) {
@@ -99,28 +128,73 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TMainForm::WMPaletteRequest() {
-    // Only arm the timer, so requests that come together make one activation. If the
-    // system refuses it, the timer stays disarmed and the next request tries again.
+    // Only arm the deferred activation, so requests that come together make one. It runs
+    // as soon as the loop takes its message, with no timer's minimum to wait for. If the
+    // system refuses the post, it stays disarmed and the next request tries again.
     Delayed1Run.SetEnabled(true);
 }
 
-void TMainForm::Delayed1RunTimer(Tarn::Ui::Timer& sender) {
+void TMainForm::Delayed1RunTimer(Tarn::Ui::PostedCall& sender) {
     sender.SetEnabled(false);
     OpenCommandPalette();
+}
+
+void TMainForm::ShowBalloon(const wchar_t* title, const std::wstring& text) {
+    try {
+        Tray.SetBalloonTitle(title);
+        Tray.SetBalloonHint(text);
+        Tray.ShowBalloonHint();
+    } catch (...) {
+        // A missing balloon is no reason to bother the user.
+    }
 }
 
 void TMainForm::WMOpenFailed(WPARAM what) {
     if (what >= OpenedTargets.size())
         return;
-    try {
-        Tray.SetBalloonTitle(L"Vantle");
-        Tray.SetBalloonHint(
-            std::wstring(OpenedTargets[what].name) +
-            L" could not be opened: the desktop did not answer. Try again once the taskbar is back.");
-        Tray.ShowBalloonHint();
-    } catch (...) {
-        // A missing balloon is no reason to bother the user.
+    ShowBalloon(L"Vantle", std::wstring(OpenedTargets[what].name) +
+                               L" could not be opened: the desktop did not answer. Try again once the taskbar is back.");
+}
+
+void TMainForm::WMSettingsChanged() {
+    const std::optional<std::wstring> stored = UserSettings::StoredShortcutText();
+    const StoredShortcut meant = ShortcutFromStored(stored);
+    if (meant.shortcut != shortcut_) {
+        shortcut_ = meant.shortcut;
+        UseShortcut(shortcut_);
     }
+    if (meant.understood) {
+        refusedStoredText_.reset();
+        return;
+    }
+    if (refusedStoredText_ == stored)
+        return; // said once for this value
+    refusedStoredText_ = stored;
+    ShowBalloon(L"Vantle", L"The shortcut \"" + stored.value_or(L"") +
+                               L"\" in Vantle's settings was not understood, so Windows+S brings up the Command "
+                               L"Palette.");
+}
+
+void TMainForm::ShortcutChoiceClick(const Shortcut& choice) {
+    // The watcher sees the change too; applying it now spares the wait.
+    if (UserSettings::WriteShortcut(choice) == ERROR_SUCCESS)
+        WMSettingsChanged();
+}
+
+void TMainForm::Pause1Click() {
+    Pause1.Checked = !Pause1.Checked;
+    SetPaused(Pause1.Checked);
+}
+
+void TMainForm::PopupMenu1Popup() {
+    bool known = false;
+    for (const auto& [item, text] : ShortcutChoices(*this)) {
+        item->Checked = std::get<Shortcut>(ParseShortcut(text)) == shortcut_;
+        known = known || item->Checked;
+    }
+    ShortcutOther.Visible = !known;
+    ShortcutOther.Checked = !known;
+    ShortcutOther.Caption = DescribeShortcut(shortcut_);
 }
 
 void TMainForm::TrayClick() {

@@ -1,14 +1,17 @@
 #pragma once
 // The program's user interface: the hidden main window with its tray icon, menu and
-// deferral timer, the keyboard hook that takes Windows+S, and the palette activation.
+// deferred activation, the keyboard hook that takes Windows+S (or the shortcut the user
+// chose), and the palette activation.
 #include "KeyboardHook.h"
+#include "Shortcut.h"
 #include "Tarn.Ui.Form.h"
 #include "Tarn.Ui.PopupMenu.h"
-#include "Tarn.Ui.Timer.h"
+#include "Tarn.Ui.PostedCall.h"
 #include "Tarn.Ui.TrayIcon.h"
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 namespace MainUI {
@@ -19,6 +22,8 @@ inline constexpr UINT WM_PALETTE_REQUEST = WM_USER + 100;
 inline constexpr UINT WM_OPEN_FAILED = WM_USER + 101;
 // Posted by the logon task's thread with the state it read (LogonTaskWorker).
 inline constexpr UINT WM_LOGON_STATE = WM_USER + 102;
+// Posted by the settings' watcher after a change of the user's settings.
+inline constexpr UINT WM_SETTINGS_CHANGED = WM_USER + 103;
 
 class TMainForm : public Tarn::Ui::Form {
 public:
@@ -30,17 +35,31 @@ public:
     Tarn::Ui::MenuItem Support1{L"Support"};
     Tarn::Ui::MenuItem Visitwebsite1{L"Visit website"};
     Tarn::Ui::MenuItem Startatlogon1{L"Start at logon"};
+    Tarn::Ui::MenuItem Shortcut1{L"Shortcut"};
+    Tarn::Ui::MenuItem ShortcutWinS{L"Windows+S"};
+    Tarn::Ui::MenuItem ShortcutWinSpace{L"Windows+Space"};
+    Tarn::Ui::MenuItem ShortcutWinR{L"Windows+R"};
+    Tarn::Ui::MenuItem ShortcutWinQ{L"Windows+Q"};
+    Tarn::Ui::MenuItem ShortcutAltSpace{L"Alt+Space"};
+    Tarn::Ui::MenuItem ShortcutOther{L""}; // a shortcut none of the above, set by hand
+    Tarn::Ui::MenuItem Pause1{L"Pause"};
     Tarn::Ui::MenuItem N1{L"-"};
     Tarn::Ui::MenuItem Exit1{L"Exit"};
-    Tarn::Ui::Timer Delayed1Run;
+    Tarn::Ui::PostedCall Delayed1Run;
 
     void TrayClick();
     void Support1Click();
     void Visitwebsite1Click();
     void Startatlogon1Click();
+    void ShortcutChoiceClick(const Shortcut& choice);
+    void Pause1Click();
+    void PopupMenu1Popup();
     void PopupMenu1Close();
     void Exit1Click();
-    void Delayed1RunTimer(Tarn::Ui::Timer& sender);
+    void Delayed1RunTimer(Tarn::Ui::PostedCall& sender);
+
+    // The shortcut in force.
+    const Shortcut& CurrentShortcut() const { return shortcut_; }
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -49,8 +68,12 @@ private:
     void WMPaletteRequest();
     void WMOpenFailed(WPARAM what);
     void WMLogonState(WPARAM state);
+    void WMSettingsChanged();
+    void ShowBalloon(const wchar_t* title, const std::wstring& text);
 
     bool logonChangeRunning_ = false;
+    Shortcut shortcut_ = DefaultShortcut;
+    std::optional<std::wstring> refusedStoredText_; // the stored value last said to be not understood
 };
 
 // The main window; set only while it exists in full.

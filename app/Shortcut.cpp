@@ -148,6 +148,15 @@ std::wstring PrintShortcut(const Shortcut& shortcut) { return Print(shortcut, L"
 
 std::wstring DescribeShortcut(const Shortcut& shortcut) { return Print(shortcut, L"Windows"); }
 
+StoredShortcut ShortcutFromStored(const std::optional<std::wstring>& stored) {
+    if (!stored)
+        return {};
+    const auto parsed = ParseShortcut(*stored);
+    if (const Shortcut* shortcut = std::get_if<Shortcut>(&parsed))
+        return {.shortcut = *shortcut, .understood = true};
+    return {.shortcut = DefaultShortcut, .understood = false};
+}
+
 std::uint32_t PackShortcut(const Shortcut& shortcut) { return shortcut.modifiers | (shortcut.key << 8); }
 
 Shortcut UnpackShortcut(std::uint32_t packed) {

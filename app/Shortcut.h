@@ -3,6 +3,7 @@
 // "Win+S" or "Ctrl+Alt+K". Parsing and printing are pure; the hook's decision takes the
 // parsed form.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -45,6 +46,14 @@ std::wstring PrintShortcut(const Shortcut& shortcut);
 
 // The same with "Windows" spelt out, for the menu and messages.
 std::wstring DescribeShortcut(const Shortcut& shortcut);
+
+// The shortcut a stored value means: none, Windows+S; one that does not read, Windows+S
+// too, and not understood, so the user can be told.
+struct StoredShortcut {
+    Shortcut shortcut;
+    bool understood = true;
+};
+StoredShortcut ShortcutFromStored(const std::optional<std::wstring>& stored);
 
 // The shortcut packed into one number and back, as it crosses to the hook's thread.
 std::uint32_t PackShortcut(const Shortcut& shortcut);

@@ -4,7 +4,7 @@ the input stall of a launch. Run by `make bench` inside a private Wine session.
 Every figure is a ratio to a floor measured in the same run, the two alternating, and
 the median of the runs, so that the machine's noise cancels. Prints a Markdown table
 and writes it to build/bench/results.md. Names given as arguments (decision, size,
-startup, memory, typing, stall, menu) measure only those figures. The tray menu's floor
+startup, memory, typing, stall, menu, click) measure only those figures. The tray menu's floor
 is Vantle built without its Start at logon item.
 """
 import contextlib
@@ -279,6 +279,47 @@ def menu_open(session):
             ("Tray menu open, later (ms)", median(vantle, 1), median(floor, 1), "at most 1.2x")]
 
 
+def chord_to_click(session):
+    """From the S key-down of Windows+S, as a hook installed after Vantle's sees it, to
+    the first click reaching a running palette, both on the performance counter; against
+    a bare hook that finds the palette and posts the click pair itself."""
+    floor_program = Program(BENCH / "VantleChordFloor.exe", "VantleChordFloor", "Vantle Chord Floor")
+    chords = 12
+
+    def measure(program):
+        def once():
+            if program is VANTLE:
+                VANTLE.start()
+            else:
+                program.process = start(program.exe)
+                program.window = wait_for(lambda: find_window(program.window_class, program.window_title), 30,
+                                          "the floor's window")
+            palette = session.fixture("palette", "--timed", title="Command Palette")
+            probe = session.fixture("probe", "--timed", "--hook", title="Vantle Probe")  # its hook runs first
+            delays = []
+            for _ in range(chords):
+                bring_forward(probe)
+                downs, pairs = len(probe.log.timed_lines()), len(clicks(palette))
+                xdotool(*CHORD)
+                wait_for(lambda: len(clicks(palette)) >= pairs + 2, 10, "the click pair")
+                pressed = [t for text, t in probe.log.timed_lines()[downs:] if text == "hook down 83"][0]
+                clicked = [t for text, t in palette.log.timed_lines() if text.startswith("tray")][pairs]
+                delays.append(clicked - pressed)
+            probe.stop()
+            palette.stop()
+            if program is VANTLE:
+                VANTLE.stop()
+            else:
+                post(program.window, WM_CLOSE)
+                program.process.wait(15)
+            return statistics.median(delays)
+        return once
+
+    vantle, floor = alternate(measure(VANTLE), measure(floor_program))
+    return [("Chord to click, S key-down to the palette's first click (ms)", statistics.median(vantle),
+             statistics.median(floor), "at most 2x")]
+
+
 def table(rows):
     lines = ["| Figure | Vantle | Floor | Ratio | Aim |", "|---|---:|---:|---:|---|"]
     for name, value, floor, aim in rows:
@@ -295,6 +336,7 @@ FIGURES = {
     "typing": typing,
     "stall": launch_stall,
     "menu": menu_open,
+    "click": chord_to_click,
 }
 
 

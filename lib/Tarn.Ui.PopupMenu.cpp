@@ -6,20 +6,45 @@ PopupMenu::PopupMenu() : menu_(CreatePopupMenu()) {}
 
 void PopupMenu::Add(MenuItem& item) {
     items_.push_back(&item);
-    const UINT_PTR command = items_.size(); // 0 means "nothing chosen" to TrackPopupMenuEx
-    if (item.IsSeparator())
-        AppendMenuW(menu_.get(), MF_SEPARATOR, command, nullptr);
-    else
-        AppendMenuW(menu_.get(), MF_STRING, command, item.Caption.c_str());
+    Build();
+}
+
+void PopupMenu::Append(HMENU menu, MenuItem& item) {
+    if (!item.Visible)
+        return;
+    if (item.IsSeparator()) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        return;
+    }
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING | MIIM_ID;
+    info.fType = MFT_STRING | (item.Radio ? MFT_RADIOCHECK : 0);
+    info.fState = (item.Checked ? MFS_CHECKED : MFS_UNCHECKED) | (item.Enabled ? MFS_ENABLED : MFS_GRAYED);
+    info.dwTypeData = item.Caption.data();
+    commands_.push_back(&item);
+    info.wID = static_cast<UINT>(commands_.size()); // 0 means "nothing chosen" to TrackPopupMenuEx
+    if (!item.Items.empty()) {
+        HMENU submenu = CreatePopupMenu(); // the menu destroys it with itself
+        for (MenuItem* child : item.Items)
+            Append(submenu, *child);
+        info.fMask |= MIIM_SUBMENU;
+        info.hSubMenu = submenu;
+    }
+    InsertMenuItemW(menu, GetMenuItemCount(menu), TRUE, &info);
+}
+
+void PopupMenu::Build() {
+    commands_.clear();
+    menu_.reset(CreatePopupMenu());
+    for (MenuItem* item : items_)
+        Append(menu_.get(), *item);
 }
 
 void PopupMenu::Popup(POINT at, HWND owner) {
     if (OnPopup)
         OnPopup();
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        CheckMenuItem(menu_.get(), static_cast<UINT>(i + 1), MF_BYCOMMAND | (items_[i]->Checked ? MF_CHECKED : MF_UNCHECKED));
-        EnableMenuItem(menu_.get(), static_cast<UINT>(i + 1), MF_BYCOMMAND | (items_[i]->Enabled ? MF_ENABLED : MF_GRAYED));
-    }
+    Build();
     // The owner must be in the foreground, or the menu does not close when the user
     // clicks elsewhere; the posted null message lets the menu end cleanly.
     SetForegroundWindow(owner);
@@ -28,9 +53,9 @@ void PopupMenu::Popup(POINT at, HWND owner) {
     PostMessageW(owner, WM_NULL, 0, 0);
     if (OnClose)
         OnClose();
-    if (command <= 0 || static_cast<std::size_t>(command) > items_.size())
+    if (command <= 0 || static_cast<std::size_t>(command) > commands_.size())
         return;
-    MenuItem& chosen = *items_[static_cast<std::size_t>(command) - 1];
+    MenuItem& chosen = *commands_[static_cast<std::size_t>(command) - 1];
     if (chosen.OnClick)
         chosen.OnClick();
 }

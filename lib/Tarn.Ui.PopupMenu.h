@@ -1,5 +1,6 @@
 #pragma once
-// A popup menu of caption-and-handler items; the caption "-" makes a separator.
+// A popup menu of caption-and-handler items; the caption "-" makes a separator, and an
+// item with items of its own opens a submenu.
 #include "Tarn.Handles.h"
 
 #include <windows.h>
@@ -18,9 +19,13 @@ public:
 
     bool IsSeparator() const { return Caption == L"-"; }
 
+    // Each of these is applied each time the menu pops up.
     std::wstring Caption;
-    bool Checked = false; // shows a check mark; applied each time the menu pops up
-    bool Enabled = true;  // greyed when false; applied each time the menu pops up
+    bool Checked = false; // shows a check mark
+    bool Radio = false;   // the check mark is a dot: one choice of several
+    bool Enabled = true;  // greyed when false
+    bool Visible = true;  // left out of the menu when false
+    std::vector<MenuItem*> Items; // a submenu's items
     std::function<void()> OnClick;
 };
 
@@ -29,6 +34,7 @@ public:
     PopupMenu();
 
     void Add(MenuItem& item);
+    // The menu as last built: when an item was added, or for the latest popup.
     HMENU Handle() const { return menu_.get(); }
 
     // Tracks the menu at a screen point for owner, then runs the chosen item's handler.
@@ -40,8 +46,12 @@ public:
     std::function<void()> OnClose;
 
 private:
+    void Build();
+    void Append(HMENU menu, MenuItem& item);
+
     UniqueHandle<HMENU, DestroyMenu> menu_;
-    std::vector<MenuItem*> items_;
+    std::vector<MenuItem*> items_;    // the top level, in order
+    std::vector<MenuItem*> commands_; // every item of the latest build; its command is its place plus one
 };
 
 } // namespace Tarn::Ui

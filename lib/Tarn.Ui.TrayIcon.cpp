@@ -119,15 +119,11 @@ void TrayIcon::SetVisible(bool visible) {
         Remove();
 }
 
-void TrayIcon::SetBalloonTitle(std::wstring_view title) {
-    if (balloonTitle_.Change(title))
-        Modify(NIF_INFO);
-}
+// Setting the title or the text only keeps it: every call with a balloon text shows the
+// balloon, so showing it is the one call.
+void TrayIcon::SetBalloonTitle(std::wstring_view title) { balloonTitle_.Change(title); }
 
-void TrayIcon::SetBalloonHint(std::wstring_view text) {
-    if (balloonText_.Change(text))
-        Modify(NIF_INFO);
-}
+void TrayIcon::SetBalloonHint(std::wstring_view text) { balloonText_.Change(text); }
 
 void TrayIcon::ShowBalloonHint() {
     if (!visible_)

@@ -393,11 +393,24 @@ class VantleTestCase(unittest.TestCase):
         except subprocess.TimeoutExpired:
             self.fail("Vantle's process did not end")
 
-    def choose_menu_item(self, caption):
-        """Right-clicks the tray icon and clicks one item of the menu that pops up."""
+    def choose_menu_item(self, caption, then=None):
+        """Right-clicks the tray icon and clicks one item of the menu that pops up; with
+        then, clicks that item of the submenu the first one opens."""
         click_tray(3)
         menu = wait_for(lambda: visible_windows("--class", f"^{self.vantle_exe}$"), 10, "the tray menu")[0]
         g = geometry(menu)
-        # Rows of Wine's default menu font: three items, a thin separator, the last item.
-        y = {"Support": 10, "Visit website": 27, "Start at logon": 44, "Exit": g["HEIGHT"] - 10}[caption]
+        # Rows of Wine's default menu font, 17 pixels each; a thin separator before Exit.
+        y = g["HEIGHT"] - 10 if caption == "Exit" else 10 + MENU_ROW * MENU_ROWS.index(caption)
         xdotool("mousemove", g["X"] + 20, g["Y"] + y, "click", 1)
+        if then is None:
+            return
+        submenu = wait_for(lambda: [w for w in visible_windows("--class", f"^{self.vantle_exe}$") if w != menu], 10,
+                           f"the submenu of {caption}")[0]
+        s = geometry(submenu)
+        row = SUBMENU_ROWS[caption].index(then)
+        xdotool("mousemove", s["X"] + 20, s["Y"] + 10 + MENU_ROW * row, "click", 1)
+
+
+MENU_ROW = 17
+MENU_ROWS = ["Support", "Visit website", "Start at logon", "Shortcut", "Pause"]
+SUBMENU_ROWS = {"Shortcut": ["Windows+S", "Windows+Space", "Windows+R", "Windows+Q", "Alt+Space", "other"]}

@@ -63,6 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"AllUsersFirst", {L"--all-users", L"--start-at-logon", L"off"}, Action::StartAtLogonOff, false},
                     Case{"OnForAllUsers", {L"--start-at-logon", L"on", L"--all-users"}, Action::Bad, false},
                     Case{"AllUsersWithExit", {L"--exit", L"--all-users"}, Action::Bad, false},
+                    Case{"Shortcut", {L"--shortcut", L"win+r"}, Action::SetShortcut, false},
+                    Case{"ShortcutDefaultQuiet", {L"--shortcut", L"default", L"--quiet"}, Action::SetShortcut, true},
+                    Case{"ShortcutMissing", {L"--shortcut"}, Action::Bad, false},
+                    Case{"ShortcutBad", {L"--shortcut", L"Win+Nonsense", L"--quiet"}, Action::Bad, true},
+                    Case{"ShortcutWithoutModifier", {L"--shortcut", L"R"}, Action::Bad, false},
+                    Case{"ShortcutAndExit", {L"--shortcut", L"Win+R", L"--exit"}, Action::Bad, false},
                     Case{"AllUsersAndAUser",
                          {L"--start-at-logon", L"off", L"--all-users", L"--user", L"S-1-5-21-1-2-3-1001"}, Action::Bad,
                          false}),
@@ -73,6 +79,17 @@ TEST(CommandLine, AllUsersOnlyWhenAsked) {
     const std::vector<std::wstring> one{L"--start-at-logon", L"off"};
     EXPECT_TRUE(CommandLine::Parse(all).allUsers);
     EXPECT_FALSE(CommandLine::Parse(one).allUsers);
+}
+
+TEST(CommandLine, KeepsTheShortcutInItsPrintedFormAndSaysWhyOneIsBad) {
+    const std::vector<std::wstring> chosen{L"--shortcut", L"space + WIN"};
+    EXPECT_EQ(CommandLine::Parse(chosen).action, Action::Bad) << "the key comes last";
+    const std::vector<std::wstring> ordered{L"--shortcut", L"alt+ctrl+k"};
+    EXPECT_EQ(CommandLine::Parse(ordered).shortcut, L"Ctrl+Alt+K");
+    const std::vector<std::wstring> back{L"--shortcut", L"default"};
+    EXPECT_EQ(CommandLine::Parse(back).shortcut, L"");
+    const std::vector<std::wstring> bad{L"--shortcut", L"Win+L"};
+    EXPECT_NE(CommandLine::Parse(bad).error.find(L"handled by Windows"), std::wstring::npos);
 }
 
 TEST(CommandLine, KeepsTheUser) {

@@ -91,4 +91,18 @@ TEST(Shortcut, DescribesWindowsInFullAndMasksOnlyWindowsAndAlt) {
     EXPECT_FALSE(std::get<Shortcut>(ParseShortcut(L"Ctrl+Shift+K")).MasksRelease());
 }
 
+TEST(Shortcut, AStoredValueMeansItsShortcutAndAnythingElseWindowsS) {
+    const StoredShortcut missing = ShortcutFromStored(std::nullopt);
+    EXPECT_EQ(missing.shortcut, DefaultShortcut);
+    EXPECT_TRUE(missing.understood);
+    const StoredShortcut chosen = ShortcutFromStored(L"Win+R");
+    EXPECT_EQ(PrintShortcut(chosen.shortcut), L"Win+R");
+    EXPECT_TRUE(chosen.understood);
+    for (const wchar_t* bad : {L"Win+Nonsense", L"", L"S", L"Win+L"}) {
+        const StoredShortcut stored = ShortcutFromStored(std::wstring(bad));
+        EXPECT_EQ(stored.shortcut, DefaultShortcut);
+        EXPECT_FALSE(stored.understood);
+    }
+}
+
 } // namespace

@@ -60,15 +60,32 @@ TEST(MainWindow, IsAHiddenTopLevelWindowCaptionedVantleWithoutTaskbarButton) {
     EXPECT_TRUE(form.Tray.Visible());
 }
 
-TEST(MainWindow, MenuHoldsSupportVisitWebsiteStartAtLogonSeparatorExit) {
+TEST(MainWindow, MenuHoldsSupportVisitWebsiteStartAtLogonShortcutPauseSeparatorExit) {
     TMainForm form;
     HMENU menu = form.PopupMenu1.Handle();
-    ASSERT_EQ(GetMenuItemCount(menu), 5);
+    ASSERT_EQ(GetMenuItemCount(menu), 7);
     EXPECT_EQ(MenuCaption(menu, 0), L"Support");
     EXPECT_EQ(MenuCaption(menu, 1), L"Visit website");
     EXPECT_EQ(MenuCaption(menu, 2), L"Start at logon");
-    EXPECT_TRUE(GetMenuState(menu, 3, MF_BYPOSITION) & MF_SEPARATOR);
-    EXPECT_EQ(MenuCaption(menu, 4), L"Exit");
+    EXPECT_EQ(MenuCaption(menu, 3), L"Shortcut");
+    EXPECT_EQ(MenuCaption(menu, 4), L"Pause");
+    EXPECT_TRUE(GetMenuState(menu, 5, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(MenuCaption(menu, 6), L"Exit");
+    HMENU shortcuts = GetSubMenu(menu, 3);
+    ASSERT_NE(shortcuts, nullptr);
+    ASSERT_EQ(GetMenuItemCount(shortcuts), 5) << "a shortcut of its own only when one is set";
+    const wchar_t* expected[] = {L"Windows+S", L"Windows+Space", L"Windows+R", L"Windows+Q", L"Alt+Space"};
+    for (UINT i = 0; i < 5; ++i)
+        EXPECT_EQ(MenuCaption(shortcuts, i), expected[i]);
+}
+
+TEST(MainWindow, TheShortcutMenuChecksTheShortcutInForceAndListsOneOfItsOwn) {
+    TMainForm form;
+    form.PopupMenu1.OnPopup();
+    EXPECT_TRUE(form.ShortcutWinS.Checked) << "Windows+S by default";
+    EXPECT_TRUE(form.ShortcutWinS.Radio);
+    EXPECT_FALSE(form.ShortcutOther.Visible);
+    EXPECT_FALSE(form.Pause1.Checked) << "a new start is never paused";
 }
 
 TEST(MainWindow, StartAtLogonChangesOffTheMainThreadWithTheItemGreyedMeanwhile) {

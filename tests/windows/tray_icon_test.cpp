@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -17,6 +18,8 @@ struct Call {
     DWORD message;
     UINT flags;
     ULONGLONG at;
+    std::wstring infoTitle;
+    std::wstring info;
 };
 
 // The stand-in shell: refuses the first `refusals` adds and changes, then takes them.
@@ -26,7 +29,7 @@ struct FakeShell {
     static inline bool refuseAdds = false; // every add, as for an icon the shell already holds
 
     static BOOL Notify(DWORD message, NOTIFYICONDATAW* data) {
-        calls.push_back({message, data->uFlags, GetTickCount64()});
+        calls.push_back({message, data->uFlags, GetTickCount64(), data->szInfoTitle, data->szInfo});
         if (message == NIM_DELETE)
             return TRUE;
         if (refusals > 0) {
@@ -102,6 +105,25 @@ TEST(TrayIconRetry, HidingStopsTheRetries) {
         EXPECT_TRUE(FakeShell::calls.empty());
     }
     EXPECT_EQ(FakeShell::Count(NIM_DELETE), 0u) << "nothing to remove from a shell that never had it";
+}
+
+TEST(TrayIconBalloon, TitleAndTextAreKeptAndShowingThemIsTheOneCall) {
+    FakeShell::Reset(0);
+    TrayIcon tray(&FakeShell::Notify);
+    tray.SetVisible(true);
+    for (int balloon = 0; balloon < 2; ++balloon) {
+        FakeShell::calls.clear();
+        tray.SetBalloonTitle(L"Starting Command Palette...");
+        tray.SetBalloonHint(L"We could not find Command Palette running. We're attempting to start it now.");
+        EXPECT_TRUE(FakeShell::calls.empty()) << "setting them sends nothing";
+        tray.ShowBalloonHint();
+        ASSERT_EQ(FakeShell::calls.size(), 1u) << "balloon " << balloon;
+        const Call& shown = FakeShell::calls[0];
+        EXPECT_EQ(shown.message, static_cast<DWORD>(NIM_MODIFY));
+        EXPECT_TRUE(shown.flags & NIF_INFO);
+        EXPECT_EQ(shown.infoTitle, L"Starting Command Palette...");
+        EXPECT_EQ(shown.info, L"We could not find Command Palette running. We're attempting to start it now.");
+    }
 }
 
 TEST(TrayIconWindow, IgnoresACloseRequestFromOutside) {

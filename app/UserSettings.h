@@ -1,0 +1,27 @@
+#pragma once
+// The user's settings, in HKCU\Software\Tarn\Vantle: the one place that reads, writes and
+// watches them. Today that is the shortcut (value "Shortcut", its printed form).
+#include "Shortcut.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace UserSettings {
+
+// The stored text, when there is one.
+std::optional<std::wstring> StoredShortcutText();
+// The shortcut the stored value means (see MainUI::ShortcutFromStored).
+MainUI::StoredShortcut ReadShortcut();
+
+// Stores the shortcut, or removes the value so Windows+S applies. Win32 error codes.
+LSTATUS WriteShortcut(const MainUI::Shortcut& shortcut);
+LSTATUS RemoveShortcut();
+
+// Watches the settings on a thread of its own and posts message to window after each
+// change, whoever made it. Stopping waits a bounded time.
+void Watch(HWND window, UINT message);
+void StopWatching();
+
+} // namespace UserSettings

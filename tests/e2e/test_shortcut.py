@@ -1,0 +1,147 @@
+"""The shortcut the user chooses: from the command line, the menu or the registry, read
+again by a running Vantle within a second, kept across a restart; Pause; and the one
+balloon call each start of the palette makes, seen through a stand-in tray."""
+import unittest
+
+from harness import (VANTLE, VantleTestCase, clicks, holds_for, register_url_handler, wait_for, wine, xdotool)
+
+KEY = r"HKCU\Software\Tarn\Vantle"
+VK_R, VK_S, VK_SPACE = 0x52, 0x53, 0x20
+NIM_MODIFY, NIF_INFO = 1, 0x10
+COMMAND_TIMEOUT = 30
+
+
+def stored_shortcut():
+    result = wine("reg", "query", KEY, "/v", "Shortcut", check=False)
+    lines = [line.split() for line in result.stdout.splitlines() if "Shortcut" in line]
+    return lines[0][-1] if result.returncode == 0 and lines else None
+
+
+def store(value):
+    wine("reg", "add", KEY, "/v", "Shortcut", "/t", "REG_SZ", "/d", value, "/f")
+
+
+def vantle_command(*args):
+    return wine(VANTLE, *args, "--quiet", check=False, timeout=COMMAND_TIMEOUT).returncode
+
+
+class ShortcutTestCase(VantleTestCase):
+    def tearDown(self):
+        super().tearDown()
+        wine("reg", "delete", KEY, "/v", "Shortcut", "/f", check=False)
+
+    def chord(self, key):
+        xdotool("keydown", "super", "keydown", key, "keyup", key, "keyup", "super")
+
+    def assert_shortcut_works(self, key, palette, probe, vk):
+        """key with Windows gives one more click pair, and the probe sees no key-down of it."""
+        self.bring_forward(probe)
+        before, typed = len(clicks(palette)), probe.log.count(f"down {vk}")
+        self.chord(key)
+        wait_for(lambda: len(clicks(palette)) == before + 2, 5, f"Windows+{key} at the palette")
+        self.assertTrue(holds_for(lambda: len(clicks(palette)) == before + 2, 0.5), "one activation")
+        self.assertEqual(probe.log.count(f"down {vk}"), typed, f"the {key} reached the probe")
+
+    def assert_passes(self, key, probe, vk):
+        """key with Windows reaches the probe as the key itself."""
+        self.bring_forward(probe)
+        before = probe.log.count(f"down {vk}")
+        self.chord(key)
+        wait_for(lambda: probe.log.count(f"down {vk}") > before, 5, f"the {key} of Windows+{key} at the probe")
+
+
+class ChosenShortcut(ShortcutTestCase):
+    def test_the_command_line_changes_the_running_shortcut_a_restart_keeps_it_and_default_brings_back_windows_s(self):
+        process = self.start_vantle()
+        palette = self.fixture("palette")
+        probe = self.probe()
+        self.assertEqual(vantle_command("--shortcut", "win+r"), 0)
+        self.assertEqual(stored_shortcut(), "Win+R", "stored in its printed form")
+        # The running Vantle watches its settings: within a second, by the bound below.
+        wait_for(lambda: self.try_chord("r", palette, probe), 5, "Windows+R to bring up the palette")
+        self.assert_shortcut_works("r", palette, probe, VK_R)
+        self.assert_passes("s", probe, VK_S)
+
+        with self.ends_within(process, 0, 2):
+            self.choose_menu_item("Exit")
+        self.start_vantle()
+        self.assert_shortcut_works("r", palette, probe, VK_R)
+
+        self.assertEqual(vantle_command("--shortcut", "default"), 0)
+        self.assertIsNone(stored_shortcut())
+        wait_for(lambda: self.try_chord("s", palette, probe), 5, "Windows+S back")
+        self.assert_passes("r", probe, VK_R)
+
+    def try_chord(self, key, palette, probe):
+        """Whether key with Windows brings up the palette now."""
+        self.bring_forward(probe)
+        before = len(clicks(palette))
+        self.chord(key)
+        try:
+            wait_for(lambda: len(clicks(palette)) > before, 0.5, "a click pair")
+            return True
+        except AssertionError:
+            return False
+
+    def test_a_bad_value_exits_2_and_changes_nothing(self):
+        store("Win+Q")
+        for value in ("Win+Nonsense", "R", "Win+L", "Ctrl+Alt"):
+            with self.subTest(value=value):
+                self.assertEqual(vantle_command("--shortcut", value), 2)
+                self.assertEqual(stored_shortcut(), "Win+Q")
+
+    def test_a_stored_value_that_does_not_read_means_windows_s(self):
+        store("Win+Nonsense")
+        self.start_vantle()
+        palette = self.fixture("palette")
+        probe = self.probe()
+        self.assert_shortcut_works("s", palette, probe, VK_S)
+        self.assertEqual(stored_shortcut(), "Win+Nonsense", "left as it is")
+
+    def test_the_menu_chooses_the_shortcut_and_pause_passes_every_key(self):
+        self.start_vantle()
+        palette = self.fixture("palette")
+        probe = self.probe()
+        self.choose_menu_item("Shortcut", then="Windows+Space")
+        wait_for(lambda: stored_shortcut() == "Win+Space", 5, "the choice stored")
+        self.assert_shortcut_works("space", palette, probe, VK_SPACE)
+        self.choose_menu_item("Pause")
+        self.assert_passes("space", probe, VK_SPACE)
+        self.choose_menu_item("Pause")
+        self.assert_shortcut_works("space", palette, probe, VK_SPACE)
+
+
+class OneBalloon(ShortcutTestCase):
+    def balloon_calls(self, tray):
+        return [line for line in tray.log.lines()
+                if line.startswith(f"nim {NIM_MODIFY} ") and int(line.split()[3], 16) & NIF_INFO]
+
+    def test_each_start_of_the_palette_makes_one_balloon_call_with_its_text(self):
+        register_url_handler("x-cmdpal")
+        # The stand-in takes every call of Shell_NotifyIconW and records it.
+        tray = self.fixture("tray_refuser", "--record")
+        self.start_vantle(wait_icon=False)
+        wait_for(lambda: [l for l in tray.log.lines() if l.startswith("nim 0 ")], 20, "the icon added")
+        probe = self.probe()
+        for start in (1, 2):
+            self.chord("s")  # no palette runs: Vantle asks the shell to start it and says so
+            wait_for(lambda: len(self.balloon_calls(tray)) == start, 10, f"the balloon of start {start}")
+            self.assertTrue(holds_for(lambda: len(self.balloon_calls(tray)) == start, 1.0), "one call")
+            fields = self.balloon_calls(tray)[-1].split()
+            self.assertGreater(int(fields[5]), 0, "with the title")
+            self.assertGreater(int(fields[7]), 0, "with the text")
+            self.bring_forward(probe)
+
+    def test_a_stored_value_that_does_not_read_is_said_once(self):
+        tray = self.fixture("tray_refuser", "--record")
+        store("Win+Nonsense")
+        self.start_vantle(wait_icon=False)
+        wait_for(lambda: len(self.balloon_calls(tray)) == 1, 20, "the word that it was not understood")
+        store("Win+Nonsense")  # the same value again: nothing new to say
+        store("Win+AlsoNonsense")
+        wait_for(lambda: len(self.balloon_calls(tray)) == 2, 5, "a word for the new value")
+        self.assertTrue(holds_for(lambda: len(self.balloon_calls(tray)) == 2, 1.0))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
