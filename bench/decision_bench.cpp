@@ -9,20 +9,27 @@ using namespace MainUI;
 namespace {
 
 bool WinHeld(std::uint32_t vk) { return vk == Keys::LeftWin; }
+bool AltHeld(std::uint32_t vk) { return vk == Keys::Alt; }
 bool NothingHeld(std::uint32_t) { return false; }
 
-HookDecision PassEverythingOn(const HookEvent&, ChordState state, bool, KeyHeldQuery) { return {.state = state}; }
+constexpr Shortcut AltSpace{.modifiers = Modifier::Alt, .key = 0x20};
 
-using Decision = HookDecision (*)(const HookEvent&, ChordState, bool, KeyHeldQuery);
+HookDecision PassEverythingOn(const HookEvent&, ChordState state, bool, KeyHeldQuery, const Shortcut&) {
+    return {.state = state};
+}
+
+using Decision = HookDecision (*)(const HookEvent&, ChordState, bool, KeyHeldQuery, const Shortcut&);
 
 // Both sides are called through a pointer the compiler cannot see through, as the hook is.
 template <Decision Decide>
-void Run(benchmark::State& state, HookEvent event, ChordState chord, KeyHeldQuery held) {
+void Run(benchmark::State& state, HookEvent event, ChordState chord, KeyHeldQuery held,
+         Shortcut shortcut = DefaultShortcut) {
     Decision decide = Decide;
     benchmark::DoNotOptimize(decide);
     for (auto _ : state) {
         benchmark::DoNotOptimize(event);
-        HookDecision d = decide(event, chord, true, held);
+        benchmark::DoNotOptimize(shortcut);
+        HookDecision d = decide(event, chord, true, held, shortcut);
         benchmark::DoNotOptimize(d);
     }
 }
@@ -39,6 +46,13 @@ void OrdinaryKeyUp(benchmark::State& state) {
 void Chord(benchmark::State& state) {
     Run<DecideKeyEvent>(state, {Keys::HcAction, Keys::KeyDownMessage, Keys::S}, {}, &WinHeld);
 }
+// The same with Alt+Space chosen.
+void OrdinaryKeyDownAltSpace(benchmark::State& state) {
+    Run<DecideKeyEvent>(state, {Keys::HcAction, Keys::KeyDownMessage, 0x41}, {}, &NothingHeld, AltSpace);
+}
+void ChordAltSpace(benchmark::State& state) {
+    Run<DecideKeyEvent>(state, {Keys::HcAction, Keys::SysKeyDownMessage, 0x20}, {}, &AltHeld, AltSpace);
+}
 
 } // namespace
 
@@ -46,4 +60,6 @@ BENCHMARK(Floor);
 BENCHMARK(OrdinaryKeyDown);
 BENCHMARK(OrdinaryKeyUp);
 BENCHMARK(Chord);
+BENCHMARK(OrdinaryKeyDownAltSpace);
+BENCHMARK(ChordAltSpace);
 BENCHMARK_MAIN();

@@ -118,7 +118,9 @@ def decision_cost():
                if b.get("aggregate_name") == "median"}
     floor = medians["Floor"]
     rows = []
-    for name, label in (("OrdinaryKeyDown", "ordinary key-down"), ("OrdinaryKeyUp", "key-up"), ("Chord", "chord")):
+    for name, label in (("OrdinaryKeyDown", "ordinary key-down"), ("OrdinaryKeyUp", "key-up"), ("Chord", "chord"),
+                        ("OrdinaryKeyDownAltSpace", "ordinary key-down, Alt+Space chosen"),
+                        ("ChordAltSpace", "chord, Alt+Space chosen")):
         rows.append((f"Decision, {label} (ns)", medians[name], floor, "at most 2x"))
     return rows
 
