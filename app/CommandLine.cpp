@@ -51,6 +51,10 @@ Request Parse(std::span<const std::wstring> arguments) {
         if (Is(argument, L"--user")) {
             if (i + 1 >= arguments.size() || !IsSidText(arguments[i + 1]))
                 return Bad(L"--user needs a SID, such as S-1-5-21-1-2-3-1001.", quiet);
+            // SYSTEM, LOCAL SERVICE and NETWORK SERVICE never log on to a desktop: an
+            // installer deploying as SYSTEM names no user.
+            if (const std::wstring& sid = arguments[i + 1]; sid == L"S-1-5-18" || sid == L"S-1-5-19" || sid == L"S-1-5-20")
+                return Bad(L"--user " + sid + L" is a service account, which never logs on to a desktop.", quiet);
             if (!request.user.empty())
                 return Bad(L"Give --user once.", quiet);
             request.user = arguments[++i];
@@ -65,6 +69,8 @@ Request Parse(std::span<const std::wstring> arguments) {
             action = Action::Help;
         } else if (Is(argument, L"--exit")) {
             action = Action::ExitRunning;
+        } else if (Is(argument, L"--start-from-logon-task")) {
+            action = Action::StartFromLogonTask;
         } else if (Is(argument, L"--shortcut")) {
             if (i + 1 >= arguments.size())
                 return Bad(L"--shortcut needs keys, such as Win+R, or default.", quiet);
@@ -90,12 +96,15 @@ Request Parse(std::span<const std::wstring> arguments) {
             return Bad(L"Unknown argument \"" + argument + L"\".", quiet);
         }
         if (actionGiven)
-            return Bad(L"Give one of --start-at-logon, --shortcut, --exit and --help, not several.", quiet);
+            return Bad(L"Give one of --start-at-logon, --start-from-logon-task, --shortcut, --exit and --help, not "
+                       L"several.",
+                       quiet);
         actionGiven = true;
         request.action = action;
     }
-    if (!request.user.empty() && request.action != Action::StartAtLogonOn && request.action != Action::StartAtLogonOff)
-        return Bad(L"--user goes with --start-at-logon only.", quiet);
+    if (!request.user.empty() && request.action != Action::StartAtLogonOn &&
+        request.action != Action::StartAtLogonOff && request.action != Action::StartFromLogonTask)
+        return Bad(L"--user goes with --start-at-logon and --start-from-logon-task only.", quiet);
     if (request.allUsers && request.action != Action::StartAtLogonOff)
         return Bad(L"--all-users goes with --start-at-logon off only.", quiet);
     if (request.allUsers && !request.user.empty())

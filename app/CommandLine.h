@@ -7,7 +7,7 @@
 
 namespace CommandLine {
 
-enum class Action { Run, Help, StartAtLogonOn, StartAtLogonOff, ExitRunning, SetShortcut, Bad };
+enum class Action { Run, Help, StartAtLogonOn, StartAtLogonOff, StartFromLogonTask, ExitRunning, SetShortcut, Bad };
 
 struct Request {
     Action action = Action::Run;
@@ -25,7 +25,8 @@ inline constexpr int BadArgument = 2;
 
 inline constexpr std::wstring_view Usage =
     L"Usage: Vantle.exe [--start-at-logon on|off [--user SID] | --start-at-logon off --all-users |\n"
-    L"                   --shortcut KEYS|default | --exit | --help] [--quiet]\n"
+    L"                   --start-from-logon-task [--user SID] | --shortcut KEYS|default |\n"
+    L"                   --exit | --help] [--quiet]\n"
     L"\n"
     L"Without arguments, Vantle runs in the notification area.\n"
     L"\n"
@@ -35,6 +36,8 @@ inline constexpr std::wstring_view Usage =
     L"                        running as SYSTEM names the installing user)\n"
     L"  --all-users           with --start-at-logon off: for every user (an\n"
     L"                        uninstaller)\n"
+    L"  --start-from-logon-task  start Vantle now through the logon task, when it\n"
+    L"                        starts this file (an installer, after installing)\n"
     L"  --shortcut KEYS       bring up the palette with KEYS, such as Win+R or\n"
     L"                        Alt+Space, instead of Windows+S\n"
     L"  --shortcut default    bring it up with Windows+S again\n"

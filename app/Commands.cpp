@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "ExitSignal.h"
 #include "StartAtLogon.h"
 #include "UserSettings.h"
 
@@ -31,10 +32,22 @@ void Tell(const CommandLine::Request& request, const std::wstring& text, UINT ic
         MessageBoxW(nullptr, text.c_str(), Title, MB_OK | icon | MB_SETFOREGROUND);
 }
 
-// The main windows of other processes that run this executable, with those processes.
-std::vector<std::pair<HWND, ProcessHandle>> RunningInstances() {
-    auto others = Tarn::Windows::Processes::OthersRunning(Tarn::System::ExecutablePath(), SYNCHRONIZE);
-    std::vector<std::pair<HWND, ProcessHandle>> found;
+// A Vantle that runs from this executable in the tray: its process, and its main window
+// when this session can see it.
+struct RunningInstance {
+    DWORD id = 0;
+    ProcessHandle process;
+    HWND window = nullptr;
+};
+
+// The Vantles in the tray that run this executable, found by their processes: an
+// installer running as SYSTEM sees none of their windows. The one-job forms running at
+// the same moment have no main window and are left alone.
+std::vector<RunningInstance> RunningInstances() {
+    std::vector<RunningInstance> found;
+    for (auto& other : Tarn::Windows::Processes::OthersRunning(Tarn::System::ExecutablePath(),
+                                                               SYNCHRONIZE | PROCESS_TERMINATE))
+        found.push_back({other.id, std::move(other.handle), nullptr});
     Tarn::Windows::EnumerateWindows(std::make_shared<const std::function<void(HWND, bool&)>>([&](HWND window,
                                                                                                  bool&) {
         wchar_t className[32]{};
@@ -43,17 +56,18 @@ std::vector<std::pair<HWND, ProcessHandle>> RunningInstances() {
             return;
         DWORD processId = 0;
         GetWindowThreadProcessId(window, &processId);
-        const auto other =
-            std::ranges::find(others, processId, &Tarn::Windows::Processes::RunningProcess::id);
-        if (other != others.end() && other->handle)
-            found.emplace_back(window, std::move(other->handle));
+        const auto instance = std::ranges::find(found, processId, &RunningInstance::id);
+        if (instance != found.end())
+            instance->window = window;
     }));
     return found;
 }
 
 int SetStartAtLogon(const CommandLine::Request& request) {
     const Tarn::ComApartment com;
-    const StartAtLogon::Outcome outcome = request.action == CommandLine::Action::StartAtLogonOn
+    const StartAtLogon::Outcome outcome = request.action == CommandLine::Action::StartFromLogonTask
+                                              ? StartAtLogon::StartNow(request.user)
+                                          : request.action == CommandLine::Action::StartAtLogonOn
                                               ? StartAtLogon::TurnOn(request.user)
                                           : request.allUsers ? StartAtLogon::TurnOffForAllUsers()
                                                              : StartAtLogon::TurnOff(request.user);
@@ -79,9 +93,18 @@ int SetShortcut(const CommandLine::Request& request) {
 
 bool EndRunningInstance() {
     bool allEnded = true;
-    for (auto& [window, process] : RunningInstances()) {
-        PostMessageW(window, WM_CLOSE, 0, 0);
-        allEnded = WaitForSingleObject(process.get(), EndMilliseconds) == WAIT_OBJECT_0 && allEnded;
+    for (RunningInstance& instance : RunningInstances()) {
+        // Its event reaches it from any session; its window only from this one.
+        const bool signalled = ExitSignal::Signal(instance.id);
+        if (!signalled && !instance.window)
+            continue; // not a Vantle in the tray: a one-job form, or not this program at all
+        if (!signalled)
+            PostMessageW(instance.window, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(instance.process.get(), EndMilliseconds) == WAIT_OBJECT_0)
+            continue;
+        // It did not end in time: an installer must not leave the old hook running.
+        TerminateProcess(instance.process.get(), 1);
+        allEnded = WaitForSingleObject(instance.process.get(), EndMilliseconds) == WAIT_OBJECT_0 && allEnded;
     }
     return allEnded;
 }
@@ -93,6 +116,7 @@ int Carry(const CommandLine::Request& request) {
         return CommandLine::Done;
     case CommandLine::Action::StartAtLogonOn:
     case CommandLine::Action::StartAtLogonOff:
+    case CommandLine::Action::StartFromLogonTask:
         return SetStartAtLogon(request);
     case CommandLine::Action::SetShortcut:
         return SetShortcut(request);

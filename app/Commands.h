@@ -8,8 +8,9 @@ namespace Commands {
 // Carries out request, which is not Run; returns the process's exit code.
 int Carry(const CommandLine::Request& request);
 
-// Asks the Vantle that runs from this executable, when one does, to end through its main
-// window, as Exit does, and waits a bounded time for it to go. False when it stayed.
+// Asks each Vantle that runs from this executable to end as Exit does, through its exit
+// event (or its main window, within the session), waits up to 10 s for each, and then
+// ends one that stayed. False when one could not be ended.
 bool EndRunningInstance();
 
 } // namespace Commands

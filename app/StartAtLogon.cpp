@@ -132,6 +132,22 @@ Outcome TurnOff(const std::wstring& forUser) {
     return {.done = true, .message = L"Vantle will no longer start when you log on."};
 }
 
+Outcome StartNow(const std::wstring& forUser) {
+    const std::wstring user = UserOrCurrent(forUser);
+    if (user.empty())
+        return {.done = false, .message = L"Vantle could not tell which user is logged on."};
+    const std::wstring name = TaskNameOf(user);
+    const auto task = LogonTask::ReadTask(LogonTask::TaskFolder, name);
+    if (FAILED(task.status))
+        return AskingFailed(task.status);
+    if (OwnershipOf(task.xml, user) != LogonTask::Ownership::ThisProgram)
+        return {.done = true, .message = L"No logon task starts this copy of Vantle; nothing was started."};
+    if (const HRESULT status = LogonTask::RunTask(LogonTask::TaskFolder, name); FAILED(status))
+        return {.done = false,
+                .message = L"The Task Scheduler refused to start Vantle: " + LogonTask::DescribeError(status)};
+    return {.done = true, .message = L"Vantle was started."};
+}
+
 Outcome TurnOffForAllUsers() {
     std::vector<LogonTask::NamedTask> tasks;
     if (const HRESULT status = LogonTask::ListTasks(LogonTask::TaskFolder, tasks); FAILED(status))

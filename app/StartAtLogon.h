@@ -29,6 +29,11 @@ Outcome TurnOn(const std::wstring& user = {});
 // alone.
 Outcome TurnOff(const std::wstring& user = {});
 
+// For an installer running as SYSTEM: starts Vantle now in the user's session, elevated
+// and without a prompt, by running the user's logon task, and only when that task starts
+// this executable.
+Outcome StartNow(const std::wstring& user = {});
+
 // For an uninstaller: removes every task of the folder that starts this executable, then
 // the folder when it is empty.
 Outcome TurnOffForAllUsers();

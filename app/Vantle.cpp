@@ -2,6 +2,7 @@
 // The start-up and shutdown order of the whole program stands here, top to bottom.
 #include "CommandLine.h"
 #include "Commands.h"
+#include "ExitSignal.h"
 #include "MainUI.h"
 
 #include "Tarn.Handles.h"
@@ -62,6 +63,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Application.MainFormOnTaskbar = true;
     Application.ShowMainForm = false;
     Application.CreateForm(MainUI::MainForm); // adds the tray icon
+    // An installer running as SYSTEM ends Vantle through this event, and the Restart
+    // Manager brings back what it closed for an update.
+    ExitSignal::Listen(MainUI::MainForm->Handle());
+    Tarn::System::InitializeModule(nullptr, ExitSignal::StopListening);
+    RegisterApplicationRestart(nullptr, RESTART_NO_CRASH | RESTART_NO_HANG);
     Application.Run();
 
     Tarn::System::FinalizeModules(); // the main form first, then the modules in reverse

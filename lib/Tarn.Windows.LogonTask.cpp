@@ -91,6 +91,18 @@ HRESULT DeleteTask(const wchar_t* folderPath, const std::wstring& name) {
     return IsMissing(status) ? S_OK : status;
 }
 
+HRESULT RunTask(const wchar_t* folderPath, const std::wstring& name) {
+    ComPtr<ITaskFolder> folder;
+    if (const HRESULT status = OpenFolder(folderPath, folder); FAILED(status))
+        return status;
+    const UniqueBstr taskName(SysAllocString(name.c_str()));
+    ComPtr<IRegisteredTask> task;
+    if (const HRESULT status = folder->GetTask(taskName.get(), task.put()); FAILED(status))
+        return status;
+    ComPtr<IRunningTask> running;
+    return task->Run(Variant::Empty(), running.put());
+}
+
 HRESULT ListTasks(const wchar_t* folderPath, std::vector<NamedTask>& tasks) {
     tasks.clear();
     ComPtr<ITaskFolder> folder;

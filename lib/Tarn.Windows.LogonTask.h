@@ -29,6 +29,9 @@ struct NamedTask {
     std::wstring name;
     std::wstring xml;
 };
+// Starts a registered task now, as its trigger would.
+HRESULT RunTask(const wchar_t* folder, const std::wstring& name);
+
 // The tasks of a folder, hidden ones included; none, and S_OK, when there is no folder.
 // Wine does not list a folder's tasks (E_NOTIMPL).
 HRESULT ListTasks(const wchar_t* folder, std::vector<NamedTask>& tasks);

@@ -68,10 +68,36 @@ def settings():
 
 def project_version():
     """The version CMakeLists.txt gives the project, the one place it is kept."""
-    match = re.search(r"project\(Vantle VERSION ([0-9]+(\.[0-9]+){1,3})", (ROOT / "CMakeLists.txt").read_text())
+    match = re.search(r"project\(Vantle VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text())
     if not match:
         raise SettingError("CMakeLists.txt holds no project version")
     return match.group(1)
+
+
+# Windows Installer compares only the first three fields of a product's version, each up
+# to these limits: a fourth field would make two packages that neither sees as older.
+VERSION_LIMITS = (255, 255, 65535)
+
+
+def check_version(version):
+    fields = version.split(".")
+    if len(fields) != 3 or not all(re.fullmatch(r"[0-9]+", f) for f in fields):
+        raise SettingError(f"a version is three numbers with dots, such as 1.0.0 (got \"{version}\"): "
+                           "Windows Installer ignores a fourth")
+    for name, value, limit in zip(("major", "minor", "build"), map(int, fields), VERSION_LIMITS):
+        if value > limit:
+            raise SettingError(f"the {name} number of a version is at most {limit} (got \"{version}\")")
+    return version
+
+
+def file_version(exe):
+    """The file version in the fixed part of the executable's version resource."""
+    data = Path(exe).read_bytes()
+    at = data.find((0xFEEF04BD).to_bytes(4, "little"))
+    if at < 0:
+        raise SystemExit(f"dist: {exe} has no version resource")
+    ms, ls = int.from_bytes(data[at + 8:at + 12], "little"), int.from_bytes(data[at + 12:at + 16], "little")
+    return f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
 
 
 def source_date():
@@ -116,14 +142,30 @@ def product_codes(version):
     return str(product).upper(), str(package).upper()
 
 
+def build_urls():
+    """The home and support pages the release build was configured with."""
+    settings = ROOT / "build" / "windows" / "generated" / "VantleSettings.h"
+    text = settings.read_text() if settings.is_file() else ""
+    found = dict(re.findall(r'(HomeUrl|SupportUrl)\[\] = L"([^"]+)"', text))
+    return (found.get("HomeUrl", "https://www.tarn.example/"),
+            found.get("SupportUrl", "https://support.tarn.example/support/"))
+
+
 def build_msi(exe, version, out, date):
     product, package = product_codes(version)
     msi = out / f"Vantle-{version}-x64.msi"
     # wixl takes the files it packs by paths relative to where it runs.
     shutil.copy(ROOT / "res" / "Vantle.ico", exe.parent / "Vantle.ico")
+    home, support = build_urls()
     run("wixl", "-a", "x64", "-o", msi.resolve(), "-D", f"Version={version}", "-D", f"ProductCode={product}",
         "-D", f"PackageCode={package}", "-D", f"UpgradeCode={UPGRADE_CODE.upper()}", "-D", f"Exe={exe.name}",
-        "-D", "Icon=Vantle.ico", ROOT / "dist" / "Vantle.wxs", cwd=exe.parent)
+        "-D", "Icon=Vantle.ico", "-D", f"HomeUrl={home}", "-D", f"SupportUrl={support}",
+        ROOT / "dist" / "Vantle.wxs", cwd=exe.parent)
+    # wixl writes no version for a file and hashes it as if it had none. A versioned file
+    # carries its version and no hash, or a repair never replaces it and the file
+    # versioning rules treat it as unversioned.
+    run("msibuild", msi, "-q", f"UPDATE `File` SET `Version` = '{file_version(exe)}' WHERE `File` = 'VantleExe'")
+    run("msibuild", msi, "-q", "DELETE FROM `MsiFileHash` WHERE `File_` = 'VantleExe'")
     # wixl cannot mark a property secure; only secure properties reach the deferred
     # actions from the command line of a per-machine install.
     secure = secure_properties(msi) | {"START_AT_LOGON", "OLDERVERSIONFOUND"}
@@ -173,7 +215,10 @@ def winget_manifests(config, version, msi, product, out):
         f"{config['winget']}.yaml": schema.format("version") + head +
         "DefaultLocale: en-US\nManifestType: version\nManifestVersion: 1.6.0\n",
         f"{config['winget']}.installer.yaml": schema.format("installer") + head +
-        f"MinimumOSVersion: {MIN_OS}\nInstallerType: wix\nScope: machine\nUpgradeBehavior: install\n"
+        # "msi", not "wix": the file is not made by WiX's own tools, which "wix" tells the
+        # manifest tools. The install folder is fixed.
+        f"MinimumOSVersion: {MIN_OS}\nInstallerType: msi\nScope: machine\nUpgradeBehavior: install\n"
+        "UnsupportedArguments:\n- location\n"
         "Installers:\n- Architecture: x64\n"
         f"  InstallerUrl: {url}\n  InstallerSha256: {sha256(msi)}\n  ProductCode: '{{{product}}}'\n"
         "  AppsAndFeaturesEntries:\n"
@@ -184,8 +229,8 @@ def winget_manifests(config, version, msi, product, out):
         "PackageLocale: en-US\nPublisher: Tarn\nPackageName: Vantle\nLicense: MIT\n"
         "ShortDescription: Windows+S brings up the Command Palette.\n"
         "Description: Vantle takes the Windows+S shortcut away from the system search and uses it to bring up "
-        "the Command Palette. The installer sets it to start at logon; install with --override "
-        "\"/qn START_AT_LOGON=0\" to leave that out.\n"
+        "the Command Palette. The installer sets it to start at logon for the installing user; install "
+        "with --custom \"START_AT_LOGON=0\" to leave that out.\n"
         "ManifestType: defaultLocale\nManifestVersion: 1.6.0\n",
     }
     for name, text in files.items():
@@ -208,12 +253,14 @@ def scoop_manifest(config, version, archive, out):
         "shortcuts": [["Vantle.exe", "Vantle"]],
         "notes": ["Vantle asks for administrator rights and refuses to start at logon from a folder that "
                   "anyone but administrators can change, such as Scoop's. To start it at logon, copy it under "
-                  "C:\\Program Files and run: Vantle.exe --start-at-logon on"],
+                  "C:\\Program Files and run: Vantle.exe --start-at-logon on",
+                  "Before scoop uninstall or update, choose Exit in Vantle's tray menu, or the file stays in use."],
         "checkver": {"url": base.replace("{version}", "latest") + "SHA256SUMS",
                      "regex": "Vantle-([\\d.]+)-x64\\.zip"},
         "autoupdate": {"architecture": {"64bit": {
             "url": base.replace("{version}", "$version") + "Vantle-$version-x64.zip",
-            "hash": {"url": "$baseurl/SHA256SUMS", "regex": "^([a-fA-F0-9]{64})\\s+$basename$"}}}},
+            # Scoop matches the whole file at once, not line by line: no anchors.
+            "hash": {"url": "$baseurl/SHA256SUMS", "regex": "([a-fA-F0-9]{64})\\s+$basename"}}}},
     }
     path = folder / f"{config['scoop']}.json"
     path.write_text(json.dumps(manifest, indent=4) + "\n", newline="\n")
@@ -228,9 +275,7 @@ def main(argv):
     args = parser.parse_args(argv)
     try:
         config = settings()
-        version = args.version or project_version()
-        if not re.fullmatch(r"[0-9]+(\.[0-9]+){1,3}", version):
-            raise SettingError(f"a version is two to four numbers with dots (got \"{version}\")")
+        version = check_version(args.version or project_version())
     except SettingError as error:
         print(f"dist: {error}", file=sys.stderr)
         return 2
@@ -251,6 +296,10 @@ def main(argv):
         archive = build_zip(exe, version, out, date)
     sums = out / "SHA256SUMS"
     sums.write_text("".join(f"{sha256(f).lower()}  {f.name}\n" for f in (msi, archive)), newline="\n")
+    # Scoop's checkver reads the newest version from here: published at the release
+    # address with "latest" for the version, beside each release's own copy.
+    (out / "latest").mkdir()
+    shutil.copy(sums, out / "latest" / "SHA256SUMS")
     winget_manifests(config, version, msi, product, out)
     scoop_manifest(config, version, archive, out)
     print(f"dist: built {msi.name}, {archive.name}, SHA256SUMS and the manifests in {out}")

@@ -75,7 +75,7 @@ def winget_problems(folder, msi):
             if values.get(key) != [expected]:
                 problems.append(f"{kind}: {key} is {values.get(key)}, not {expected}")
     installer = manifests["installer"]
-    for key, pattern in (("InstallerType", "wix"), ("Scope", "machine"), ("Architecture", "x64"),
+    for key, pattern in (("InstallerType", "msi"), ("Scope", "machine"), ("Architecture", "x64"),
                          ("MinimumOSVersion", r"10\.0\.17763\.0"), ("InstallerUrl", r"https://[^ ]+/" + re.escape(msi.name)),
                          ("InstallerSha256", sha256(msi).upper())):
         if not installer.get(key) or not all(re.fullmatch(pattern, v) for v in installer[key]):
@@ -111,6 +111,16 @@ def scoop_problems(path, archive):
         problems.append("autoupdate does not read SHA256SUMS")
     if not manifest.get("checkver") or not manifest.get("notes"):
         problems.append("no checkver or notes")
+    # Scoop applies the hash's regex to the whole SHA256SUMS at once, not line by line,
+    # with $basename standing for the file's escaped name.
+    rule = manifest.get("autoupdate", {}).get("architecture", {}).get("64bit", {}).get("hash", {}).get("regex", "")
+    match = re.search(rule.replace("$basename", re.escape(archive.name)), (DIST / "SHA256SUMS").read_text())
+    if not match or match.group(1) != sha256(archive):
+        problems.append("the hash rule does not find the zip's hash in SHA256SUMS")
+    latest = DIST / "latest" / "SHA256SUMS"
+    found = re.search(manifest.get("checkver", {}).get("regex", "^$"), latest.read_text()) if latest.exists() else None
+    if not found or found.group(1) != VERSION:
+        problems.append("checkver finds no version in the SHA256SUMS published as latest")
     return problems
 
 
@@ -165,6 +175,59 @@ class ReleaseFiles(unittest.TestCase):
             self.assertEqual(build_dist(work).returncode, 0)
             self.assertEqual(sha256(Path(work) / self.archive.name), sha256(self.archive))
 
+    def table(self, name):
+        """The rows of one table of the built MSI, as msiinfo exports them."""
+        text = subprocess.run(["msiinfo", "export", str(self.msi), name], capture_output=True, text=True,
+                              check=True).stdout
+        return [line.split("\t") for line in text.splitlines()[3:]]
+
+    def test_the_msi_tables_keep_the_rules_of_windows_installer(self):
+        actions = {row[0]: row for row in self.table("CustomAction")}
+        sequence = {row[0]: row for row in self.table("InstallExecuteSequence")}
+        deferred, no_impersonation = 0x400, 0x800
+        for name in ("EndRunningVantle", "StartAtLogonOff", "StartAtLogonOn", "StartVantle"):
+            with self.subTest(action=name):
+                kind = int(actions[name][1])
+                self.assertTrue(kind & deferred, "deferred")
+                self.assertTrue(kind & no_impersonation, "run as SYSTEM, which can start an elevating program")
+        self.assertIn("--exit", actions["EndRunningVantle"][3])
+        self.assertIn("--all-users", actions["StartAtLogonOff"][3])
+        self.assertIn("NOT UPGRADINGPRODUCTCODE", sequence["StartAtLogonOff"][1], "only a real removal")
+        self.assertIn("NOT OLDERVERSIONFOUND", sequence["StartAtLogonOn"][1], "only a first install")
+        self.assertIn('UserSID<>"S-1-5-18"', sequence["StartAtLogonOn"][1], "never for SYSTEM")
+        self.assertIn('START_AT_LOGON=""', sequence["DefaultStartAtLogon"][1])
+        self.assertIn("--start-from-logon-task --user [UserSID]", actions["StartVantle"][3])
+        self.assertIn('NOT REMOVE~="ALL"', sequence["StartVantle"][1], "after install, upgrade and repair")
+        self.assertGreater(int(sequence["StartVantle"][2]), int(sequence["StartAtLogonOn"][2]), "once the task is there")
+        self.assertNotIn("START_AT_LOGON", [row[0] for row in self.table("Property")], "no default of its own")
+
+        upgrades = {row[-1]: row for row in self.table("Upgrade")}
+        self.assertIn("NEWERVERSIONFOUND", upgrades)
+        self.assertEqual(int(upgrades["NEWERVERSIONFOUND"][4]) & 2, 2, "detect only")
+        self.assertIn(["NOT NEWERVERSIONFOUND", "A newer version of Vantle is already installed."],
+                      self.table("LaunchCondition"))
+
+        exe = next(row for row in self.table("File") if row[0] == "VantleExe")
+        self.assertEqual(exe[4], file_version(BUILD / "Vantle.exe"), "the file's version, as its resource says")
+        self.assertEqual([row for row in self.table("MsiFileHash") if row[0] == "VantleExe"], [],
+                         "a versioned file carries no hash")
+
+        properties = dict(row[:2] for row in self.table("Property"))
+        self.assertEqual(properties.get("ARPURLINFOABOUT"), "https://www.tarn.example/")
+        self.assertEqual(properties.get("ARPHELPLINK"), "https://support.tarn.example/support/")
+        self.assertTrue(properties.get("ARPPRODUCTICON", "").endswith(".ico"), "Installed apps shows it by its name")
+        secure = set(properties["SecureCustomProperties"].split(";"))
+        for name in ("START_AT_LOGON", "OLDERVERSIONFOUND", "NEWERVERSIONFOUND"):
+            self.assertIn(name, secure, "a public property a deferred action's condition reads")
+
+    def test_versions_windows_installer_cannot_tell_apart_are_refused(self):
+        for version in ("1.0.0.1", "256.0.0", "1.256.0", "1.0.65536", "1.0", "1.x.0"):
+            with self.subTest(version=version), tempfile.TemporaryDirectory() as work:
+                result = build_dist(Path(work) / "out", "--version", version)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn("version", result.stderr)
+                self.assertFalse((Path(work) / "out").exists(), "nothing built")
+
     def test_bad_settings_are_refused_with_a_clear_error(self):
         for setting, value in (("VANTLE_RELEASE_URL", "http://downloads.tarn.example/{version}/"),
                                ("VANTLE_RELEASE_URL", "https://downloads.tarn.example/latest/"),
@@ -175,6 +238,14 @@ class ReleaseFiles(unittest.TestCase):
                 self.assertEqual(result.returncode, 2)
                 self.assertIn("VANTLE_", result.stderr)
                 self.assertFalse((Path(work) / "out").exists(), "nothing built")
+
+
+def file_version(exe):
+    """The file version in the fixed part of an executable's version resource."""
+    data = Path(exe).read_bytes()
+    at = data.find((0xFEEF04BD).to_bytes(4, "little"))
+    ms, ls = int.from_bytes(data[at + 8:at + 12], "little"), int.from_bytes(data[at + 12:at + 16], "little")
+    return f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
 
 
 def make_certificate(folder):
@@ -260,14 +331,31 @@ class Installer(unittest.TestCase):
         self.assertFalse(installed.exists())
         self.assertFalse(shortcuts())
         self.assertFalse(uninstall_entry(product2))
-        # The uninstaller's "--start-at-logon off" removes only a task that names this
-        # program; Wine stores the task without its command, so here the task stays.
+        # The uninstaller's "--start-at-logon off --all-users" removes only tasks that name
+        # this program, and Wine's scheduler neither lists a folder's tasks nor stores their
+        # command, so here the task stays.
         self.assertTrue(bool(logon_tasks()))
 
     def test_start_at_logon_0_registers_nothing(self):
         self.assertIn(msiexec("/i", wine_path(self.v1), "/qn", "START_AT_LOGON=0"), MSI_SUCCESS)
         self.assertTrue((PROGRAM_FILES / "Vantle.exe").exists())
         self.assertFalse(bool(logon_tasks()))
+
+    def test_an_upgrade_keeps_the_users_choice_of_no_logon_task(self):
+        self.assertIn(msiexec("/i", wine_path(self.v1), "/qn", "START_AT_LOGON=0"), MSI_SUCCESS)
+        self.assertFalse(bool(logon_tasks()))
+        # winget passes no custom arguments again on upgrade: the choice must not be undone.
+        self.assertIn(msiexec("/i", wine_path(self.v2), "/qn"), MSI_SUCCESS)
+        self.assertEqual(sha256(PROGRAM_FILES / "Vantle.exe"), sha256(self.second), "upgraded")
+        self.assertFalse(bool(logon_tasks()), "an upgrade registers no task")
+
+    def test_an_older_version_does_not_install_over_a_newer_one(self):
+        product1, product2 = msi_property(self.v1, "ProductCode"), msi_property(self.v2, "ProductCode")
+        self.assertIn(msiexec("/i", wine_path(self.v2), "/qn", "START_AT_LOGON=0"), MSI_SUCCESS)
+        self.assertNotIn(msiexec("/i", wine_path(self.v1), "/qn", "START_AT_LOGON=0"), MSI_SUCCESS)
+        self.assertTrue(uninstall_entry(product2))
+        self.assertFalse(uninstall_entry(product1), "no second entry beside the newer one")
+        self.assertEqual(sha256(PROGRAM_FILES / "Vantle.exe"), sha256(self.second))
 
     def test_signed_files_verify_install_and_run(self):
         cert, key = make_certificate(self.work)

@@ -50,6 +50,13 @@ class EndingPaths(VantleTestCase):
         with self.ends_within(process, 0, 2):
             self.assertTrue(post(self.main_window, WM_CLOSE))
 
+    def test_the_exit_event_ends_it_with_code_0_as_exit_does(self):
+        # The way an installer's --exit reaches Vantle from SYSTEM's session, where no
+        # window of Vantle's can be seen: no window message is sent.
+        process = self.start_vantle()
+        with self.ends_within(process, 0, 2):
+            self.assertEqual(poke("set-exit-event", self.main_window, check=False).returncode, 0)
+
     def test_end_of_session_is_agreed_to_and_ends_with_code_0(self):
         process = self.start_vantle()
         self.assertNotEqual(send(self.main_window, WM_QUERYENDSESSION), 0)
