@@ -1,5 +1,6 @@
 #include "ExitSignal.h"
 
+#include "Tarn.Ui.Application.h"
 #include "Tarn.Windows.KernelObjects.h"
 
 namespace ExitSignal {
@@ -7,11 +8,8 @@ namespace {
 
 using Tarn::Windows::KernelObjects::KernelHandle;
 
-// The main thread's.
+// The main thread's; its message loop waits for it.
 KernelHandle Event;
-HANDLE Wait = nullptr;
-
-void CALLBACK Signalled(void* window, BOOLEAN) { PostMessageW(static_cast<HWND>(window), WM_CLOSE, 0, 0); }
 
 } // namespace
 
@@ -26,16 +24,15 @@ void Listen(HWND window) {
     // end Vantle at will. The window message still ends it within the session.
     if (!event || (found && !Tarn::Windows::KernelObjects::HasTrustedOwner(event.get())))
         return;
-    if (!RegisterWaitForSingleObject(&Wait, event.get(), &Signalled, window, INFINITE,
-                                     WT_EXECUTEONLYONCE | WT_EXECUTEINWAITTHREAD))
-        return;
     Event = std::move(event);
+    Tarn::Ui::Application.Watch(Event.get(), [window] {
+        Tarn::Ui::Application.Unwatch(Event.get()); // once is enough: it stays set
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    });
 }
 
 void StopListening() {
-    if (Wait)
-        UnregisterWaitEx(Wait, INVALID_HANDLE_VALUE); // the callback only posts: this returns at once
-    Wait = nullptr;
+    Tarn::Ui::Application.Unwatch(Event.get());
     Event.reset();
 }
 

@@ -1,8 +1,8 @@
 #include "UserSettings.h"
 
 #include "Tarn.Handles.h"
+#include "Tarn.Ui.Application.h"
 
-#include <memory>
 
 namespace UserSettings {
 namespace {
@@ -10,7 +10,6 @@ namespace {
 constexpr wchar_t KeyPath[] = L"Software\\Tarn\\Vantle";
 constexpr wchar_t ShortcutValue[] = L"Shortcut";
 constexpr DWORD LongestText = 256; // characters; a shortcut's printed form is far shorter
-constexpr DWORD StopMilliseconds = 1000;
 
 using KeyHandle = Tarn::UniqueHandle<HKEY, RegCloseKey>;
 using KernelHandle = Tarn::UniqueHandle<HANDLE, CloseHandle>;
@@ -23,34 +22,16 @@ KeyHandle OpenSettings(REGSAM access, bool create) {
     return KeyHandle(status == ERROR_SUCCESS ? key : nullptr);
 }
 
-// The watching thread's own: made before it starts, released when it ends.
-struct Watcher {
-    HWND window = nullptr;
-    UINT message = 0;
-    KernelHandle changed{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
-    KernelHandle stop{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-};
+// The main thread's: the key watched and the event the system sets when it changes. The
+// watch belongs to the main thread, which lives as long as it is needed, and the message
+// loop waits for the event.
+KeyHandle WatchedKey;
+KernelHandle Changed;
 
-DWORD WINAPI WatchSettings(void* parameter) {
-    const std::unique_ptr<std::shared_ptr<Watcher>> owned(static_cast<std::shared_ptr<Watcher>*>(parameter));
-    const Watcher& watcher = **owned;
-    const KeyHandle key = OpenSettings(KEY_NOTIFY, true);
-    if (!key)
-        return 1;
-    const HANDLE events[] = {watcher.stop.get(), watcher.changed.get()};
-    for (;;) {
-        if (RegNotifyChangeKeyValue(key.get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET, watcher.changed.get(), TRUE) !=
-            ERROR_SUCCESS)
-            return 1;
-        if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
-            return 0; // stopped
-        PostMessageW(watcher.window, watcher.message, 0, 0);
-    }
+bool Arm() {
+    return RegNotifyChangeKeyValue(WatchedKey.get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET, Changed.get(), TRUE) ==
+           ERROR_SUCCESS;
 }
-
-// The main thread's.
-std::shared_ptr<Watcher> CurrentWatcher;
-KernelHandle WatchThread;
 
 } // namespace
 
@@ -90,26 +71,22 @@ LSTATUS RemoveShortcut() {
 
 void Watch(HWND window, UINT message) {
     StopWatching();
-    auto watcher = std::make_shared<Watcher>();
-    watcher->window = window;
-    watcher->message = message;
-    if (!watcher->changed || !watcher->stop)
+    WatchedKey = OpenSettings(KEY_NOTIFY, true);
+    Changed.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!WatchedKey || !Changed || !Arm()) {
+        StopWatching();
         return;
-    auto handed = std::make_unique<std::shared_ptr<Watcher>>(watcher);
-    WatchThread.reset(CreateThread(nullptr, 0, &WatchSettings, handed.get(), 0, nullptr));
-    if (WatchThread) {
-        handed.release(); // the thread's now
-        CurrentWatcher = watcher;
     }
+    Tarn::Ui::Application.Watch(Changed.get(), [window, message] {
+        Arm(); // first, so a change made while this one is read is not missed
+        PostMessageW(window, message, 0, 0);
+    });
 }
 
 void StopWatching() {
-    if (CurrentWatcher)
-        SetEvent(CurrentWatcher->stop.get());
-    if (WatchThread)
-        WaitForSingleObject(WatchThread.get(), StopMilliseconds);
-    WatchThread.reset();
-    CurrentWatcher.reset();
+    Tarn::Ui::Application.Unwatch(Changed.get());
+    Changed.reset();
+    WatchedKey.reset();
 }
 
 } // namespace UserSettings

@@ -19,8 +19,8 @@ MainUI::StoredShortcut ReadShortcut();
 LSTATUS WriteShortcut(const MainUI::Shortcut& shortcut);
 LSTATUS RemoveShortcut();
 
-// Watches the settings on a thread of its own and posts message to window after each
-// change, whoever made it. Stopping waits a bounded time.
+// Watches the settings, from the main thread's message loop, and posts message to window
+// after each change, whoever made it.
 void Watch(HWND window, UINT message);
 void StopWatching();
 

@@ -52,15 +52,35 @@ std::wstring TApplication::Title() const {
 void TApplication::Run() {
     if (ShowMainForm && mainForm_)
         ShowWindow(mainForm_->Handle(), SW_SHOW);
-    MSG message;
     while (!terminated_) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0 || got == -1)
+        std::vector<HANDLE> handles;
+        for (const WatchedHandle& watched : watched_)
+            handles.push_back(watched.handle);
+        const auto count = static_cast<DWORD>(handles.size());
+        const DWORD woke =
+            MsgWaitForMultipleObjectsEx(count, handles.data(), INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke < WAIT_OBJECT_0 + count) {
+            // A copy: the handler may watch or unwatch.
+            const std::function<void()> onSignal = watched_[woke - WAIT_OBJECT_0].onSignal;
+            if (onSignal)
+                onSignal();
+            continue;
+        }
+        if (woke == WAIT_FAILED)
             break;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        ProcessMessages();
     }
     terminated_ = true;
+}
+
+void TApplication::Watch(HANDLE handle, std::function<void()> onSignal) {
+    Unwatch(handle);
+    if (handle && watched_.size() < MAXIMUM_WAIT_OBJECTS - 1)
+        watched_.push_back({handle, std::move(onSignal)});
+}
+
+void TApplication::Unwatch(HANDLE handle) {
+    std::erase_if(watched_, [handle](const WatchedHandle& watched) { return watched.handle == handle; });
 }
 
 void TApplication::ProcessMessages() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Tarn::Ui {
 
@@ -39,7 +40,12 @@ public:
         reference = created;
     }
 
+    // Runs the message loop until the quit message. Between messages it also waits for the
+    // handles given to Watch, and runs a handle's handler on this thread once it is set,
+    // so nothing needs a thread of its own to wait for them.
     void Run();
+    void Watch(HANDLE handle, std::function<void()> onSignal);
+    void Unwatch(HANDLE handle);
     void Terminate();
     bool Terminated() const { return terminated_; }
     void ProcessMessages();
@@ -59,6 +65,11 @@ public:
 private:
     void AdoptMainForm(std::unique_ptr<Form> form, std::function<void()> unpublish);
 
+    struct WatchedHandle {
+        HANDLE handle;
+        std::function<void()> onSignal;
+    };
+    std::vector<WatchedHandle> watched_;
     std::unique_ptr<Form> mainForm_;
     std::function<void()> unpublish_;
     bool terminated_ = false;
