@@ -66,6 +66,28 @@ Outcome RemovalRefused(HRESULT status) {
             .message = L"The Task Scheduler refused to remove the logon task: " + LogonTask::DescribeError(status)};
 }
 
+// A user's task as the scheduler has it now, or the outcome that says why it cannot be read.
+struct UsersTask {
+    std::wstring user;
+    std::wstring name;
+    std::optional<std::wstring> xml;
+    std::optional<Outcome> failed;
+};
+
+UsersTask ReadUsersTask(const std::wstring& forUser) {
+    UsersTask task{.user = UserOrCurrent(forUser), .name = {}, .xml = {}, .failed = {}};
+    if (task.user.empty()) {
+        task.failed = Outcome{.done = false, .message = L"Vantle could not tell which user is logged on."};
+        return task;
+    }
+    task.name = TaskNameOf(task.user);
+    auto read = LogonTask::ReadTask(LogonTask::TaskFolder, task.name);
+    if (FAILED(read.status))
+        task.failed = AskingFailed(read.status);
+    task.xml = std::move(read.xml);
+    return task;
+}
+
 // The task of the single-task form of earlier versions: one for the whole machine, in
 // the root folder. Removed once a user's own task exists, when it starts this file.
 constexpr wchar_t EarlierTaskName[] = L"Vantle";
@@ -109,14 +131,11 @@ Outcome TurnOn(const std::wstring& forUser) {
 }
 
 Outcome TurnOff(const std::wstring& forUser) {
-    const std::wstring user = UserOrCurrent(forUser);
-    if (user.empty())
-        return {.done = false, .message = L"Vantle could not tell which user is logged on."};
-    const std::wstring name = TaskNameOf(user);
-    const auto task = LogonTask::ReadTask(LogonTask::TaskFolder, name);
-    if (FAILED(task.status))
-        return AskingFailed(task.status);
-    switch (OwnershipOf(task.xml, user)) {
+    const UsersTask task = ReadUsersTask(forUser);
+    if (task.failed)
+        return *task.failed;
+    const std::wstring& name = task.name;
+    switch (OwnershipOf(task.xml, task.user)) {
     case LogonTask::Ownership::NoTask:
         return {.done = true, .message = L"Vantle was not set to start at logon."};
     case LogonTask::Ownership::OtherUser:
@@ -133,16 +152,12 @@ Outcome TurnOff(const std::wstring& forUser) {
 }
 
 Outcome StartNow(const std::wstring& forUser) {
-    const std::wstring user = UserOrCurrent(forUser);
-    if (user.empty())
-        return {.done = false, .message = L"Vantle could not tell which user is logged on."};
-    const std::wstring name = TaskNameOf(user);
-    const auto task = LogonTask::ReadTask(LogonTask::TaskFolder, name);
-    if (FAILED(task.status))
-        return AskingFailed(task.status);
-    if (OwnershipOf(task.xml, user) != LogonTask::Ownership::ThisProgram)
+    const UsersTask task = ReadUsersTask(forUser);
+    if (task.failed)
+        return *task.failed;
+    if (OwnershipOf(task.xml, task.user) != LogonTask::Ownership::ThisProgram)
         return {.done = true, .message = L"No logon task starts this copy of Vantle; nothing was started."};
-    if (const HRESULT status = LogonTask::RunTask(LogonTask::TaskFolder, name); FAILED(status))
+    if (const HRESULT status = LogonTask::RunTask(LogonTask::TaskFolder, task.name); FAILED(status))
         return {.done = false,
                 .message = L"The Task Scheduler refused to start Vantle: " + LogonTask::DescribeError(status)};
     return {.done = true, .message = L"Vantle was started."};
