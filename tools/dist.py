@@ -8,11 +8,16 @@ Settings, from the environment, each checked before anything is built:
   VANTLE_WINGET_ID       the winget package identifier (default Tarn.Vantle)
   VANTLE_SCOOP_NAME      the Scoop package name (default vantle)
   VANTLE_SIGN_CERT, VANTLE_SIGN_KEY
-                         a code-signing certificate and its key (PEM); when both are set,
-                         Vantle.exe is signed before it is packed, and the MSI after
+                         a code-signing certificate (PEM) and its key: a PEM file, or a
+                         pkcs11: URI for a key in a token; when both are set, Vantle.exe
+                         is signed before it is packed, and the MSI after
+  VANTLE_SIGN_PKCS11_MODULE
+                         the PKCS#11 module of the token, for a pkcs11: key
   VANTLE_SIGN_PASSWORD_FILE
-                         a file holding the key's password, when it has one
-  VANTLE_TIMESTAMP_URL   a timestamp server for the signatures; none by default
+                         a file holding the key's password (or the token's PIN), if any
+  VANTLE_TIMESTAMP_URL   the timestamp server for the signatures, required with a
+                         certificate: a signature without a timestamp stops being valid
+                         when the certificate expires. "none" signs without one.
 Arguments, for the tests: --exe PATH packs another build of Vantle.exe; --version V
 builds for another version than the one CMakeLists.txt holds; --out DIR writes there.
 """
@@ -56,13 +61,25 @@ def settings():
     cert, key = os.environ.get("VANTLE_SIGN_CERT"), os.environ.get("VANTLE_SIGN_KEY")
     if bool(cert) != bool(key):
         raise SettingError("set both VANTLE_SIGN_CERT and VANTLE_SIGN_KEY, or neither")
-    for path in filter(None, (cert, key, os.environ.get("VANTLE_SIGN_PASSWORD_FILE"))):
+    module = os.environ.get("VANTLE_SIGN_PKCS11_MODULE")
+    in_token = bool(key) and key.startswith("pkcs11:")
+    if in_token and not module:
+        raise SettingError("VANTLE_SIGN_KEY names a key in a token (pkcs11:); set VANTLE_SIGN_PKCS11_MODULE to "
+                           "the token's PKCS#11 module")
+    for path in filter(None, (cert, None if in_token else key, module if in_token else None,
+                              os.environ.get("VANTLE_SIGN_PASSWORD_FILE"))):
         if not Path(path).is_file():
             raise SettingError(f"no such file: {path}")
     timestamp = os.environ.get("VANTLE_TIMESTAMP_URL")
-    if timestamp and not re.fullmatch(rf"https?://{HOST}(:[0-9]+)?(/[A-Za-z0-9._~-]*)*", timestamp):
-        raise SettingError(f"VANTLE_TIMESTAMP_URL must be an http or https address (got \"{timestamp}\")")
+    if cert and not timestamp:
+        raise SettingError("VANTLE_TIMESTAMP_URL must name a timestamp server when signing, or be \"none\" to "
+                           "sign without one (the signature then stops being valid when the certificate expires)")
+    if timestamp == "none":
+        timestamp = None
+    elif timestamp and not re.fullmatch(rf"https?://{HOST}(:[0-9]+)?(/[A-Za-z0-9._~-]*)*", timestamp):
+        raise SettingError(f"VANTLE_TIMESTAMP_URL must be an http or https address or none (got \"{timestamp}\")")
     return {"url": url, "winget": winget, "scoop": scoop, "cert": cert, "key": key,
+            "module": module if in_token else None,
             "password": os.environ.get("VANTLE_SIGN_PASSWORD_FILE"), "timestamp": timestamp}
 
 
@@ -130,16 +147,23 @@ def sign(path, config, date):
         args[2:2] = ["-readpass", config["password"]]
     if config["timestamp"]:
         args[2:2] = ["-ts", config["timestamp"]]
+    if config["module"]:
+        args[2:2] = ["-pkcs11module", config["module"]]
     run(*args)
     signed.replace(path)
     return True
 
 
-def product_codes(version):
-    """The product code, the same for every build of a version, and the package code."""
-    product = uuid.uuid5(CODES, f"product {version}")
-    package = uuid.uuid5(CODES, f"package {version}")
-    return str(product).upper(), str(package).upper()
+def product_code(version):
+    """The product code, the same for every build of a version."""
+    return str(uuid.uuid5(CODES, f"product {version}")).upper()
+
+
+def package_code(version, exe):
+    """The package code, from what the package holds: two packages that differ in any
+    file or in their source never share one."""
+    content = "\n".join((version, sha256(exe), sha256(ROOT / "dist" / "Vantle.wxs"), sha256(ROOT / "res" / "Vantle.ico")))
+    return str(uuid.uuid5(CODES, f"package {content}")).upper()
 
 
 def build_urls():
@@ -152,7 +176,7 @@ def build_urls():
 
 
 def build_msi(exe, version, out, date):
-    product, package = product_codes(version)
+    product, package = product_code(version), package_code(version, exe)
     msi = out / f"Vantle-{version}-x64.msi"
     # wixl takes the files it packs by paths relative to where it runs.
     shutil.copy(ROOT / "res" / "Vantle.ico", exe.parent / "Vantle.ico")
@@ -172,8 +196,10 @@ def build_msi(exe, version, out, date):
     run("msibuild", msi, "-q", "DELETE FROM `Property` WHERE `Property` = 'SecureCustomProperties'")
     run("msibuild", msi, "-q", "INSERT INTO `Property` (`Property`, `Value`) VALUES "
                                f"('SecureCustomProperties', '{';'.join(sorted(secure))}')")
-    # wixl gives every build a new package code and msitools stamps the summary with the
-    # time of the build, so the MSI, unlike the zip, differs from one build to the next.
+    # wixl ignores the package code it is given: the summary is written again with it.
+    # msitools stamps the summary with the time of the build whatever SOURCE_DATE_EPOCH
+    # says, so the MSI, unlike the zip, still differs in those times between two builds.
+    run("msibuild", msi, "-s", "Vantle: Windows+S brings up the Command Palette", "Tarn", "x64;1033", f"{{{package}}}")
     os.utime(msi, (date, date))
     return msi, product
 
@@ -303,8 +329,12 @@ def main(argv):
     winget_manifests(config, version, msi, product, out)
     scoop_manifest(config, version, archive, out)
     print(f"dist: built {msi.name}, {archive.name}, SHA256SUMS and the manifests in {out}")
-    print("dist: signed Vantle.exe and the MSI" if signed else
-          "dist: NOT SIGNED: set VANTLE_SIGN_CERT and VANTLE_SIGN_KEY to sign")
+    if signed:
+        print("dist: signed Vantle.exe and the MSI, " +
+              (f"timestamped by {config['timestamp']}" if config["timestamp"] else
+               "WITHOUT A TIMESTAMP: the signatures end with the certificate"))
+    else:
+        print("dist: NOT SIGNED: set VANTLE_SIGN_CERT and VANTLE_SIGN_KEY to sign")
     return 0
 
 

@@ -220,6 +220,30 @@ class ReleaseFiles(unittest.TestCase):
         for name in ("START_AT_LOGON", "OLDERVERSIONFOUND", "NEWERVERSIONFOUND"):
             self.assertIn(name, secure, "a public property a deferred action's condition reads")
 
+    def test_the_package_code_comes_from_the_content(self):
+        summary = subprocess.run(["msiinfo", "suminfo", str(self.msi)], capture_output=True, text=True).stdout
+        code = re.search(r"Revision number \(UUID\): (\{[0-9A-F-]+\})", summary).group(1)
+        with tempfile.TemporaryDirectory() as work:
+            other = Path(work) / "other.exe"
+            other.write_bytes((BUILD / "Vantle.exe").read_bytes() + b"\0")
+            self.assertEqual(build_dist(Path(work) / "out", "--exe", other).returncode, 0)
+            rebuilt = subprocess.run(["msiinfo", "suminfo", str(Path(work) / "out" / self.msi.name)],
+                                     capture_output=True, text=True).stdout
+            self.assertNotIn(code, rebuilt, "another file, another package code")
+            self.assertEqual(build_dist(Path(work) / "again").returncode, 0)
+            again = subprocess.run(["msiinfo", "suminfo", str(Path(work) / "again" / self.msi.name)],
+                                   capture_output=True, text=True).stdout
+            self.assertIn(code, again, "the same content, the same package code")
+
+    def test_a_key_in_a_token_needs_its_module(self):
+        with tempfile.TemporaryDirectory() as work:
+            cert, _ = make_certificate(work)
+            result = build_dist(Path(work) / "out", env={"VANTLE_SIGN_CERT": str(cert),
+                                                         "VANTLE_SIGN_KEY": "pkcs11:token=Vantle;object=signing",
+                                                         "VANTLE_TIMESTAMP_URL": "none"})
+            self.assertEqual(result.returncode, 2)
+            self.assertIn("VANTLE_SIGN_PKCS11_MODULE", result.stderr)
+
     def test_versions_windows_installer_cannot_tell_apart_are_refused(self):
         for version in ("1.0.0.1", "256.0.0", "1.256.0", "1.0.65536", "1.0", "1.x.0"):
             with self.subTest(version=version), tempfile.TemporaryDirectory() as work:
@@ -232,7 +256,8 @@ class ReleaseFiles(unittest.TestCase):
         for setting, value in (("VANTLE_RELEASE_URL", "http://downloads.tarn.example/{version}/"),
                                ("VANTLE_RELEASE_URL", "https://downloads.tarn.example/latest/"),
                                ("VANTLE_WINGET_ID", "Vantle"), ("VANTLE_SCOOP_NAME", "Vantle Tool"),
-                               ("VANTLE_SIGN_CERT", "/nonexistent.pem")):
+                               ("VANTLE_SIGN_CERT", "/nonexistent.pem"),
+                               ("VANTLE_TIMESTAMP_URL", "ftp://timestamp.example/")):
             with self.subTest(setting=setting, value=value), tempfile.TemporaryDirectory() as work:
                 result = build_dist(Path(work) / "out", env={setting: value})
                 self.assertEqual(result.returncode, 2)
@@ -360,9 +385,14 @@ class Installer(unittest.TestCase):
     def test_signed_files_verify_install_and_run(self):
         cert, key = make_certificate(self.work)
         out = self.work / "signed"
-        result = build_dist(out, "--exe", self.first, env={"VANTLE_SIGN_CERT": str(cert), "VANTLE_SIGN_KEY": str(key)})
+        signing = {"VANTLE_SIGN_CERT": str(cert), "VANTLE_SIGN_KEY": str(key)}
+        refused = build_dist(self.work / "untimed", "--exe", self.first, env=signing)
+        self.assertEqual(refused.returncode, 2, "a signature needs a timestamp, or an explicit none")
+        self.assertIn("VANTLE_TIMESTAMP_URL", refused.stderr)
+        # No timestamp server is reachable here.
+        result = build_dist(out, "--exe", self.first, env=dict(signing, VANTLE_TIMESTAMP_URL="none"))
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("signed Vantle.exe and the MSI", result.stdout)
+        self.assertIn("signed Vantle.exe and the MSI, WITHOUT A TIMESTAMP", result.stdout)
         msi = out / f"Vantle-{VERSION}-x64.msi"
         with zipfile.ZipFile(out / f"Vantle-{VERSION}-x64.zip") as z:
             (self.work / "signed.exe").write_bytes(z.read("Vantle.exe"))
