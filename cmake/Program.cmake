@@ -9,7 +9,6 @@ add_library(vantle_platform STATIC
     lib/Tarn.Ui.MessageThread.cpp
     lib/Tarn.Ui.PopupMenu.cpp
     lib/Tarn.Ui.PostedCall.cpp
-    lib/Tarn.Ui.Timer.cpp
     lib/Tarn.Ui.TrayIcon.cpp
     lib/Tarn.Ui.Window.cpp
     lib/Tarn.Windows.cpp

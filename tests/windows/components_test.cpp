@@ -1,46 +1,68 @@
-// The window, timer and tray components on real windows.
+// The window, deferred call and tray components on real windows.
 #include "Tarn.Ui.Application.h"
-#include "Tarn.Ui.Timer.h"
+#include "Tarn.Ui.PostedCall.h"
 #include "Tarn.Ui.TrayIcon.h"
 #include "WindowsTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <atomic>
 #include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-TEST(Timer, FiresOncePerArmingWhenTheHandlerDisarmsIt) {
-    Tarn::Ui::Timer timer(1);
-    int fired = 0;
-    timer.OnTimer = [&](Tarn::Ui::Timer& sender) {
+TEST(PostedCall, ABurstOfArmingsMakesOneCallWithoutATimersWait) {
+    Tarn::Ui::PostedCall call;
+    int calls = 0;
+    call.OnTimer = [&](Tarn::Ui::PostedCall& sender) {
         sender.SetEnabled(false);
-        ++fired;
+        ++calls;
     };
-    ASSERT_TRUE(timer.SetEnabled(true));
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return fired > 0; }, 2s));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(call.SetEnabled(true));
+    MSG message;
+    ASSERT_TRUE(PeekMessageW(&message, call.Handle(), 0, 0, PM_REMOVE)) << "posted at once, no timer to wait for";
+    DispatchMessageW(&message);
+    EXPECT_EQ(calls, 1);
     TestSupport::PumpFor(100ms);
-    EXPECT_EQ(fired, 1);
-    EXPECT_FALSE(timer.Enabled());
+    EXPECT_EQ(calls, 1) << "one call for the burst";
+    EXPECT_FALSE(call.Enabled());
 }
 
-TEST(Timer, KeepsFiringWhileEnabled) {
-    Tarn::Ui::Timer timer(1);
-    int fired = 0;
-    timer.OnTimer = [&](Tarn::Ui::Timer&) { ++fired; };
-    timer.SetEnabled(true);
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return fired >= 3; }, 2s));
+TEST(PostedCall, DisarmedBeforeTheLoopTakesItMakesNoCall) {
+    Tarn::Ui::PostedCall call;
+    int calls = 0;
+    call.OnTimer = [&](Tarn::Ui::PostedCall&) { ++calls; };
+    call.SetEnabled(true);
+    call.SetEnabled(false);
+    TestSupport::PumpFor(100ms);
+    EXPECT_EQ(calls, 0);
 }
 
-TEST(Timer, RefusedBySystemStaysDisabled) {
-    // The system refuses a timer on a window of another thread.
-    std::unique_ptr<Tarn::Ui::Timer> timer;
-    std::thread([&] { timer = std::make_unique<Tarn::Ui::Timer>(1); }).join();
-    EXPECT_FALSE(timer->SetEnabled(true));
-    EXPECT_FALSE(timer->Enabled());
+TEST(PostedCall, AMessageSentFromOutsideMakesNoCall) {
+    Tarn::Ui::PostedCall call;
+    int calls = 0;
+    call.OnTimer = [&](Tarn::Ui::PostedCall&) { ++calls; };
+    call.SetEnabled(true);
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(call.Handle(), WM_APP + 1, 0, 0, SMTO_NORMAL, 2000, &result);
+        sent = true;
+    });
+    TestSupport::PumpUntil([&] { return sent.load(); }, 3s);
+    sender.join();
+    TestSupport::PumpFor(100ms);
+    EXPECT_EQ(calls, 1) << "only its own post, taken by the loop, calls";
+}
+
+TEST(PostedCall, AWindowThatIsGoneStaysDisarmed) {
+    Tarn::Ui::PostedCall call;
+    DestroyWindow(call.Handle());
+    EXPECT_FALSE(call.SetEnabled(true));
+    EXPECT_FALSE(call.Enabled());
 }
 
 struct Reports {
