@@ -162,8 +162,63 @@ def product_code(version):
 def package_code(version, exe):
     """The package code, from what the package holds: two packages that differ in any
     file or in their source never share one."""
-    content = "\n".join((version, sha256(exe), sha256(ROOT / "dist" / "Vantle.wxs"), sha256(ROOT / "res" / "Vantle.ico")))
+    content = "\n".join([version, sha256(exe)] + [sha256(ROOT / part) for part in ("dist/Vantle.wxs", "res/Vantle.ico",
+                                                                                 "LICENSE")])
     return str(uuid.uuid5(CODES, f"package {content}")).upper()
+
+
+def stamp_summary_times(msi, date):
+    """Sets the times in the MSI's summary, when it was made and last saved, to date.
+
+    msitools writes the time of the build there, and nothing else of the file differs
+    between two builds of the same content. The summary is a stream of the compound file,
+    usually in its mini stream, whose sectors need not follow one another: each byte is
+    found through the file's allocation tables."""
+    data = bytearray(Path(msi).read_bytes())
+    u16 = lambda at: int.from_bytes(data[at:at + 2], "little")  # noqa: E731
+    u32 = lambda at: int.from_bytes(data[at:at + 4], "little")  # noqa: E731
+    sector, mini = 1 << u16(0x1E), 1 << u16(0x20)
+    fat = []
+    for i in range(109):  # the header's part of the table of allocation sectors is enough here
+        where = u32(0x4C + 4 * i)
+        if where >= 0xFFFFFFFA:
+            break
+        fat += [u32((where + 1) * sector + 4 * j) for j in range(sector // 4)]
+
+    def chain(start, table):
+        while start < 0xFFFFFFFA:
+            yield start
+            start = table[start]
+
+    def offsets(start, size, table, unit, place):
+        return [place(s) + k for s in chain(start, table) for k in range(unit)][:size]
+
+    sector_at = lambda s: (s + 1) * sector  # noqa: E731
+    directory = offsets(u32(0x30), 1 << 30, fat, sector, sector_at)
+    entries = [bytes(data[o] for o in directory[i:i + 128]) for i in range(0, len(directory) - 127, 128)]
+    root = entries[0]
+    mini_stream = offsets(int.from_bytes(root[116:120], "little"), int.from_bytes(root[120:124], "little"), fat,
+                          sector, sector_at)
+    minifat_bytes = bytes(data[o] for o in offsets(u32(0x3C), 1 << 30, fat, sector, sector_at))
+    minifat = [int.from_bytes(minifat_bytes[i:i + 4], "little") for i in range(0, len(minifat_bytes), 4)]
+    name = "\x05SummaryInformation".encode("utf-16-le")
+    entry = next(e for e in entries if e[:len(name)] == name and e[64:66] == (len(name) + 2).to_bytes(2, "little"))
+    start, size = int.from_bytes(entry[116:120], "little"), int.from_bytes(entry[120:124], "little")
+    if size < u32(0x38):
+        where = [mini_stream[m * mini + k] for m in chain(start, minifat) for k in range(mini)][:size]
+    else:
+        where = offsets(start, size, fat, sector, sector_at)
+    stream = bytes(data[o] for o in where)
+    section = int.from_bytes(stream[44:48], "little")
+    count = int.from_bytes(stream[section + 4:section + 8], "little")
+    filetime = ((date + 11644473600) * 10_000_000).to_bytes(8, "little")
+    for i in range(count):
+        pid = int.from_bytes(stream[section + 8 + 8 * i:section + 12 + 8 * i], "little")
+        at = section + int.from_bytes(stream[section + 12 + 8 * i:section + 16 + 8 * i], "little")
+        if pid in (12, 13) and int.from_bytes(stream[at:at + 4], "little") == 64:  # VT_FILETIME
+            for k, byte in enumerate(filetime):
+                data[where[at + 4 + k]] = byte
+    Path(msi).write_bytes(bytes(data))
 
 
 def build_urls():
@@ -180,6 +235,9 @@ def build_msi(exe, version, out, date):
     msi = out / f"Vantle-{version}-x64.msi"
     # wixl takes the files it packs by paths relative to where it runs.
     shutil.copy(ROOT / "res" / "Vantle.ico", exe.parent / "Vantle.ico")
+    licence = exe.parent / "LICENSE.txt"
+    licence.write_bytes(crlf((ROOT / "LICENSE").read_bytes()))
+    os.utime(licence, (date, date))  # the cabinet keeps each file's time
     home, support = build_urls()
     run("wixl", "-a", "x64", "-o", msi.resolve(), "-D", f"Version={version}", "-D", f"ProductCode={product}",
         "-D", f"PackageCode={package}", "-D", f"UpgradeCode={UPGRADE_CODE.upper()}", "-D", f"Exe={exe.name}",
@@ -196,10 +254,10 @@ def build_msi(exe, version, out, date):
     run("msibuild", msi, "-q", "DELETE FROM `Property` WHERE `Property` = 'SecureCustomProperties'")
     run("msibuild", msi, "-q", "INSERT INTO `Property` (`Property`, `Value`) VALUES "
                                f"('SecureCustomProperties', '{';'.join(sorted(secure))}')")
-    # wixl ignores the package code it is given: the summary is written again with it.
-    # msitools stamps the summary with the time of the build whatever SOURCE_DATE_EPOCH
-    # says, so the MSI, unlike the zip, still differs in those times between two builds.
+    # wixl ignores the package code it is given: the summary is written again with it, and
+    # its times, which msitools takes from the clock, are set to the commit's.
     run("msibuild", msi, "-s", "Vantle: Windows+S brings up the Command Palette", "Tarn", "x64;1033", f"{{{package}}}")
+    stamp_summary_times(msi, date)
     os.utime(msi, (date, date))
     return msi, product
 
@@ -213,6 +271,11 @@ def secure_properties(msi):
     return set()
 
 
+def crlf(text):
+    """Text with Windows line ends, whatever it had."""
+    return text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+
+
 def build_zip(exe, version, out, date):
     archive = out / f"Vantle-{version}-x64.zip"
     stamp = tuple(__import__("time").gmtime(max(date, 315532800))[:6])
@@ -221,7 +284,7 @@ def build_zip(exe, version, out, date):
                              ("LICENSE.txt", ROOT / "LICENSE")):
             data = Path(source).read_bytes()
             if name.endswith(".txt"):
-                data = data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+                data = crlf(data)
             info = zipfile.ZipInfo(name, stamp)
             info.compress_type = zipfile.ZIP_DEFLATED
             info.external_attr = 0o644 << 16

@@ -170,10 +170,11 @@ class ReleaseFiles(unittest.TestCase):
                 path.write_text(json.dumps(manifest))
                 self.assertNotEqual(scoop_problems(path, self.archive), [], change)
 
-    def test_the_same_source_gives_the_same_zip(self):
+    def test_the_same_source_gives_the_same_zip_and_msi(self):
         with tempfile.TemporaryDirectory() as work:
             self.assertEqual(build_dist(work).returncode, 0)
             self.assertEqual(sha256(Path(work) / self.archive.name), sha256(self.archive))
+            self.assertEqual(sha256(Path(work) / self.msi.name), sha256(self.msi), "the unsigned MSI too")
 
     def table(self, name):
         """The rows of one table of the built MSI, as msiinfo exports them."""
@@ -207,6 +208,7 @@ class ReleaseFiles(unittest.TestCase):
         self.assertIn(["NOT NEWERVERSIONFOUND", "A newer version of Vantle is already installed."],
                       self.table("LaunchCondition"))
 
+        self.assertIn("LICENSE.txt", [row[2] for row in self.table("File")], "the licence in the program's folder")
         exe = next(row for row in self.table("File") if row[0] == "VantleExe")
         self.assertEqual(exe[4], file_version(BUILD / "Vantle.exe"), "the file's version, as its resource says")
         self.assertEqual([row for row in self.table("MsiFileHash") if row[0] == "VantleExe"], [],
