@@ -63,14 +63,20 @@ std::vector<RunningInstance> RunningInstances() {
     return found;
 }
 
+StartAtLogon::Outcome CarryLogonTask(const CommandLine::Request& request) {
+    switch (request.action) {
+    case CommandLine::Action::StartFromLogonTask:
+        return StartAtLogon::StartNow(request.user);
+    case CommandLine::Action::StartAtLogonOn:
+        return StartAtLogon::TurnOn(request.user);
+    default:
+        return request.allUsers ? StartAtLogon::TurnOffForAllUsers() : StartAtLogon::TurnOff(request.user);
+    }
+}
+
 int SetStartAtLogon(const CommandLine::Request& request) {
     const Tarn::ComApartment com;
-    const StartAtLogon::Outcome outcome = request.action == CommandLine::Action::StartFromLogonTask
-                                              ? StartAtLogon::StartNow(request.user)
-                                          : request.action == CommandLine::Action::StartAtLogonOn
-                                              ? StartAtLogon::TurnOn(request.user)
-                                          : request.allUsers ? StartAtLogon::TurnOffForAllUsers()
-                                                             : StartAtLogon::TurnOff(request.user);
+    const StartAtLogon::Outcome outcome = CarryLogonTask(request);
     Tell(request, outcome.message, outcome.done ? MB_ICONINFORMATION : MB_ICONERROR);
     return outcome.done ? CommandLine::Done : CommandLine::Refused;
 }
@@ -80,7 +86,9 @@ int SetShortcut(const CommandLine::Request& request) {
     const LSTATUS status = request.shortcut.empty() ? UserSettings::RemoveShortcut()
                                                     : UserSettings::WriteShortcut(std::get<MainUI::Shortcut>(parsed));
     if (status != ERROR_SUCCESS) {
-        Tell(request, L"Vantle could not store the shortcut: " + Tarn::Windows::LogonTask::DescribeError(HRESULT_FROM_WIN32(status)),
+        Tell(request,
+             L"Vantle could not store the shortcut: " +
+                 Tarn::Windows::LogonTask::DescribeError(HRESULT_FROM_WIN32(status)),
              MB_ICONERROR);
         return CommandLine::Refused;
     }

@@ -32,13 +32,9 @@ constexpr DWORD StopMilliseconds = 2000;
 constexpr USHORT GenericDesktopPage = 0x01;
 constexpr USHORT KeyboardUsage = 0x06;
 
-bool IsKeyHeld(std::uint32_t vkCode) {
-    return GetAsyncKeyState(static_cast<int>(vkCode)) < 0;
-}
+bool IsKeyHeld(std::uint32_t vkCode) { return GetAsyncKeyState(static_cast<int>(vkCode)) < 0; }
 
-bool IsKeyDown(WPARAM message) {
-    return message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-}
+bool IsKeyDown(WPARAM message) { return message == WM_KEYDOWN || message == WM_SYSKEYDOWN; }
 
 struct HookThreadState;
 void InstallHookOnThisThread(HookThreadState& state);
@@ -95,6 +91,13 @@ struct HookThreadState {
     Shortcut Chord = DefaultShortcut;
     bool Paused = false; // every key passes
     std::optional<RawKeyboardWatch> Watch;
+
+    // Starts from no chord: the events that made the one under way went by unseen, or
+    // belonged to the shortcut or the state before.
+    void ForgetChord() {
+        ChordActive = false;
+        ChordKeyHeld = false;
+    }
 };
 
 // Runs on the hook's thread for each message posted to it.
@@ -105,9 +108,7 @@ void HandleThreadMessage(HookThreadState& state, const MSG& message) {
         state.Chord = UnpackShortcut(static_cast<std::uint32_t>(message.wParam));
     else
         state.Paused = message.wParam != 0;
-    // A chord under way belonged to the shortcut or the state before.
-    state.ChordActive = false;
-    state.ChordKeyHeld = false;
+    state.ForgetChord();
 }
 
 thread_local HookThreadState* ThisThreadsHook = nullptr;
@@ -126,9 +127,7 @@ LRESULT RawKeyboardWatch::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     if (message == WM_INPUT && IsRawKeyDown(reinterpret_cast<HRAWINPUT>(lParam)) &&
         watchdog_.RawKeyDown(GetTickCount64()) && ThisThreadsHook) {
         InstallHookOnThisThread(*ThisThreadsHook);
-        // Events went by unseen, the S key-up among them perhaps: start from nothing.
-        ThisThreadsHook->ChordActive = false;
-        ThisThreadsHook->ChordKeyHeld = false;
+        ThisThreadsHook->ForgetChord(); // the key-up of the chord's key may have gone by unseen
     }
     return Window::HandleMessage(message, wParam, lParam);
 }

@@ -20,9 +20,9 @@ using HookHandleType = Tarn::UniqueHandle<HHOOK, UnhookWindowsHookEx>;
 
 // What the hook's thread reports to others, for diagnostics and the tests.
 struct HookReport {
-    std::atomic<HHOOK> handle{nullptr};     // the hook now installed
-    std::atomic<unsigned> installations{0}; // every successful installation, the first included
-    std::atomic<unsigned> keyDownsSeen{0};  // key-downs the hook was called for
+    std::atomic<HHOOK> handle{nullptr};      // the hook now installed
+    std::atomic<unsigned> installations{0};  // every successful installation, the first included
+    std::atomic<unsigned> keyDownsSeen{0};   // key-downs the hook was called for
 };
 extern HookReport HookStatus;
 

@@ -28,8 +28,7 @@ namespace {
 constexpr std::wstring_view PaletteTitle = L"Command Palette";
 constexpr wchar_t PaletteUri[] = L"x-cmdpal://";
 constexpr wchar_t BalloonTitle[] = L"Starting Command Palette...";
-constexpr wchar_t BalloonText[] =
-    L"We could not find Command Palette running. We're attempting to start it now.";
+constexpr wchar_t BalloonText[] = L"We could not find Command Palette running. We're attempting to start it now.";
 // The palette's tray icon reports to its window with this message, in the shell's classic form.
 constexpr UINT PaletteTrayMessage = WM_USER + 1;
 
@@ -197,17 +196,11 @@ void TMainForm::PopupMenu1Popup() {
     ShortcutOther.Caption = DescribeShortcut(shortcut_);
 }
 
-void TMainForm::TrayClick() {
-    OpenCommandPalette();
-}
+void TMainForm::TrayClick() { OpenCommandPalette(); }
 
-void TMainForm::Support1Click() {
-    Tarn::Windows::Shell::OpenInBackground(Settings::SupportUrl);
-}
+void TMainForm::Support1Click() { Tarn::Windows::Shell::OpenInBackground(Settings::SupportUrl); }
 
-void TMainForm::Visitwebsite1Click() {
-    Tarn::Windows::Shell::OpenInBackground(Settings::HomeUrl);
-}
+void TMainForm::Visitwebsite1Click() { Tarn::Windows::Shell::OpenInBackground(Settings::HomeUrl); }
 
 // The menu shows the state last read; a new reading follows each close, for the next open.
 void TMainForm::PopupMenu1Close() { LogonTaskWorker::Refresh(); }
@@ -228,9 +221,7 @@ void TMainForm::WMLogonState(WPARAM state) {
     }
 }
 
-void TMainForm::Exit1Click() {
-    SendMessageW(Handle(), WM_CLOSE, 0, 0);
-}
+void TMainForm::Exit1Click() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
 
 // ---- palette activation ----
 
@@ -378,9 +369,7 @@ void ReportOpenFailure(const std::wstring& target) {
         PostMessageW(window, WM_OPEN_FAILED, static_cast<WPARAM>(known - OpenedTargets.begin()), 0);
 }
 
-void Initialize() {
-    InstallKeyboardHook();
-}
+void Initialize() { InstallKeyboardHook(); }
 
 void Finalize() {
     StopForegroundHelper();

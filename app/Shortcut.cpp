@@ -1,5 +1,7 @@
 #include "Shortcut.h"
 
+#include "Tarn.Text.h"
+
 #include <array>
 #include <cwctype>
 #include <optional>
@@ -37,26 +39,9 @@ constexpr std::array<ModifierName, 6> ModifierNames{{
 
 constexpr std::uint32_t F1 = 0x70, Delete = 0x2E, L = 0x4C;
 
-bool SameName(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i]))
-            return false;
-    return true;
-}
-
-std::wstring_view Trimmed(std::wstring_view text) {
-    while (!text.empty() && std::iswspace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && std::iswspace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::optional<std::uint8_t> ModifierOf(std::wstring_view name) {
     for (const ModifierName& modifier : ModifierNames)
-        if (SameName(name, modifier.name))
+        if (Tarn::Text::EqualIgnoringCase(name, modifier.name))
             return modifier.bit;
     return std::nullopt;
 }
@@ -79,7 +64,7 @@ std::optional<std::uint32_t> KeyOf(std::wstring_view name) {
         return std::nullopt;
     }
     for (const KeyName& key : NamedKeys)
-        if (SameName(name, key.name))
+        if (Tarn::Text::EqualIgnoringCase(name, key.name))
             return key.vk;
     return std::nullopt;
 }
@@ -113,7 +98,7 @@ std::variant<Shortcut, ShortcutError> ParseShortcut(std::wstring_view text) {
     std::wstring_view rest = text;
     for (;;) {
         const std::size_t plus = rest.find(L'+');
-        const std::wstring_view part = Trimmed(rest.substr(0, plus));
+        const std::wstring_view part = Tarn::Text::Trimmed(rest.substr(0, plus));
         if (part.empty())
             return ShortcutError{L"\"" + std::wstring(text) + L"\" has an empty part; write it as Win+S."};
         if (haveKey)

@@ -57,6 +57,8 @@ std::wstring TaskNameOf(const std::wstring& user) {
     return LogonTask::TaskNameFor(user, LogonTask::AccountName(user));
 }
 
+Outcome UserUnknown() { return {.done = false, .message = L"Vantle could not tell which user is logged on."}; }
+
 Outcome AskingFailed(HRESULT status) {
     return {.done = false, .message = L"The Task Scheduler could not be asked: " + LogonTask::DescribeError(status)};
 }
@@ -77,7 +79,7 @@ struct UsersTask {
 UsersTask ReadUsersTask(const std::wstring& forUser) {
     UsersTask task{.user = UserOrCurrent(forUser), .name = {}, .xml = {}, .failed = {}};
     if (task.user.empty()) {
-        task.failed = Outcome{.done = false, .message = L"Vantle could not tell which user is logged on."};
+        task.failed = UserUnknown();
         return task;
     }
     task.name = TaskNameOf(task.user);
@@ -105,8 +107,8 @@ bool StartsThisExecutable(const std::optional<std::wstring>& xml, const std::wst
 }
 
 bool IsOn() {
-    const std::wstring user = LogonTask::CurrentUserSid();
-    return !user.empty() && StartsThisExecutable(LogonTask::ReadTask(LogonTask::TaskFolder, TaskNameOf(user)).xml, user);
+    const UsersTask task = ReadUsersTask({});
+    return !task.failed && OwnershipOf(task.xml, task.user) == LogonTask::Ownership::ThisProgram;
 }
 
 Outcome TurnOn(const std::wstring& forUser) {
@@ -120,7 +122,7 @@ Outcome TurnOn(const std::wstring& forUser) {
     }
     const std::wstring user = UserOrCurrent(forUser);
     if (user.empty())
-        return {.done = false, .message = L"Vantle could not tell which user is logged on."};
+        return UserUnknown();
     const std::wstring xml = LogonTask::TaskXml(
         {.program = executable, .userId = user, .description = L"Starts Vantle when you log on."});
     if (const HRESULT status = LogonTask::RegisterTask(LogonTask::TaskFolder, TaskNameOf(user), xml); FAILED(status))

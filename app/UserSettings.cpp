@@ -2,7 +2,7 @@
 
 #include "Tarn.Handles.h"
 #include "Tarn.Ui.Application.h"
-
+#include "Tarn.Windows.KernelObjects.h"
 
 namespace UserSettings {
 namespace {
@@ -12,7 +12,7 @@ constexpr wchar_t ShortcutValue[] = L"Shortcut";
 constexpr DWORD LongestText = 256; // characters; a shortcut's printed form is far shorter
 
 using KeyHandle = Tarn::UniqueHandle<HKEY, RegCloseKey>;
-using KernelHandle = Tarn::UniqueHandle<HANDLE, CloseHandle>;
+using Tarn::Windows::KernelObjects::KernelHandle;
 
 KeyHandle OpenSettings(REGSAM access, bool create) {
     HKEY key = nullptr;

@@ -74,9 +74,7 @@ std::optional<std::wstring> CanonicalPath(const std::wstring& path) {
     }
 }
 
-int ExitCode() {
-    return 0;
-}
+int ExitCode() { return 0; }
 
 void Halt(int exitCode) {
     FinalizeModules();

@@ -3,6 +3,7 @@
 #include "Tarn.System.h"
 #include "Tarn.Ui.Form.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Tarn::Ui {
@@ -53,15 +54,12 @@ void TApplication::Run() {
     if (ShowMainForm && mainForm_)
         ShowWindow(mainForm_->Handle(), SW_SHOW);
     while (!terminated_) {
-        std::vector<HANDLE> handles;
-        for (const WatchedHandle& watched : watched_)
-            handles.push_back(watched.handle);
-        const auto count = static_cast<DWORD>(handles.size());
+        const auto count = static_cast<DWORD>(watchedHandles_.size());
         const DWORD woke =
-            MsgWaitForMultipleObjectsEx(count, handles.data(), INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            MsgWaitForMultipleObjectsEx(count, watchedHandles_.data(), INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (woke < WAIT_OBJECT_0 + count) {
             // A copy: the handler may watch or unwatch.
-            const std::function<void()> onSignal = watched_[woke - WAIT_OBJECT_0].onSignal;
+            const std::function<void()> onSignal = watchedHandlers_[woke - WAIT_OBJECT_0];
             if (onSignal)
                 onSignal();
             continue;
@@ -75,12 +73,18 @@ void TApplication::Run() {
 
 void TApplication::Watch(HANDLE handle, std::function<void()> onSignal) {
     Unwatch(handle);
-    if (handle && watched_.size() < MAXIMUM_WAIT_OBJECTS - 1)
-        watched_.push_back({handle, std::move(onSignal)});
+    if (!handle || watchedHandles_.size() >= MAXIMUM_WAIT_OBJECTS - 1)
+        return;
+    watchedHandles_.push_back(handle);
+    watchedHandlers_.push_back(std::move(onSignal));
 }
 
 void TApplication::Unwatch(HANDLE handle) {
-    std::erase_if(watched_, [handle](const WatchedHandle& watched) { return watched.handle == handle; });
+    const auto at = std::ranges::find(watchedHandles_, handle);
+    if (at == watchedHandles_.end())
+        return;
+    watchedHandlers_.erase(watchedHandlers_.begin() + (at - watchedHandles_.begin()));
+    watchedHandles_.erase(at);
 }
 
 void TApplication::ProcessMessages() {

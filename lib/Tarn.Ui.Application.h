@@ -65,11 +65,8 @@ public:
 private:
     void AdoptMainForm(std::unique_ptr<Form> form, std::function<void()> unpublish);
 
-    struct WatchedHandle {
-        HANDLE handle;
-        std::function<void()> onSignal;
-    };
-    std::vector<WatchedHandle> watched_;
+    std::vector<HANDLE> watchedHandles_;                 // as the wait takes them
+    std::vector<std::function<void()>> watchedHandlers_; // the handler of each, in the same order
     std::unique_ptr<Form> mainForm_;
     std::function<void()> unpublish_;
     bool terminated_ = false;

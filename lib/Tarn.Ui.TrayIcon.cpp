@@ -39,9 +39,7 @@ TrayIcon::TrayIcon(ShellNotify notify) : notify_(notify) {
     LoadIconForDpi();
 }
 
-TrayIcon::~TrayIcon() {
-    Remove();
-}
+TrayIcon::~TrayIcon() { Remove(); }
 
 NOTIFYICONDATAW TrayIcon::Record(UINT flags) const {
     NOTIFYICONDATAW record{};

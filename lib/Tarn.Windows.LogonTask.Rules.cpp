@@ -1,7 +1,8 @@
 #include "Tarn.Windows.LogonTask.Rules.h"
 
-#include <algorithm>
-#include <cwctype>
+#include "Tarn.Text.h"
+
+#include <utility>
 
 namespace Tarn::Windows::LogonTask {
 namespace {
@@ -41,14 +42,6 @@ std::wstring Unescape(std::wstring_view text) {
     return plain;
 }
 
-std::wstring_view Trim(std::wstring_view text) {
-    while (!text.empty() && std::iswspace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && std::iswspace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The text of the first element named tag inside the first element named within, its
 // entities resolved and its surrounding blanks dropped; nothing when there is none.
 std::optional<std::wstring> ElementText(std::wstring_view xml, std::wstring_view within, std::wstring_view tag) {
@@ -63,7 +56,7 @@ std::optional<std::wstring> ElementText(std::wstring_view xml, std::wstring_view
     const std::size_t end = xml.find(close, begin);
     if (end == std::wstring_view::npos)
         return std::nullopt;
-    return Unescape(Trim(xml.substr(begin + open.size(), end - begin - open.size())));
+    return Unescape(Text::Trimmed(xml.substr(begin + open.size(), end - begin - open.size())));
 }
 
 } // namespace
@@ -122,7 +115,7 @@ std::optional<std::wstring> TaskProgram(std::wstring_view xml) {
 }
 
 bool SamePath(std::wstring_view a, std::wstring_view b) {
-    return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+    return Text::EqualIgnoringCase(a, b);
 }
 
 std::optional<std::wstring> TaskUser(std::wstring_view xml) {

@@ -32,9 +32,7 @@ std::wstring TaskFile(const std::wstring& folder, const std::wstring& name) {
     return std::wstring(system) + L"\\tasks" + (folder == LogonTask::RootFolder ? L"" : folder) + L"\\" + name;
 }
 
-bool Exists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::wstring ThisExecutable() {
     wchar_t path[MAX_PATH]{};
@@ -165,8 +163,7 @@ std::vector<std::string> ImportsOf(const std::wstring& path) {
     };
     const auto& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     std::vector<std::string> names;
-    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image.data() +
-                                                                        offsetOf(directory.VirtualAddress));
+    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image.data() + offsetOf(directory.VirtualAddress));
          entry->Name; ++entry)
         names.emplace_back(image.data() + offsetOf(entry->Name));
     return names;
