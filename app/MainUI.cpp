@@ -369,7 +369,9 @@ void ReportOpenFailure(const std::wstring& target) {
         PostMessageW(window, WM_OPEN_FAILED, static_cast<WPARAM>(known - OpenedTargets.begin()), 0);
 }
 
-void Initialize() { InstallKeyboardHook(); }
+// The hook takes the stored shortcut from its first event; the main window reads the
+// setting again once it exists, to say when it is not understood.
+void Initialize() { InstallKeyboardHook(UserSettings::ReadShortcut().shortcut); }
 
 void Finalize() {
     StopForegroundHelper();
