@@ -14,6 +14,7 @@ Request Bad(std::wstring error, bool quiet) {
             .user = {},
             .allUsers = false,
             .shortcut = {},
+            .ignoredPrograms = {},
             .error = std::move(error)};
 }
 
@@ -42,7 +43,8 @@ Request Parse(std::span<const std::wstring> arguments) {
     for (const std::wstring& argument : arguments)
         quiet = quiet || Is(argument, L"--quiet");
 
-    Request request{.quiet = quiet, .user = {}, .allUsers = false, .shortcut = {}, .error = {}};
+    Request request{
+        .quiet = quiet, .user = {}, .allUsers = false, .shortcut = {}, .ignoredPrograms = {}, .error = {}};
     bool actionGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::wstring& argument = arguments[i];
@@ -82,6 +84,16 @@ Request Parse(std::span<const std::wstring> arguments) {
                 request.shortcut = MainUI::PrintShortcut(std::get<MainUI::Shortcut>(parsed));
             }
             action = Action::SetShortcut;
+        } else if (Is(argument, L"--ignored-programs")) {
+            if (i + 1 >= arguments.size())
+                return Bad(L"--ignored-programs needs file names such as mstsc.exe, or default, or none.",
+                           quiet);
+            const auto parsed = MainUI::ParseIgnoredProgramsArgument(arguments[++i]);
+            if (const auto* error = std::get_if<MainUI::IgnoredProgramsError>(&parsed))
+                return Bad(error->reason, quiet);
+            if (const auto* list = std::get_if<MainUI::ProgramList>(&parsed))
+                request.ignoredPrograms = *list;
+            action = Action::SetIgnoredPrograms;
         } else if (Is(argument, L"--start-at-logon")) {
             if (i + 1 >= arguments.size())
                 return Bad(L"--start-at-logon needs on or off.", quiet);
@@ -96,8 +108,9 @@ Request Parse(std::span<const std::wstring> arguments) {
             return Bad(L"Unknown argument \"" + argument + L"\".", quiet);
         }
         if (actionGiven)
-            return Bad(L"Give one of --start-at-logon, --start-from-logon-task, --shortcut, --exit and --help, not "
-                       L"several.",
+            return Bad(L"Give one of --start-at-logon, --start-from-logon-task, --shortcut, "
+                       L"--ignored-programs, --exit "
+                       L"and --help, not several.",
                        quiet);
         actionGiven = true;
         request.action = action;

@@ -1,13 +1,26 @@
 #pragma once
 // What the command line asks of Vantle. Without arguments it runs in the tray; the other
 // forms serve installers and scripts, do their one job and end.
+#include "IgnoredPrograms.h"
+
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace CommandLine {
 
-enum class Action { Run, Help, StartAtLogonOn, StartAtLogonOff, StartFromLogonTask, ExitRunning, SetShortcut, Bad };
+enum class Action {
+    Run,
+    Help,
+    StartAtLogonOn,
+    StartAtLogonOff,
+    StartFromLogonTask,
+    ExitRunning,
+    SetShortcut,
+    SetIgnoredPrograms,
+    Bad
+};
 
 struct Request {
     Action action = Action::Run;
@@ -15,6 +28,7 @@ struct Request {
     std::wstring user;   // for --start-at-logon: whose logon, as a SID; empty: this process's user
     bool allUsers = false; // for --start-at-logon off: every user's task that starts this file
     std::wstring shortcut; // for --shortcut: the printed form; empty: back to Windows+S
+    std::optional<MainUI::ProgramList> ignoredPrograms; // for --ignored-programs; none: the built-in list
     std::wstring error;  // what was wrong, for Bad
 };
 
@@ -26,7 +40,7 @@ inline constexpr int BadArgument = 2;
 inline constexpr std::wstring_view Usage =
     L"Usage: Vantle.exe [--start-at-logon on|off [--user SID] | --start-at-logon off --all-users |\n"
     L"                   --start-from-logon-task [--user SID] | --shortcut KEYS|default |\n"
-    L"                   --exit | --help] [--quiet]\n"
+    L"                   --ignored-programs NAMES|default|none | --exit | --help] [--quiet]\n"
     L"\n"
     L"Without arguments, Vantle runs in the notification area.\n"
     L"\n"
@@ -41,6 +55,11 @@ inline constexpr std::wstring_view Usage =
     L"  --shortcut KEYS       bring up the palette with KEYS, such as Win+R or\n"
     L"                        Alt+Space, instead of Windows+S\n"
     L"  --shortcut default    bring it up with Windows+S again\n"
+    L"  --ignored-programs NAMES  leave the shortcut alone while one of these\n"
+    L"                        programs is in front, such as \"mstsc.exe;vmconnect.exe\"\n"
+    L"  --ignored-programs default  the built-in list of remote-desktop and\n"
+    L"                        virtual-machine clients\n"
+    L"  --ignored-programs none  no program\n"
     L"  --exit                end the Vantle that runs from this file\n"
     L"  --help                show this text\n"
     L"  --quiet               show no message; the exit code tells the result\n"

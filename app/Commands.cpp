@@ -81,20 +81,37 @@ int SetStartAtLogon(const CommandLine::Request& request) {
     return outcome.done ? CommandLine::Done : CommandLine::Refused;
 }
 
-int SetShortcut(const CommandLine::Request& request) {
-    const auto parsed = MainUI::ParseShortcut(request.shortcut);
-    const LSTATUS status = request.shortcut.empty() ? UserSettings::RemoveShortcut()
-                                                    : UserSettings::WriteShortcut(std::get<MainUI::Shortcut>(parsed));
+// Tells the outcome of storing a setting: done, with what it now means, or refused.
+int TellStored(const CommandLine::Request& request, LSTATUS status, const wchar_t* what,
+               const std::wstring& done) {
     if (status != ERROR_SUCCESS) {
         Tell(request,
-             L"Vantle could not store the shortcut: " +
+             std::wstring(L"Vantle could not store ") + what + L": " +
                  Tarn::Windows::LogonTask::DescribeError(HRESULT_FROM_WIN32(status)),
              MB_ICONERROR);
         return CommandLine::Refused;
     }
-    const std::wstring chosen = request.shortcut.empty() ? L"Windows+S" : request.shortcut;
-    Tell(request, chosen + L" now brings up the Command Palette.", MB_ICONINFORMATION);
+    Tell(request, done, MB_ICONINFORMATION);
     return CommandLine::Done;
+}
+
+int SetShortcut(const CommandLine::Request& request) {
+    const auto parsed = MainUI::ParseShortcut(request.shortcut);
+    const LSTATUS status = request.shortcut.empty()
+                               ? UserSettings::RemoveShortcut()
+                               : UserSettings::WriteShortcut(std::get<MainUI::Shortcut>(parsed));
+    const std::wstring chosen = request.shortcut.empty() ? L"Windows+S" : request.shortcut;
+    return TellStored(request, status, L"the shortcut", chosen + L" now brings up the Command Palette.");
+}
+
+int SetIgnoredPrograms(const CommandLine::Request& request) {
+    const LSTATUS status = request.ignoredPrograms
+                               ? UserSettings::WriteIgnoredPrograms(*request.ignoredPrograms)
+                               : UserSettings::RemoveIgnoredPrograms();
+    const MainUI::ProgramList now = request.ignoredPrograms.value_or(MainUI::DefaultIgnoredProgramList());
+    return TellStored(request, status, L"the programs",
+                      L"The shortcut is now left alone in front of " + MainUI::DescribeIgnoredPrograms(now) +
+                          L".");
 }
 
 } // namespace
@@ -128,6 +145,8 @@ int Carry(const CommandLine::Request& request) {
         return SetStartAtLogon(request);
     case CommandLine::Action::SetShortcut:
         return SetShortcut(request);
+    case CommandLine::Action::SetIgnoredPrograms:
+        return SetIgnoredPrograms(request);
     case CommandLine::Action::ExitRunning:
         if (EndRunningInstance())
             return CommandLine::Done;

@@ -12,9 +12,13 @@ void HookWatchdog::HookSawKeyDown() {
     }
 }
 
-bool HookWatchdog::RawKeyDown(std::uint64_t now) {
+bool HookWatchdog::RawKeyDown(std::uint64_t now, LeftAloneQuery leftAlone) {
     if (++unseen_ < UnseenLimit)
         return false;
+    if (leftAlone && leftAlone()) {
+        unseen_ = 0;
+        return false;
+    }
     if (!answered_ && !backedOff_) {
         // The last installation did not help.
         pause_ = std::min(pause_ * 2, LongestPauseMilliseconds);

@@ -19,9 +19,14 @@ public:
     // The hook was called for a key-down.
     void HookSawKeyDown();
 
+    // Asks whether the program in front is one the shortcut is left alone for: its own
+    // hook takes the keys before this one, and rightly so.
+    using LeftAloneQuery = bool (*)();
+
     // A key-down arrived through raw input at now; true when the hook is to be installed
-    // again, which the caller then does at once.
-    bool RawKeyDown(std::uint64_t now);
+    // again, which the caller then does at once. leftAlone is asked only when an
+    // installation would otherwise be due; while it says yes, the missed keys do not count.
+    bool RawKeyDown(std::uint64_t now, LeftAloneQuery leftAlone = nullptr);
 
     std::uint64_t Pause() const { return pause_; }
 

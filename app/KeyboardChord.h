@@ -23,6 +23,11 @@ inline constexpr std::uint32_t Control = 0x11;
 inline constexpr std::uint32_t Alt = 0x12;
 inline constexpr std::uint32_t LeftAlt = 0xA4; // what a low-level hook reports for Alt
 inline constexpr std::uint32_t RightAlt = 0xA5;
+inline constexpr std::uint32_t LeftControl = 0xA2; // and for Ctrl
+inline constexpr std::uint32_t RightControl = 0xA3;
+// On layouts with AltGr, the system reports AltGr as a left Ctrl it adds itself, with this
+// scan code, and then right Alt. That Ctrl is no key the user pressed.
+inline constexpr std::uint32_t AltGrControlScanCode = 0x21D;
 // Tapped ahead of the chord's Windows key-up so the system does not read the release as
 // a lone Windows key press. The platform leaves this code unassigned, so no input method
 // or application reacts to it, as they do to a Shift tap.
@@ -33,6 +38,7 @@ struct HookEvent {
     int code;               // hook code
     std::uintptr_t message; // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or WM_SYSKEYUP
     std::uint32_t vkCode;
+    std::uint32_t scanCode = 0;
 };
 
 // What the hook remembers between events. The system's key state never sees a key-down
@@ -40,6 +46,9 @@ struct HookEvent {
 struct ChordState {
     bool chordActive = false; // from the chord until its key's key-up
     bool sHeld = false;       // the shortcut's key (S by default), from a key-down the hook saw until its key-up
+    // The left Ctrl keys down, as the hook saw them: the one AltGr adds, and the real one.
+    bool altGrControl = false;
+    bool leftControl = false;
 
     friend bool operator==(const ChordState&, const ChordState&) = default;
 };
@@ -54,9 +63,13 @@ struct HookDecision {
 
 // Asks whether a key is held (its asynchronous key state is negative).
 using KeyHeldQuery = bool (*)(std::uint32_t vkCode);
+// Asks whether the program in front is one the shortcut is left alone for.
+using LeftAloneQuery = bool (*)();
 
-// canRequest: a main window exists to receive the request.
+// canRequest: a main window exists to receive the request. leftAlone, when given, is
+// asked only once the shortcut's key goes down with exactly its modifiers held; when it
+// says yes, the shortcut does not fire and every key goes on untouched.
 HookDecision DecideKeyEvent(const HookEvent& event, ChordState state, bool canRequest, KeyHeldQuery isHeld,
-                            const Shortcut& shortcut = DefaultShortcut);
+                            const Shortcut& shortcut = DefaultShortcut, LeftAloneQuery leftAlone = nullptr);
 
 } // namespace MainUI

@@ -6,6 +6,7 @@
 
 #include "Tarn.Ui.MessageThread.h"
 #include "Tarn.Ui.Window.h"
+#include "Tarn.Windows.Processes.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,8 @@ static_assert(Keys::KeyDownMessage == WM_KEYDOWN && Keys::KeyUpMessage == WM_KEY
 static_assert(Keys::SysKeyDownMessage == WM_SYSKEYDOWN && Keys::SysKeyUpMessage == WM_SYSKEYUP);
 static_assert(Keys::LeftWin == VK_LWIN && Keys::RightWin == VK_RWIN);
 static_assert(Keys::Shift == VK_SHIFT && Keys::Control == VK_CONTROL && Keys::Alt == VK_MENU);
+static_assert(Keys::LeftControl == VK_LCONTROL && Keys::RightControl == VK_RCONTROL);
+static_assert(Keys::LeftAlt == VK_LMENU && Keys::RightAlt == VK_RMENU);
 
 std::atomic<HWND> PaletteRequestWindow{nullptr};
 HookReport HookStatus;
@@ -27,6 +30,7 @@ namespace {
 constexpr DWORD StartMilliseconds = 5000;
 constexpr UINT UseShortcutMessage = WM_APP + 1; // wParam: the packed shortcut
 constexpr UINT PauseMessage = WM_APP + 2;       // wParam: paused or not
+constexpr UINT IgnoredProgramsMessage = WM_APP + 3; // a new list waits in IgnoredProgramsMailbox
 constexpr DWORD StopMilliseconds = 2000;
 // The keyboard's place in the raw input tables: generic desktop controls, keyboard.
 constexpr USHORT GenericDesktopPage = 0x01;
@@ -38,6 +42,7 @@ bool IsKeyDown(WPARAM message) { return message == WM_KEYDOWN || message == WM_S
 
 struct HookThreadState;
 void InstallHookOnThisThread(HookThreadState& state);
+bool ProgramInFrontIsLeftAlone();
 // The state of the hook's thread, on that thread; null elsewhere.
 extern thread_local HookThreadState* ThisThreadsHook;
 
@@ -88,26 +93,74 @@ struct HookThreadState {
     HookHandleType HookHandle;
     bool ChordActive = false;
     bool ChordKeyHeld = false; // the shortcut's key, as the hook saw it: from its key-down until its key-up
+    bool AltGrControl = false; // the left Ctrl that AltGr adds, as the hook saw it
+    bool LeftControl = false;  // the left Ctrl the user pressed, as the hook saw it
     Shortcut Chord = DefaultShortcut;
-    bool Paused = false; // every key passes
+    bool Paused = false; // no hook, no watch: every key passes
     std::optional<RawKeyboardWatch> Watch;
+    ProgramList LeftAlone; // the programs in front of which the shortcut is left alone
+    // The last window found in front, with its process and whether it is left alone.
+    struct {
+        HWND window = nullptr;
+        DWORD process = 0;
+        bool leftAlone = false;
+    } InFront;
 
     // Starts from no chord: the events that made the one under way went by unseen, or
     // belonged to the shortcut or the state before.
     void ForgetChord() {
         ChordActive = false;
         ChordKeyHeld = false;
+        AltGrControl = false;
+        LeftControl = false;
     }
 };
 
+// A new list of programs on its way to the hook's thread: the main thread leaves it here
+// and the hook's thread takes it, each side by one exchange, so it has one owner at any
+// time and no message carries a pointer.
+std::atomic<ProgramList*> IgnoredProgramsMailbox{nullptr};
+
+void StartWatching(HookThreadState& state) {
+    try {
+        state.Watch.emplace();
+    } catch (...) {
+        // Without its window the watch is missing; the hook still works.
+    }
+}
+
+void SetPausedOnThisThread(HookThreadState& state, bool paused) {
+    if (paused == state.Paused)
+        return;
+    state.Paused = paused;
+    if (paused) {
+        state.HookHandle.reset();
+        HookStatus.handle.store(nullptr);
+        state.Watch.reset();
+        return;
+    }
+    StartWatching(state);
+    InstallHookOnThisThread(state);
+}
+
 // Runs on the hook's thread for each message posted to it.
 void HandleThreadMessage(HookThreadState& state, const MSG& message) {
-    if (message.message != UseShortcutMessage && message.message != PauseMessage)
-        return;
-    if (message.message == UseShortcutMessage)
+    switch (message.message) {
+    case UseShortcutMessage:
         state.Chord = UnpackShortcut(static_cast<std::uint32_t>(message.wParam));
-    else
-        state.Paused = message.wParam != 0;
+        break;
+    case PauseMessage:
+        SetPausedOnThisThread(state, message.wParam != 0);
+        break;
+    case IgnoredProgramsMessage:
+        if (const std::unique_ptr<ProgramList> list(IgnoredProgramsMailbox.exchange(nullptr)); list) {
+            state.LeftAlone = std::move(*list);
+            state.InFront = {};
+        }
+        return; // a chord under way goes on as it was
+    default:
+        return;
+    }
     state.ForgetChord();
 }
 
@@ -125,31 +178,50 @@ void InstallHookOnThisThread(HookThreadState& state) {
 
 LRESULT RawKeyboardWatch::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INPUT && IsRawKeyDown(reinterpret_cast<HRAWINPUT>(lParam)) &&
-        watchdog_.RawKeyDown(GetTickCount64()) && ThisThreadsHook) {
+        watchdog_.RawKeyDown(GetTickCount64(), &ProgramInFrontIsLeftAlone) && ThisThreadsHook) {
         InstallHookOnThisThread(*ThisThreadsHook);
         ThisThreadsHook->ForgetChord(); // the key-up of the chord's key may have gone by unseen
     }
     return Window::HandleMessage(message, wParam, lParam);
 }
 
+// Asked on the hook's thread, when the shortcut's key goes down or the watchdog would
+// install the hook again: whether the program in front is one the shortcut is left alone
+// for. None of these calls waits on that program, and the answer stands for as long as
+// the same window is in front.
+bool ProgramInFrontIsLeftAlone() {
+    HookThreadState* state = ThisThreadsHook;
+    if (!state || state->LeftAlone.empty())
+        return false;
+    HWND window = GetForegroundWindow();
+    DWORD process = 0;
+    if (!window || !GetWindowThreadProcessId(window, &process))
+        return false;
+    auto& known = state->InFront;
+    if (known.window != window || known.process != process) {
+        known.window = window;
+        known.process = process;
+        known.leftAlone =
+            IsIgnoredProgram(state->LeftAlone, Tarn::Windows::Processes::ImageOfProcess(process));
+    }
+    return known.leftAlone;
+}
+
 Tarn::Ui::MessageThread HookThread;
 
 } // namespace
 
-void InstallKeyboardHook(const Shortcut& shortcut) {
+void InstallKeyboardHook(const Shortcut& shortcut, ProgramList leftAlone) {
     auto state = std::make_shared<HookThreadState>();
     state->Chord = shortcut;
+    state->LeftAlone = std::move(leftAlone);
     HookThread.Start({.setUp =
                           [state] {
                               // Windows removes a low-level hook that keeps it waiting; the
                               // thread that runs it must not queue behind ordinary work.
                               SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
                               ThisThreadsHook = state.get();
-                              try {
-                                  state->Watch.emplace();
-                              } catch (...) {
-                                  // Without its window the watch is missing; the hook still works.
-                              }
+                              StartWatching(*state);
                               InstallHookOnThisThread(*state);
                           },
                       .threadMessage = [state](const MSG& message) { HandleThreadMessage(*state, message); },
@@ -163,15 +235,27 @@ void InstallKeyboardHook(const Shortcut& shortcut) {
                      StartMilliseconds);
 }
 
-void RemoveKeyboardHook() { HookThread.Stop(StopMilliseconds); }
+void RemoveKeyboardHook() {
+    HookThread.Stop(StopMilliseconds);
+    delete IgnoredProgramsMailbox.exchange(nullptr); // a list the thread never took
+}
 
 void UseShortcut(const Shortcut& shortcut) { HookThread.Post(UseShortcutMessage, PackShortcut(shortcut), 0); }
+
+void UseIgnoredPrograms(ProgramList programs) {
+    // A list left before, and not yet taken, is replaced: the latest wins.
+    delete IgnoredProgramsMailbox.exchange(new ProgramList(std::move(programs)));
+    HookThread.Post(IgnoredProgramsMessage, 0, 0);
+}
 
 void SetPaused(bool paused) { HookThread.Post(PauseMessage, paused ? 1 : 0, 0); }
 
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
     const auto* record = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    const HookEvent event{.code = code, .message = wParam, .vkCode = code == HC_ACTION ? record->vkCode : 0};
+    const HookEvent event{.code = code,
+                          .message = wParam,
+                          .vkCode = code == HC_ACTION ? record->vkCode : 0,
+                          .scanCode = code == HC_ACTION ? record->scanCode : 0};
     HookThreadState* state = ThisThreadsHook;
     if (!state) // only the hook's thread installs this procedure
         return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -184,10 +268,16 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
         return CallNextHookEx(state->HookHandle.get(), code, wParam, lParam);
     HWND requestWindow = PaletteRequestWindow.load();
     const HookDecision decision =
-        DecideKeyEvent(event, {.chordActive = state->ChordActive, .sHeld = state->ChordKeyHeld},
-                       requestWindow != nullptr, &IsKeyHeld, state->Chord);
+        DecideKeyEvent(event,
+                       {.chordActive = state->ChordActive,
+                        .sHeld = state->ChordKeyHeld,
+                        .altGrControl = state->AltGrControl,
+                        .leftControl = state->LeftControl},
+                       requestWindow != nullptr, &IsKeyHeld, state->Chord, &ProgramInFrontIsLeftAlone);
     state->ChordActive = decision.state.chordActive;
     state->ChordKeyHeld = decision.state.sHeld;
+    state->AltGrControl = decision.state.altGrControl;
+    state->LeftControl = decision.state.leftControl;
     if (decision.sendRequest)
         PostMessageW(requestWindow, WM_PALETTE_REQUEST, 0, 0);
     if (decision.injectMaskTap) {

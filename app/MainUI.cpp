@@ -26,6 +26,8 @@ static_assert(WM_PALETTE_REQUEST == 0x0464);
 namespace {
 
 constexpr std::wstring_view PaletteTitle = L"Command Palette";
+constexpr wchar_t TrayTip[] = L"Vantle";
+constexpr wchar_t PausedTrayTip[] = L"Vantle (paused)";
 constexpr wchar_t PaletteUri[] = L"x-cmdpal://";
 constexpr wchar_t BalloonTitle[] = L"Starting Command Palette...";
 constexpr wchar_t BalloonText[] = L"We could not find Command Palette running. We're attempting to start it now.";
@@ -60,7 +62,7 @@ TMainForm* MainForm = nullptr;
 
 TMainForm::TMainForm()
     : Form({.className = L"TMainForm", .caption = L"Vantle", .position = {0, 0}, .clientSize = {228, 120}}) {
-    Tray.SetHint(L"Vantle");
+    Tray.SetHint(TrayTip);
     Tray.SetPopupMenu(&PopupMenu1);
     Tray.OnClick = [this] { TrayClick(); };
     Tray.OnTaskbarCreated = [] { Tarn::Windows::Shell::DesktopIsBack(); };
@@ -156,6 +158,7 @@ void TMainForm::WMOpenFailed(WPARAM what) {
 }
 
 void TMainForm::WMSettingsChanged() {
+    UseIgnoredPrograms(UserSettings::ReadIgnoredPrograms());
     const std::optional<std::wstring> stored = UserSettings::StoredShortcutText();
     const StoredShortcut meant = ShortcutFromStored(stored);
     if (meant.shortcut != shortcut_) {
@@ -183,6 +186,8 @@ void TMainForm::ShortcutChoiceClick(const Shortcut& choice) {
 void TMainForm::Pause1Click() {
     Pause1.Checked = !Pause1.Checked;
     SetPaused(Pause1.Checked);
+    Tray.SetHint(Pause1.Checked ? PausedTrayTip : TrayTip);
+    Tray.SetDimmed(Pause1.Checked);
 }
 
 void TMainForm::PopupMenu1Popup() {
@@ -369,9 +374,11 @@ void ReportOpenFailure(const std::wstring& target) {
         PostMessageW(window, WM_OPEN_FAILED, static_cast<WPARAM>(known - OpenedTargets.begin()), 0);
 }
 
-// The hook takes the stored shortcut from its first event; the main window reads the
-// setting again once it exists, to say when it is not understood.
-void Initialize() { InstallKeyboardHook(UserSettings::ReadShortcut().shortcut); }
+// The hook takes the stored settings from its first event; the main window reads them
+// again once it exists, to say when the shortcut is not understood.
+void Initialize() {
+    InstallKeyboardHook(UserSettings::ReadShortcut().shortcut, UserSettings::ReadIgnoredPrograms());
+}
 
 void Finalize() {
     StopForegroundHelper();

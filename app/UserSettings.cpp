@@ -9,7 +9,9 @@ namespace {
 
 constexpr wchar_t KeyPath[] = L"Software\\Tarn\\Vantle";
 constexpr wchar_t ShortcutValue[] = L"Shortcut";
+constexpr wchar_t IgnoredProgramsValue[] = L"IgnoredPrograms";
 constexpr DWORD LongestText = 256; // characters; a shortcut's printed form is far shorter
+constexpr DWORD LongestList = 32768; // characters: over a hundred file names of the longest kind
 
 using KeyHandle = Tarn::UniqueHandle<HKEY, RegCloseKey>;
 using Tarn::Windows::KernelObjects::KernelHandle;
@@ -33,6 +35,22 @@ bool Arm() {
            ERROR_SUCCESS;
 }
 
+LSTATUS WriteValue(const wchar_t* name, DWORD type, const std::wstring& data) {
+    const KeyHandle key = OpenSettings(KEY_SET_VALUE, true);
+    if (!key)
+        return ERROR_ACCESS_DENIED;
+    return RegSetValueExW(key.get(), name, 0, type, reinterpret_cast<const BYTE*>(data.c_str()),
+                          static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+}
+
+LSTATUS RemoveValue(const wchar_t* name) {
+    const KeyHandle key = OpenSettings(KEY_SET_VALUE, false);
+    if (!key)
+        return ERROR_SUCCESS;
+    const LSTATUS status = RegDeleteValueW(key.get(), name);
+    return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
+}
+
 } // namespace
 
 std::optional<std::wstring> StoredShortcutText() {
@@ -53,20 +71,38 @@ std::optional<std::wstring> StoredShortcutText() {
 MainUI::StoredShortcut ReadShortcut() { return MainUI::ShortcutFromStored(StoredShortcutText()); }
 
 LSTATUS WriteShortcut(const MainUI::Shortcut& shortcut) {
-    const KeyHandle key = OpenSettings(KEY_SET_VALUE, true);
-    if (!key)
-        return ERROR_ACCESS_DENIED;
-    const std::wstring text = MainUI::PrintShortcut(shortcut);
-    return RegSetValueExW(key.get(), ShortcutValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    return WriteValue(ShortcutValue, REG_SZ, MainUI::PrintShortcut(shortcut));
 }
 
 LSTATUS RemoveShortcut() {
-    const KeyHandle key = OpenSettings(KEY_SET_VALUE, false);
+    return RemoveValue(ShortcutValue);
+}
+
+MainUI::ProgramList ReadIgnoredPrograms() {
+    const KeyHandle key = OpenSettings(KEY_QUERY_VALUE, false);
     if (!key)
-        return ERROR_SUCCESS;
-    const LSTATUS status = RegDeleteValueW(key.get(), ShortcutValue);
-    return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
+        return MainUI::IgnoredProgramsFromStored(std::nullopt);
+    std::wstring text(LongestList, L'\0');
+    DWORD type = 0, size = LongestList * sizeof(wchar_t);
+    const LSTATUS status = RegQueryValueExW(key.get(), IgnoredProgramsValue, nullptr, &type,
+                                            reinterpret_cast<BYTE*>(text.data()), &size);
+    // A value of another kind, or one too long to be a list of names, is none this
+    // program wrote: the built-in list stands, as without a value.
+    if (status != ERROR_SUCCESS || (type != REG_MULTI_SZ && type != REG_SZ))
+        return MainUI::IgnoredProgramsFromStored(std::nullopt);
+    text.resize(size / sizeof(wchar_t));
+    return MainUI::IgnoredProgramsFromStored(text);
+}
+
+LSTATUS WriteIgnoredPrograms(const MainUI::ProgramList& list) {
+    // The multi-string's own last NUL; WriteValue adds the one after it.
+    std::wstring data = MainUI::IgnoredProgramsToMultiString(list);
+    data.pop_back();
+    return WriteValue(IgnoredProgramsValue, REG_MULTI_SZ, data);
+}
+
+LSTATUS RemoveIgnoredPrograms() {
+    return RemoveValue(IgnoredProgramsValue);
 }
 
 void Watch(HWND window, UINT message) {

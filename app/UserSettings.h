@@ -1,6 +1,8 @@
 #pragma once
 // The user's settings, in HKCU\Software\Tarn\Vantle: the one place that reads, writes and
-// watches them. Today that is the shortcut (value "Shortcut", its printed form).
+// watches them: the shortcut (value "Shortcut", its printed form) and the programs in
+// front of which it is left alone (value "IgnoredPrograms", a multi-string of file names).
+#include "IgnoredPrograms.h"
 #include "Shortcut.h"
 
 #include <windows.h>
@@ -18,6 +20,12 @@ MainUI::StoredShortcut ReadShortcut();
 // Stores the shortcut, or removes the value so Windows+S applies. Win32 error codes.
 LSTATUS WriteShortcut(const MainUI::Shortcut& shortcut);
 LSTATUS RemoveShortcut();
+
+// The programs the shortcut is left alone for: the built-in list while there is no value.
+MainUI::ProgramList ReadIgnoredPrograms();
+// Stores the list (empty: no program), or removes the value so the built-in list applies.
+LSTATUS WriteIgnoredPrograms(const MainUI::ProgramList& list);
+LSTATUS RemoveIgnoredPrograms();
 
 // Watches the settings, from the main thread's message loop, and posts message to window
 // after each change, whoever made it.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 #include <utility>
 
 namespace Tarn::Ui {
@@ -22,6 +23,8 @@ constexpr UINT IconId = 1;
 constexpr UINT_PTR RetryTimer = 1;
 constexpr wchar_t ApplicationIcon[] = L"MAINICON";
 
+using BitmapHandle = UniqueHandle<HBITMAP, DeleteObject>;
+
 template <std::size_t N>
 void CopyText(wchar_t (&target)[N], std::wstring_view text) {
     const std::size_t length = std::min(text.size(), N - 1);
@@ -30,6 +33,40 @@ void CopyText(wchar_t (&target)[N], std::wstring_view text) {
 }
 
 } // namespace
+
+HICON DimmedIcon(HICON icon) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info))
+        return nullptr;
+    const BitmapHandle colour(info.hbmColor), mask(info.hbmMask);
+    BITMAP shape{};
+    if (!colour || !GetObjectW(colour.get(), sizeof shape, &shape))
+        return nullptr;
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = shape.bmWidth;
+    format.bmiHeader.biHeight = -shape.bmHeight; // top row first
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const BitmapHandle dimmed(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dimmed)
+        return nullptr;
+    HDC screen = GetDC(nullptr);
+    const int rows =
+        GetDIBits(screen, colour.get(), 0, static_cast<UINT>(shape.bmHeight), bits, &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (rows != shape.bmHeight)
+        return nullptr;
+    const std::span pixels(static_cast<std::uint32_t*>(bits),
+                           static_cast<std::size_t>(shape.bmWidth) * static_cast<std::size_t>(rows));
+    for (std::uint32_t& pixel : pixels)
+        pixel = DimmedPixel(pixel);
+    ICONINFO dimmedInfo{
+        .fIcon = TRUE, .xHotspot = 0, .yHotspot = 0, .hbmMask = mask.get(), .hbmColor = dimmed.get()};
+    return CreateIconIndirect(&dimmedInfo);
+}
 
 TrayIcon::TrayIcon(ShellNotify notify) : notify_(notify) {
     CreateHandle({.className = L"TarnTrayIconWindow"});
@@ -100,6 +137,17 @@ void TrayIcon::LoadIconForDpi() {
     const int size = GetSystemMetricsForDpi(SM_CXSMICON, dpi ? dpi : USER_DEFAULT_SCREEN_DPI);
     icon_.reset(static_cast<HICON>(
         LoadImageW(GetModuleHandleW(nullptr), ApplicationIcon, IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+    if (dimmed_ && icon_)
+        if (HICON dimmed = DimmedIcon(icon_.get()))
+            icon_.reset(dimmed);
+}
+
+void TrayIcon::SetDimmed(bool dimmed) {
+    if (dimmed == dimmed_)
+        return;
+    dimmed_ = dimmed;
+    LoadIconForDpi();
+    Modify(NIF_ICON);
 }
 
 void TrayIcon::SetHint(std::wstring_view hint) {

@@ -23,12 +23,20 @@ inline constexpr UINT BalloonTimeoutMilliseconds = 10000;
 // The shell's icon call, Shell_NotifyIconW unless a test stands in for it.
 using ShellNotify = BOOL (*)(DWORD message, NOTIFYICONDATAW* data);
 
+// A copy of icon in the dimmed form that says the program is paused (see DimmedPixel);
+// null when the system cannot make one. The caller owns it.
+HICON DimmedIcon(HICON icon);
+
 class TrayIcon : public Window {
 public:
     explicit TrayIcon(ShellNotify notify = &Shell_NotifyIconW);
     ~TrayIcon() override;
 
     void SetHint(std::wstring_view hint);
+    const std::wstring& Hint() const { return hint_; }
+    // The dimmed icon says the program is paused.
+    void SetDimmed(bool dimmed);
+    bool Dimmed() const { return dimmed_; }
     void SetPopupMenu(PopupMenu* menu) { menu_ = menu; }
     void SetVisible(bool visible);
     bool Visible() const { return visible_; }
@@ -63,6 +71,7 @@ private:
     ShellNotify notify_;
     bool visible_ = false;
     bool shown_ = false;
+    bool dimmed_ = false;
     bool balloonPending_ = false; // asked for while the shell had no icon
     std::uint64_t firstRefusal_ = 0;
     UINT taskbarCreated_ = 0;

@@ -37,3 +37,15 @@ std::uint32_t RetryDelay(std::uint64_t sinceFirstRefusal) {
 }
 
 } // namespace Tarn::Ui
+
+namespace Tarn::Ui {
+
+std::uint32_t DimmedPixel(std::uint32_t argb) {
+    const std::uint32_t alpha = argb >> 24, red = (argb >> 16) & 0xFF, green = (argb >> 8) & 0xFF,
+                        blue = argb & 0xFF;
+    // The eye's weights for the three colours, in hundredths.
+    const std::uint32_t grey = (red * 30 + green * 59 + blue * 11 + 50) / 100;
+    return ((alpha * 2 + 2) / 5) << 24 | grey << 16 | grey << 8 | grey;
+}
+
+} // namespace Tarn::Ui

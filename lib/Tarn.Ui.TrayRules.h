@@ -35,6 +35,10 @@ private:
 
 std::wstring CutTo(std::wstring_view text, std::size_t limit);
 
+// One pixel of an icon's 32-bit image (0xAARRGGBB, alpha not premultiplied) in the dimmed
+// form that says the program is paused: grey, at two fifths of its opacity.
+std::uint32_t DimmedPixel(std::uint32_t argb);
+
 // When the shell refuses the icon (at logon it may not be ready yet, and may never say
 // when it is), adding is tried again: every second for the first minute of refusals,
 // then every ten seconds.

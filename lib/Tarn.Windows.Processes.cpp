@@ -18,6 +18,12 @@ std::wstring ImageOf(HANDLE process) {
 
 } // namespace
 
+std::wstring ImageOfProcess(DWORD id) {
+    const UniqueHandle<HANDLE, CloseHandle> process(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    return process ? ImageOf(process.get()) : std::wstring();
+}
+
 std::vector<RunningProcess> OthersRunning(const std::wstring& executable, DWORD access) {
     const std::wstring wanted = System::CanonicalPath(executable).value_or(executable);
     std::vector<RunningProcess> found;

@@ -19,4 +19,8 @@ struct RunningProcess {
 // the image's name; a process that refuses them is left out.
 std::vector<RunningProcess> OthersRunning(const std::wstring& executable, DWORD access);
 
+// The path of the image the process runs, as the system reports it; empty when it cannot
+// be read. Asks the system only, never the process.
+std::wstring ImageOfProcess(DWORD id);
+
 } // namespace Tarn::Windows::Processes

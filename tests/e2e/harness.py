@@ -228,12 +228,9 @@ def shell_processes():
 
 
 @contextlib.contextmanager
-def stopped_shell():
-    """The desktop shell stopped for the body: every call into it hangs until the end,
-    when it is continued whatever happened."""
-    pids = shell_processes()
-    if not pids:
-        raise AssertionError("no desktop shell runs in this prefix")
+def stopped_processes(*pids):
+    """The host processes stopped for the body and continued at its end, whatever happened.
+    What is posted to a stopped program's windows waits in its queue, in order."""
     try:
         for pid in pids:
             os.kill(pid, signal.SIGSTOP)
@@ -241,6 +238,16 @@ def stopped_shell():
     finally:
         for pid in pids:
             os.kill(pid, signal.SIGCONT)
+
+
+@contextlib.contextmanager
+def stopped_shell():
+    """The desktop shell stopped for the body: every call into it hangs until the end."""
+    pids = shell_processes()
+    if not pids:
+        raise AssertionError("no desktop shell runs in this prefix")
+    with stopped_processes(*pids):
+        yield
 
 
 @functools.cache
@@ -291,13 +298,13 @@ class LogReader:
 
 
 class Fixture:
-    """A fixture program with a log of its own."""
+    """A fixture program with a log of its own; path, when given, is a copy of it to run."""
 
-    def __init__(self, exe, *args, log_dir):
+    def __init__(self, exe, *args, log_dir, path=None):
         # A fixture with a keyboard hook must end through its window (see probe.cpp).
         self.close_first = "--hook" in args
         self.log = LogReader(Path(log_dir) / f"{exe}.{time.monotonic_ns()}.log")
-        self.process = start(BUILD / f"fixture_{exe}.exe", wine_path(self.log.path), *args)
+        self.process = start(path or BUILD / f"fixture_{exe}.exe", wine_path(self.log.path), *args)
         ready = wait_for(lambda: [l for l in self.log.lines() if l.startswith("ready")], 20, f"{exe} to start")
         parts = ready[0].split()
         self.window = int(parts[1]) if len(parts) > 1 else 0
@@ -357,14 +364,15 @@ class VantleTestCase(unittest.TestCase):
                 second.kill()
         self.assertEqual(main_windows(), 1, "the second launch made no window")
 
-    def fixture(self, exe, *args):
-        fixture = Fixture(exe, *args, log_dir=self.log_dir)
+    def fixture(self, exe, *args, path=None):
+        fixture = Fixture(exe, *args, log_dir=self.log_dir, path=path)
         self.fixtures.append(fixture)
         return fixture
 
-    def probe(self, *args):
-        """A visible window that has the X focus and is Wine's foreground window."""
-        probe = self.fixture("probe", *args)
+    def probe(self, *args, path=None):
+        """A visible window that has the X focus and is Wine's foreground window; path, when
+        given, is a copy of the probe under another name."""
+        probe = self.fixture("probe", *args, path=path)
         self.bring_forward(probe, "Vantle Probe")
         return probe
 

@@ -10,8 +10,8 @@ import unittest
 
 from harness import (CHORD, HANDLER_LOG, PAIR, VK_LWIN, VK_S, WM_ENDSESSION, WM_PALETTE_REQUEST,
                      WM_QUERYENDSESSION, VantleTestCase, clicks, find_window, handler_calls, holds_for, poke,
-                     post_all, register_url_handler, run, send, settled, stopped_shell, tray_window, wait_for,
-                     xdotool)
+                     post_all, register_url_handler, run, send, settled, stopped_processes, stopped_shell,
+                     tray_window, wait_for, xdotool)
 
 STORM_KEYS = ["super", "Super_R", "s", "Shift_L", "Control_L", "Alt_L"] + list("abcdefghijklmnopqrtuvwxyz")
 
@@ -161,9 +161,12 @@ class PendingActivation(VantleTestCase):
 
     def test_end_of_session_ends_with_0_before_the_activation(self):
         with self.ends_within(self.process, 0, 2):
-            self.assertTrue(post_all((self.main_window, WM_PALETTE_REQUEST, 0, 0),
-                                     (self.main_window, WM_QUERYENDSESSION, 0, 0),
-                                     (self.main_window, WM_ENDSESSION, 1, 0)))
+            # Vantle stopped while they are posted, so the three wait in its queue together:
+            # otherwise it may take the request, and carry it out, before the others arrive.
+            with stopped_processes(self.process.pid):
+                self.assertTrue(post_all((self.main_window, WM_PALETTE_REQUEST, 0, 0),
+                                         (self.main_window, WM_QUERYENDSESSION, 0, 0),
+                                         (self.main_window, WM_ENDSESSION, 1, 0)))
         self.assertEqual(clicks(self.palette), [])
 
 

@@ -80,4 +80,40 @@ TEST(HookWatchdog, ALastingDisagreementBacksOffAndNeverInstallsTwiceInASecond) {
     EXPECT_LT(installs.size(), 70u) << "about one a minute once backed off";
 }
 
+bool LeftAloneInFront = false;
+int LeftAloneQueries = 0;
+
+bool ProgramInFrontIsLeftAlone() {
+    ++LeftAloneQueries;
+    return LeftAloneInFront;
+}
+
+TEST(HookWatchdog, KeysTakenByTheHookOfAProgramLeftAloneAskForNoInstallation) {
+    HookWatchdog watchdog(Start);
+    std::uint64_t at = Start + 5000;
+    LeftAloneInFront = true;
+    LeftAloneQueries = 0;
+    for (int i = 0; i < 3000; ++i, at += 10)
+        EXPECT_FALSE(watchdog.RawKeyDown(at, &ProgramInFrontIsLeftAlone)) << "key " << i;
+    EXPECT_EQ(LeftAloneQueries, 1000)
+        << "asked once for every third missed key, when an installation was due";
+
+    // Once it is no longer in front, the count starts afresh.
+    LeftAloneInFront = false;
+    EXPECT_FALSE(watchdog.RawKeyDown(at, &ProgramInFrontIsLeftAlone));
+    EXPECT_FALSE(watchdog.RawKeyDown(at + 10, &ProgramInFrontIsLeftAlone));
+    EXPECT_TRUE(watchdog.RawKeyDown(at + 20, &ProgramInFrontIsLeftAlone));
+}
+
+TEST(HookWatchdog, AHookThatSeesTheKeysNeverAsksWhichProgramIsInFront) {
+    HookWatchdog watchdog(Start);
+    std::uint64_t at = Start + 5000;
+    LeftAloneQueries = 0;
+    for (int i = 0; i < 1000; ++i, at += 10) {
+        watchdog.RawKeyDown(at, &ProgramInFrontIsLeftAlone);
+        watchdog.HookSawKeyDown();
+    }
+    EXPECT_EQ(LeftAloneQueries, 0);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <bitset>
 #include <initializer_list>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -164,9 +165,14 @@ TEST(ChordDecision, MaskKeyIsTheUnassignedCode) { EXPECT_EQ(Mask, 0xE8u); }
 // unchanged. The invariants are checked after each event.
 class SimulatedKeyboard {
 public:
-    explicit SimulatedKeyboard(Shortcut shortcut = DefaultShortcut) : shortcut_(shortcut) {}
-    void Press(std::uint32_t vk, bool sys = false) { Feed(vk, sys ? SysDown : Down); }
-    void Release(std::uint32_t vk, bool sys = false) { Feed(vk, sys ? SysUp : Up); }
+    explicit SimulatedKeyboard(Shortcut shortcut = DefaultShortcut, LeftAloneQuery leftAlone = nullptr)
+        : shortcut_(shortcut), leftAlone_(leftAlone) {}
+    void Press(std::uint32_t vk, bool sys = false, std::uint32_t scanCode = 0) {
+        Feed(vk, sys ? SysDown : Down, scanCode);
+    }
+    void Release(std::uint32_t vk, bool sys = false, std::uint32_t scanCode = 0) {
+        Feed(vk, sys ? SysUp : Up, scanCode);
+    }
     int requests = 0;
     int maskTaps = 0;
     std::vector<std::uint32_t> swallowed;
@@ -176,13 +182,14 @@ private:
         const bool win = vk == LeftWin || vk == RightWin, alt = vk == LeftAlt || vk == RightAlt;
         return ((shortcut_.modifiers & Modifier::Win) && win) || ((shortcut_.modifiers & Modifier::Alt) && alt);
     }
-    void Feed(std::uint32_t vk, std::uintptr_t message) {
+    void Feed(std::uint32_t vk, std::uintptr_t message, std::uint32_t scanCode) {
         const bool keyDown = message == Down || message == SysDown;
         const ChordState before = state_;
         const bool repeat = keyDown && physical_[vk];
         const std::uint32_t key = shortcut_.key;
         // The low-level hook runs before the key state changes for this event.
-        const HookDecision d = DecideKeyEvent({HcAction, message, vk}, state_, true, &IsHeld, shortcut_);
+        const HookDecision d =
+            DecideKeyEvent({HcAction, message, vk, scanCode}, state_, true, &IsHeld, shortcut_, leftAlone_);
         const bool isSwallowed = !d.callNextHook && d.result == 1;
         if (isSwallowed) {
             swallowed.push_back(vk);
@@ -219,6 +226,7 @@ private:
         state_ = d.state;
     }
     Shortcut shortcut_;
+    LeftAloneQuery leftAlone_;
     ChordState state_;
     std::bitset<256> physical_;
 };
@@ -245,7 +253,14 @@ TEST(ChordDecision, RandomSequencesKeepTheInvariants) {
 struct Step {
     bool press;
     std::uint32_t vk;
+    std::uint32_t scanCode = 0;
 };
+
+void Play(SimulatedKeyboard& keyboard, const std::vector<Step>& steps) {
+    for (const Step& step : steps)
+        step.press ? keyboard.Press(step.vk, false, step.scanCode)
+                   : keyboard.Release(step.vk, false, step.scanCode);
+}
 
 struct SequenceCase {
     const char* name;
@@ -261,8 +276,7 @@ TEST_P(ChordSequenceTest, OneActivationPerPressAndEveryWindowsReleaseOfTheChordM
     const SequenceCase& c = GetParam();
     Held.reset();
     SimulatedKeyboard keyboard;
-    for (const Step& step : c.steps)
-        step.press ? keyboard.Press(step.vk) : keyboard.Release(step.vk);
+    Play(keyboard, c.steps);
     EXPECT_EQ(keyboard.requests, c.requests);
     EXPECT_EQ(keyboard.maskTaps, c.maskTaps);
     EXPECT_EQ(keyboard.swallowed, c.swallowed);
@@ -318,8 +332,7 @@ TEST_P(ShortcutSequenceTest, FiresForExactlyItsModifiersOncePerPressAndMasksWind
     const ShortcutCase& c = GetParam();
     Held.reset();
     SimulatedKeyboard keyboard(c.shortcut);
-    for (const Step& step : c.steps)
-        step.press ? keyboard.Press(step.vk) : keyboard.Release(step.vk);
+    Play(keyboard, c.steps);
     EXPECT_EQ(keyboard.requests, c.requests);
     EXPECT_EQ(keyboard.maskTaps, c.maskTaps);
     EXPECT_EQ(keyboard.swallowed, c.swallowed);
@@ -404,6 +417,108 @@ TEST(ChordDecision, OrdinaryKeysAskNoKeyStateWithAChosenShortcut) {
                 for (ChordState state : {Idle, Chord})
                     DecideKeyEvent({HcAction, message, vk}, state, true, &IsHeld, shortcut);
     EXPECT_EQ(Queries, 0);
+}
+
+// Whether the program in front is one the shortcut is left alone for, and how often that
+// was asked.
+bool LeftAloneInFront = false;
+int LeftAloneQueries = 0;
+
+bool ProgramInFrontIsLeftAlone() {
+    ++LeftAloneQueries;
+    return LeftAloneInFront;
+}
+
+TEST(ChordDecision, InFrontOfAProgramLeftAloneEveryKeyGoesOnAndNothingIsMasked) {
+    for (const Shortcut& shortcut : {DefaultShortcut, AltSpace, CtrlShiftK}) {
+        const std::uint32_t modifier = shortcut.modifiers & Modifier::Win   ? LeftWin
+                                       : shortcut.modifiers & Modifier::Alt ? LeftAlt
+                                                                            : LeftCtrl;
+        const std::vector<Step> steps =
+            shortcut == CtrlShiftK
+                ? std::vector<Step>{{P, LeftCtrl}, {P, LeftShift}, {P, K}, {P, K},
+                                    {R, LeftCtrl}, {R, LeftShift}, {R, K}}
+                : std::vector<Step>{
+                      {P, modifier}, {P, shortcut.key}, {P, shortcut.key}, {R, modifier}, {R, shortcut.key}};
+        Held.reset();
+        LeftAloneInFront = true;
+        LeftAloneQueries = 0;
+        SimulatedKeyboard keyboard(shortcut, &ProgramInFrontIsLeftAlone);
+        Play(keyboard, steps);
+        EXPECT_EQ(keyboard.requests, 0) << PrintShortcut(shortcut).size();
+        EXPECT_EQ(keyboard.maskTaps, 0) << "nothing masked";
+        EXPECT_TRUE(keyboard.swallowed.empty()) << "nothing swallowed";
+        EXPECT_EQ(LeftAloneQueries, 2) << "asked at each key-down of the shortcut, and then only";
+
+        // Once another program is in front, the same keys bring up the palette.
+        LeftAloneInFront = false;
+        Play(keyboard, steps);
+        EXPECT_EQ(keyboard.requests, 1);
+    }
+}
+
+TEST(ChordDecision, NoOtherKeyAsksWhichProgramIsInFront) {
+    Held.reset();
+    LeftAloneInFront = true;
+    LeftAloneQueries = 0;
+    SimulatedKeyboard keyboard(DefaultShortcut, &ProgramInFrontIsLeftAlone);
+    for (std::uint32_t vk : {A, LeftWin, S, Shift, Mask}) { // S alone, and the rest with Windows held
+        keyboard.Press(vk);
+        keyboard.Release(vk);
+    }
+    keyboard.Press(LeftWin);
+    for (std::uint32_t vk : {A, 0x20u, LeftWin})
+        keyboard.Press(vk);
+    keyboard.Press(Control);
+    keyboard.Press(S); // with Ctrl: not the shortcut
+    EXPECT_EQ(LeftAloneQueries, 0);
+}
+
+// AltGr as the system reports it: a left Ctrl of its own, then right Alt.
+constexpr Step AltGrDown[] = {{P, LeftCtrl, AltGrControlScanCode}, {P, RightAlt}};
+constexpr Step AltGrUp[] = {{R, LeftCtrl, AltGrControlScanCode}, {R, RightAlt}};
+
+std::vector<Step> With(std::initializer_list<std::span<const Step>> parts) {
+    std::vector<Step> steps;
+    for (const auto part : parts)
+        steps.insert(steps.end(), part.begin(), part.end());
+    return steps;
+}
+
+TEST(ChordDecision, AltGrNeverCountsAsCtrlSoItsCharactersAreTyped) {
+    constexpr Step tapK[] = {{P, K}, {R, K}}, tapS[] = {{P, S}, {R, S}};
+    constexpr Step realCtrlDown[] = {{P, LeftCtrl, 0x1D}}, realCtrlUp[] = {{R, LeftCtrl, 0x1D}};
+    constexpr Step rightCtrlDown[] = {{P, RightControl}}, rightCtrlUp[] = {{R, RightControl}};
+    constexpr Step leftAltDown[] = {{P, LeftAlt}}, leftAltUp[] = {{R, LeftAlt}};
+    constexpr Step winDown[] = {{P, LeftWin}}, winUp[] = {{R, LeftWin}};
+    struct Case {
+        const char* name;
+        Shortcut shortcut;
+        std::vector<Step> steps;
+        int requests;
+    };
+    const Case cases[] = {
+        {"AltGrK", CtrlAltK, With({AltGrDown, tapK, AltGrUp}), 0},
+        {"AltGrHeldOverSeveralKeys", CtrlAltK, With({AltGrDown, tapK, tapK, tapK, AltGrUp}), 0},
+        {"RealLeftCtrlWithAltGr", CtrlAltK, With({realCtrlDown, AltGrDown, tapK, AltGrUp, realCtrlUp}), 1},
+        {"RightCtrlWithAltGr", CtrlAltK, With({rightCtrlDown, AltGrDown, tapK, AltGrUp, rightCtrlUp}), 1},
+        {"LeftCtrlLeftAlt", CtrlAltK, With({realCtrlDown, leftAltDown, tapK, leftAltUp, realCtrlUp}), 1},
+        {"LeftCtrlRightAltPressedByHand", CtrlAltK,
+         With({realCtrlDown, std::span<const Step>(AltGrDown + 1, 1), tapK, realCtrlUp}), 1},
+        {"CtrlAltAfterAltGr", CtrlAltK, With({AltGrDown, tapK, AltGrUp, realCtrlDown, leftAltDown, tapK}), 1},
+        {"WindowsSWithAltGr", DefaultShortcut, With({winDown, AltGrDown, tapS, AltGrUp, winUp}), 0},
+        {"WindowsSAfterAltGr", DefaultShortcut, With({AltGrDown, tapK, AltGrUp, winDown, tapS, winUp}), 1},
+    };
+    for (const Case& c : cases) {
+        Held.reset();
+        SimulatedKeyboard keyboard(c.shortcut);
+        Play(keyboard, c.steps);
+        EXPECT_EQ(keyboard.requests, c.requests) << c.name;
+        if (c.requests == 0) {
+            EXPECT_TRUE(keyboard.swallowed.empty()) << c.name << ": the key goes on untouched";
+            EXPECT_EQ(keyboard.maskTaps, 0) << c.name;
+        }
+    }
 }
 
 } // namespace

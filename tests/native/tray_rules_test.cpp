@@ -112,4 +112,19 @@ TEST(TrayRetry, EverySecondForAMinuteThenEveryTenSeconds) {
     EXPECT_EQ(RetryDelay(24ull * 3600 * 1000), 10000u);
 }
 
+TEST(TrayDimmed, APausedIconIsGreyAndFainter) {
+    using Tarn::Ui::DimmedPixel;
+    struct Case {
+        const char* name;
+        std::uint32_t pixel, dimmed;
+    };
+    constexpr Case cases[] = {
+        {"Transparent", 0x00000000, 0x00000000}, {"OpaqueWhite", 0xFFFFFFFF, 0x66FFFFFF},
+        {"OpaqueBlack", 0xFF000000, 0x66000000}, {"Teal", 0xFF2F9E9A, 0x667C7C7C},
+        {"HalfRed", 0x80FF0000, 0x334D4D4D},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DimmedPixel(c.pixel), c.dimmed) << c.name;
+}
+
 } // namespace

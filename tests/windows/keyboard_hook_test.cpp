@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -117,23 +120,24 @@ void InstallRival() {
         UnhookWindowsHookEx(previous);
 }
 
+bool StartRival(Tarn::Ui::MessageThread& rival) {
+    return rival.Start({.setUp =
+                            [] {
+                                InstallRival();
+                                SetTimer(nullptr, 0, 100, nullptr);
+                            },
+                        .threadMessage =
+                            [](const MSG& message) {
+                                if (message.message == WM_TIMER)
+                                    InstallRival();
+                            },
+                        .tearDown = [] { UnhookWindowsHookEx(std::exchange(Rival, nullptr)); }},
+                       5000);
+}
+
 TEST_F(KeyboardHook, ALastingDisagreementInstallsAtMostOnceASecond) {
     Tarn::Ui::MessageThread rival;
-    ASSERT_TRUE(rival.Start({.setUp =
-                                 [] {
-                                     InstallRival();
-                                     SetTimer(nullptr, 0, 100, nullptr);
-                                 },
-                             .threadMessage =
-                                 [](const MSG& message) {
-                                     if (message.message == WM_TIMER)
-                                         InstallRival();
-                                 },
-                             .tearDown =
-                                 [] {
-                                     UnhookWindowsHookEx(std::exchange(Rival, nullptr));
-                                 }},
-                            5000));
+    ASSERT_TRUE(StartRival(rival));
     const unsigned installations = HookStatus.installations.load();
     const ULONGLONG began = GetTickCount64();
     TypeUntil([] { return false; }, 4s);
@@ -142,6 +146,91 @@ TEST_F(KeyboardHook, ALastingDisagreementInstallsAtMostOnceASecond) {
     EXPECT_TRUE(rival.Stop(5000));
     EXPECT_GE(more, 1u) << "the watchdog noticed the keys its hook missed";
     EXPECT_LE(more, static_cast<unsigned>(seconds) + 1) << "over " << seconds << " s";
+}
+
+// A hook of the test's own on a thread of its own, installed while Vantle's is away, so
+// that Vantle's, once back, is called before it: it counts the key-downs it is passed.
+HHOOK Witness = nullptr;
+std::atomic<int> WitnessSawS{0}, WitnessSawHarmless{0};
+
+LRESULT CALLBACK CountKeyDowns(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && (wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN)) {
+        const DWORD vk = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam)->vkCode;
+        if (vk == 'S')
+            ++WitnessSawS;
+        if (vk == Harmless)
+            ++WitnessSawHarmless;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void InjectWindowsS() {
+    Inject({{VK_LWIN, true}, {'S', true}, {'S', false}, {VK_LWIN, false}});
+}
+
+TEST_F(KeyboardHook, PausedNoHookOfVantlesIsInstalledAndTheWatchdogRestsUntilResumed) {
+    MainUI::SetPaused(true);
+    ASSERT_TRUE(WaitBlocked([] { return HookStatus.handle.load() == nullptr; }, 2s)) << "the hook removed";
+    Tarn::Ui::MessageThread witness;
+    ASSERT_TRUE(witness.Start(
+        {.setUp = [] { Witness = SetWindowsHookExW(WH_KEYBOARD_LL, &CountKeyDowns, nullptr, 0); },
+         .threadMessage = {},
+         .tearDown = [] { UnhookWindowsHookEx(std::exchange(Witness, nullptr)); }},
+        5000));
+    ASSERT_NE(Witness, nullptr);
+
+    const unsigned installations = HookStatus.installations.load();
+    const int sBefore = WitnessSawS.load();
+    InjectWindowsS();
+    EXPECT_TRUE(WaitBlocked([&] { return WitnessSawS.load() > sBefore; }, 2s))
+        << "Windows+S passes while paused";
+    // Keys no hook of Vantle's sees, for longer than the watchdog waits before it acts.
+    const int harmlessBefore = WitnessSawHarmless.load();
+    TypeUntil([] { return false; }, 1500ms);
+    EXPECT_GT(WitnessSawHarmless.load(), harmlessBefore + 3);
+    EXPECT_EQ(HookStatus.installations.load(), installations)
+        << "the watchdog installed the hook while paused";
+    EXPECT_EQ(HookStatus.handle.load(), nullptr);
+
+    MainUI::SetPaused(false);
+    ASSERT_TRUE(WaitBlocked([] { return HookStatus.handle.load() != nullptr; }, 2s)) << "installed again";
+    const int sResumed = WitnessSawS.load();
+    const int harmlessResumed = WitnessSawHarmless.load();
+    InjectWindowsS();
+    TapHarmless(); // reaches the witness after the chord has gone through Vantle's hook
+    EXPECT_TRUE(WaitBlocked([&] { return WitnessSawHarmless.load() > harmlessResumed; }, 2s));
+    EXPECT_EQ(WitnessSawS.load(), sResumed) << "Vantle's hook, in front again, takes Windows+S";
+    EXPECT_TRUE(witness.Stop(5000));
+}
+
+// This test's own program, with a window in front, stands in for a remote-desktop client
+// whose hook takes the keys before Vantle's.
+std::wstring ThisProgramsFileName() {
+    wchar_t path[MAX_PATH]{};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring_view whole(path);
+    return std::wstring(whole.substr(whole.find_last_of(L"\\/") + 1));
+}
+
+TEST_F(KeyboardHook, TheWatchdogLeavesTheHookOfAProgramInFrontOnTheListInFront) {
+    const Tarn::UniqueHandle<HWND, DestroyWindow> client(CreateWindowExW(
+        0, L"STATIC", L"Client", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(client);
+    SetForegroundWindow(client.get());
+    ASSERT_EQ(GetForegroundWindow(), client.get());
+    MainUI::UseIgnoredPrograms({ThisProgramsFileName()});
+    Tarn::Ui::MessageThread rival;
+    ASSERT_TRUE(StartRival(rival));
+
+    const unsigned installations = HookStatus.installations.load();
+    // Longer than the watchdog waits after an installation, with every key missed.
+    TypeUntil([] { return false; }, 2500ms);
+    EXPECT_EQ(HookStatus.installations.load(), installations) << "installed in front of the client's hook";
+
+    MainUI::UseIgnoredPrograms({});
+    EXPECT_TRUE(TypeUntil([&] { return HookStatus.installations.load() > installations; }, 5s))
+        << "with no program on the list, the missed keys count again";
+    EXPECT_TRUE(rival.Stop(5000));
 }
 
 } // namespace

@@ -231,4 +231,17 @@ TEST(Application, ExitWhileTheTimerIsArmedEndsWithoutThePendingActivation) {
     EXPECT_TRUE(palette.received.empty()) << "the armed timer went with the window";
 }
 
+TEST(MainWindow, PauseSaysSoInTheTipAndTheIconAndResumingTakesItBack) {
+    TMainForm form;
+    EXPECT_EQ(form.Tray.Hint(), L"Vantle");
+    form.Pause1Click();
+    EXPECT_TRUE(form.Pause1.Checked);
+    EXPECT_EQ(form.Tray.Hint(), L"Vantle (paused)");
+    EXPECT_TRUE(form.Tray.Dimmed());
+    form.Pause1Click();
+    EXPECT_FALSE(form.Pause1.Checked);
+    EXPECT_EQ(form.Tray.Hint(), L"Vantle");
+    EXPECT_FALSE(form.Tray.Dimmed());
+}
+
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,75 @@ TEST(TrayIconWindow, IgnoresACloseRequestFromOutside) {
     TestSupport::PumpFor(200ms);
     EXPECT_TRUE(IsWindow(window));
     EXPECT_EQ(FakeShell::Count(NIM_DELETE), 0u);
+}
+
+using IconHandle = Tarn::UniqueHandle<HICON, DestroyIcon>;
+using BitmapHandle = Tarn::UniqueHandle<HBITMAP, DeleteObject>;
+constexpr int IconSize = 16;
+
+BITMAPINFO Format() {
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = IconSize;
+    format.bmiHeader.biHeight = -IconSize;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    return format;
+}
+
+// A real 32-bit icon whose every pixel is argb.
+IconHandle SolidIcon(std::uint32_t argb) {
+    BITMAPINFO format = Format();
+    void* bits = nullptr;
+    const BitmapHandle colour(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const BitmapHandle mask(CreateBitmap(IconSize, IconSize, 1, 1, nullptr));
+    std::fill_n(static_cast<std::uint32_t*>(bits), IconSize * IconSize, argb);
+    ICONINFO info{
+        .fIcon = TRUE, .xHotspot = 0, .yHotspot = 0, .hbmMask = mask.get(), .hbmColor = colour.get()};
+    return IconHandle(CreateIconIndirect(&info));
+}
+
+std::vector<std::uint32_t> PixelsOf(HICON icon) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info))
+        return {};
+    const BitmapHandle colour(info.hbmColor), mask(info.hbmMask);
+    std::vector<std::uint32_t> pixels(IconSize * IconSize);
+    BITMAPINFO format = Format();
+    HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, colour.get(), 0, IconSize, pixels.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    return rows == IconSize ? pixels : std::vector<std::uint32_t>{};
+}
+
+TEST(TrayIconPaused, TheDimmedIconIsAGreyFainterCopy) {
+    const IconHandle teal = SolidIcon(0xFF2F9E9A);
+    ASSERT_TRUE(teal);
+    const IconHandle dimmed(Tarn::Ui::DimmedIcon(teal.get()));
+    ASSERT_TRUE(dimmed);
+    const std::vector<std::uint32_t> pixels = PixelsOf(dimmed.get());
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(IconSize * IconSize));
+    for (std::uint32_t pixel : pixels)
+        ASSERT_EQ(pixel, Tarn::Ui::DimmedPixel(0xFF2F9E9A));
+    EXPECT_EQ(PixelsOf(teal.get()).front(), 0xFF2F9E9Au) << "the usual icon is left as it was";
+    EXPECT_EQ(Tarn::Ui::DimmedIcon(nullptr), nullptr);
+}
+
+TEST(TrayIconPaused, DimmingChangesTheIconOnceAndBack) {
+    FakeShell::Reset(0);
+    TrayIcon tray(&FakeShell::Notify);
+    tray.SetVisible(true);
+    FakeShell::calls.clear();
+    for (bool dimmed : {true, true, false, false}) {
+        tray.SetDimmed(dimmed);
+        EXPECT_EQ(tray.Dimmed(), dimmed);
+    }
+    ASSERT_EQ(FakeShell::calls.size(), 2u) << "one change each way";
+    for (const Call& call : FakeShell::calls) {
+        EXPECT_EQ(call.message, static_cast<DWORD>(NIM_MODIFY));
+        EXPECT_TRUE(call.flags & NIF_ICON);
+    }
 }
 
 } // namespace
