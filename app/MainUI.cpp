@@ -28,7 +28,9 @@ namespace {
 constexpr std::wstring_view PaletteTitle = L"Command Palette";
 constexpr wchar_t TrayTip[] = L"Vantle";
 constexpr wchar_t PausedTrayTip[] = L"Vantle (paused)";
+constexpr wchar_t PaletteScheme[] = L"x-cmdpal";
 constexpr wchar_t PaletteUri[] = L"x-cmdpal://";
+constexpr wchar_t NotInstalledTitle[] = L"Command Palette is not installed";
 constexpr wchar_t BalloonTitle[] = L"Starting Command Palette...";
 constexpr wchar_t BalloonText[] = L"We could not find Command Palette running. We're attempting to start it now.";
 // The palette's tray icon reports to its window with this message, in the shell's classic form.
@@ -353,16 +355,19 @@ void OpenCommandPalette() {
         ForceForeground(palette);
         return;
     }
-    Tarn::Windows::Shell::OpenInBackground(PaletteUri); // the shell may be slow or hung
-    if (!MainForm)
+    // Asked at each activation, so a palette installed meanwhile is started at the next.
+    // Without a handler the shell could only put up a box of its own about the address.
+    if (!Tarn::Windows::Shell::HasHandler(PaletteScheme)) {
+        if (MainForm)
+            MainForm->ShowBalloon(
+                NotInstalledTitle,
+                L"Vantle could not find Command Palette on this PC. Install it, then press " +
+                    DescribeShortcut(MainForm->CurrentShortcut()) + L" again.");
         return;
-    try {
-        MainForm->Tray.SetBalloonTitle(BalloonTitle);
-        MainForm->Tray.SetBalloonHint(BalloonText);
-        MainForm->Tray.ShowBalloonHint();
-    } catch (...) {
-        // A missing balloon is no reason to bother the user.
     }
+    Tarn::Windows::Shell::OpenInBackground(PaletteUri); // the shell may be slow or hung
+    if (MainForm)
+        MainForm->ShowBalloon(BalloonTitle, BalloonText);
 }
 
 void ReportOpenFailure(const std::wstring& target) {

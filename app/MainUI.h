@@ -61,6 +61,9 @@ public:
     // The shortcut in force.
     const Shortcut& CurrentShortcut() const { return shortcut_; }
 
+    // One balloon from the tray icon; a balloon that cannot be shown is left out.
+    void ShowBalloon(const wchar_t* title, const std::wstring& text);
+
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -69,7 +72,6 @@ private:
     void WMOpenFailed(WPARAM what);
     void WMLogonState(WPARAM state);
     void WMSettingsChanged();
-    void ShowBalloon(const wchar_t* title, const std::wstring& text);
 
     bool logonChangeRunning_ = false;
     Shortcut shortcut_ = DefaultShortcut;

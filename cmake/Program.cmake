@@ -18,7 +18,7 @@ add_library(vantle_platform STATIC
     lib/Tarn.Windows.Processes.cpp
     lib/Tarn.Windows.Shell.cpp
     lib/Tarn.Windows.ThemeApi.cpp)
-target_link_libraries(vantle_platform PUBLIC vantle_logic user32 shell32 ole32 oleaut32 advapi32 uuid taskschd kernel32)
+target_link_libraries(vantle_platform PUBLIC vantle_logic user32 shell32 shlwapi ole32 oleaut32 advapi32 uuid taskschd kernel32)
 vantle_warnings(vantle_platform)
 
 add_library(vantle_app STATIC app/Commands.cpp app/ExitSignal.cpp app/KeyboardHook.cpp app/LogonTaskWorker.cpp app/MainUI.cpp

@@ -12,6 +12,7 @@
 #include <shldisp.h>
 #include <shlguid.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <deque>
@@ -178,6 +179,21 @@ void OpenInBackground(std::wstring_view target) {
 }
 
 void DesktopIsBack() { OpeningThread.Post(RetryRequest, 0, 0); }
+
+bool HasHandler(const wchar_t* scheme) {
+    // A program registers the command that opens the scheme; a packaged app has no command
+    // but is named by its application id. The protocol flag makes the lookup follow the
+    // user's choice of handler, where packaged apps are found.
+    for (const ASSOCSTR what : {ASSOCSTR_COMMAND, ASSOCSTR_APPID}) {
+        wchar_t found[MAX_PATH]{};
+        DWORD size = MAX_PATH;
+        if (AssocQueryStringW(ASSOCF_IS_PROTOCOL, what, scheme, what == ASSOCSTR_COMMAND ? L"open" : nullptr,
+                              found, &size) == S_OK &&
+            found[0])
+            return true;
+    }
+    return false;
+}
 
 bool OpenThroughDesktop(const wchar_t* target) {
     const ComPtr<IShellView> view = FindDesktopView();

@@ -34,6 +34,11 @@ void OpenInBackground(std::wstring_view target);
 // for now.
 void DesktopIsBack();
 
+// Whether anything on this PC opens addresses of scheme ("x-cmdpal", no colon) for this
+// user: a program registered with a command for it, or a packaged app. Reads the
+// associations only; asks no other program.
+bool HasHandler(const wchar_t* scheme);
+
 // Asks the desktop shell to open target; the calling thread needs COM. False when the
 // shell cannot be reached or refuses any step on the way; what the opening itself does is
 // not reported.

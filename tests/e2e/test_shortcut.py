@@ -3,7 +3,8 @@ again by a running Vantle within a second, kept across a restart; Pause; and the
 balloon call each start of the palette makes, seen through a stand-in tray."""
 import unittest
 
-from harness import (VANTLE, VantleTestCase, clicks, holds_for, register_url_handler, wait_for, wine, xdotool)
+from harness import (HANDLER_LOG, VANTLE, VantleTestCase, clicks, handler_calls, holds_for, register_url_handler,
+                     wait_for, wine, xdotool)
 
 KEY = r"HKCU\Software\Tarn\Vantle"
 VK_R, VK_S, VK_SPACE = 0x52, 0x53, 0x20
@@ -112,6 +113,32 @@ class ChosenShortcut(ShortcutTestCase):
 
 
 class OneBalloon(ShortcutTestCase):
+    def balloons(self, tray):
+        """The title and text of each balloon shown, as "TITLE<TAB>TEXT"."""
+        return [line.removeprefix("balloon ") for line in tray.log.lines() if line.startswith("balloon ")]
+
+    def test_without_the_palette_installed_a_chord_opens_nothing_and_says_so_until_it_is_installed(self):
+        wine("reg", "delete", r"HKCR\x-cmdpal", "/f", check=False)
+        HANDLER_LOG.unlink(missing_ok=True)
+        tray = self.fixture("tray_refuser", "--record")
+        self.start_vantle(wait_icon=False)
+        wait_for(lambda: [l for l in tray.log.lines() if l.startswith("nim 0 ")], 20, "the icon added")
+        probe = self.probe()
+        self.chord("s")
+        wait_for(lambda: self.balloons(tray), 10, "the balloon")
+        self.assertEqual(self.balloons(tray), ["Command Palette is not installed\tVantle could not find Command "
+                                               "Palette on this PC. Install it, then press Windows+S again."])
+        self.assertTrue(holds_for(lambda: not handler_calls(), 2.0), "something was opened")
+
+        # Installed while Vantle runs: the next chord starts it.
+        register_url_handler("x-cmdpal")
+        self.bring_forward(probe)
+        self.chord("s")
+        wait_for(lambda: handler_calls(), 20, "the palette started")
+        self.assertEqual(handler_calls()[0][0], "x-cmdpal://")
+        wait_for(lambda: len(self.balloons(tray)) == 2, 5, "the balloon of the start")
+        self.assertTrue(self.balloons(tray)[1].startswith("Starting Command Palette...\t"))
+
     def balloon_calls(self, tray):
         return [line for line in tray.log.lines()
                 if line.startswith(f"nim {NIM_MODIFY} ") and int(line.split()[3], 16) & NIF_INFO]

@@ -69,6 +69,16 @@ protected:
     std::wstring log_;
 };
 
+TEST_F(ShellOpen, ASchemeIsHandledWhileAProgramIsRegisteredForIt) {
+    EXPECT_TRUE(Shell::HasHandler(Scheme));
+    // A scheme's key that names no command to run opens nothing.
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, (std::wstring(Scheme) + L"\\shell").c_str()), ERROR_SUCCESS);
+    EXPECT_FALSE(Shell::HasHandler(Scheme));
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, Scheme), ERROR_SUCCESS);
+    EXPECT_FALSE(Shell::HasHandler(Scheme));
+    EXPECT_FALSE(Shell::HasHandler(L"vantle-never-registered"));
+}
+
 TEST_F(ShellOpen, StartsTheHandlerThroughTheDesktopShell) {
     const Tarn::ComApartment com; // as the opening thread has it
     EXPECT_TRUE(Shell::OpenThroughDesktop(Target));
