@@ -32,19 +32,20 @@ public:
 
     Tarn::Ui::TrayIcon Tray;
     Tarn::Ui::PopupMenu PopupMenu1;
-    Tarn::Ui::MenuItem Support1{L"Support"};
-    Tarn::Ui::MenuItem Visitwebsite1{L"Visit website"};
-    Tarn::Ui::MenuItem Startatlogon1{L"Start at logon"};
-    Tarn::Ui::MenuItem Shortcut1{L"Shortcut"};
+    // Each caption's access key is the letter after "&", shown underlined.
+    Tarn::Ui::MenuItem Support1{L"&Support"};
+    Tarn::Ui::MenuItem Visitwebsite1{L"Visit &website"};
+    Tarn::Ui::MenuItem Startatlogon1{L"Start at &logon"};
+    Tarn::Ui::MenuItem Shortcut1{L"S&hortcut"};
     Tarn::Ui::MenuItem ShortcutWinS{L"Windows+S"};
     Tarn::Ui::MenuItem ShortcutWinSpace{L"Windows+Space"};
     Tarn::Ui::MenuItem ShortcutWinR{L"Windows+R"};
     Tarn::Ui::MenuItem ShortcutWinQ{L"Windows+Q"};
     Tarn::Ui::MenuItem ShortcutAltSpace{L"Alt+Space"};
     Tarn::Ui::MenuItem ShortcutOther{L""}; // a shortcut none of the above, set by hand
-    Tarn::Ui::MenuItem Pause1{L"Pause"};
+    Tarn::Ui::MenuItem Pause1{L"&Pause"};
     Tarn::Ui::MenuItem N1{L"-"};
-    Tarn::Ui::MenuItem Exit1{L"Exit"};
+    Tarn::Ui::MenuItem Exit1{L"E&xit"};
     Tarn::Ui::PostedCall Delayed1Run;
 
     void TrayClick();

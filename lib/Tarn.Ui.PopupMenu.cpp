@@ -41,23 +41,25 @@ void PopupMenu::Build() {
         Append(menu_.get(), *item);
 }
 
-void PopupMenu::Popup(POINT at, HWND owner) {
+bool PopupMenu::Popup(POINT at, HWND owner) {
     if (OnPopup)
         OnPopup();
     Build();
     // The owner must be in the foreground, or the menu does not close when the user
     // clicks elsewhere; the posted null message lets the menu end cleanly.
     SetForegroundWindow(owner);
-    const BOOL command = TrackPopupMenuEx(menu_.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x,
-                                          at.y, owner, nullptr);
+    const UINT side = GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
+    const BOOL command = TrackPopupMenuEx(menu_.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | side,
+                                          at.x, at.y, owner, nullptr);
     PostMessageW(owner, WM_NULL, 0, 0);
     if (OnClose)
         OnClose();
     if (command <= 0 || static_cast<std::size_t>(command) > commands_.size())
-        return;
+        return false;
     MenuItem& chosen = *commands_[static_cast<std::size_t>(command) - 1];
     if (chosen.OnClick)
         chosen.OnClick();
+    return true;
 }
 
 } // namespace Tarn::Ui

@@ -37,8 +37,9 @@ public:
     // The menu as last built: when an item was added, or for the latest popup.
     HMENU Handle() const { return menu_.get(); }
 
-    // Tracks the menu at a screen point for owner, then runs the chosen item's handler.
-    void Popup(POINT at, HWND owner);
+    // Tracks the menu at a screen point for owner, on the side the system's menus drop to,
+    // then runs the chosen item's handler. False when the menu was dismissed.
+    bool Popup(POINT at, HWND owner);
 
     // Runs before the menu shows, so its items can reflect the state of the moment.
     std::function<void()> OnPopup;

@@ -3,6 +3,8 @@
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Ui.PopupMenu.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <iterator>
 #include <span>
@@ -15,6 +17,8 @@ static_assert(TrayReports::LeftButtonDown == WM_LBUTTONDOWN);
 static_assert(TrayReports::LeftButtonUp == WM_LBUTTONUP);
 static_assert(TrayReports::LeftButtonDoubleClick == WM_LBUTTONDBLCLK);
 static_assert(TrayReports::RightButtonUp == WM_RBUTTONUP);
+static_assert(TrayReports::Select == NIN_SELECT && TrayReports::KeySelect == NIN_KEYSELECT);
+static_assert(TrayReports::ContextMenu == WM_CONTEXTMENU);
 static_assert(TipLimit + 1 == std::size(NOTIFYICONDATAW{}.szTip));
 static_assert(BalloonTitleLimit + 1 == std::size(NOTIFYICONDATAW{}.szInfoTitle));
 static_assert(BalloonTextLimit + 1 == std::size(NOTIFYICONDATAW{}.szInfo));
@@ -94,7 +98,7 @@ NOTIFYICONDATAW TrayIcon::Record(UINT flags) const {
 }
 
 void TrayIcon::Add() {
-    NOTIFYICONDATAW record = Record(NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    NOTIFYICONDATAW record = Record(NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP);
     // An icon the shell still holds cannot be added again, after a DPI change for one;
     // when changing it works, it is there, with the icon of the moment.
     shown_ = notify_(NIM_ADD, &record) || notify_(NIM_MODIFY, &record);
@@ -102,6 +106,10 @@ void TrayIcon::Add() {
         RetryLater();
         return;
     }
+    // The shell's version 4 reports the keyboard too (Windows+B, the arrows, Enter) and
+    // where the menu belongs; a shell that refuses it keeps the classic reports.
+    record.uVersion = NOTIFYICON_VERSION_4;
+    clicks_.SetVersion4(notify_(NIM_SETVERSION, &record) != FALSE);
     KillTimer(Handle(), RetryTimer);
     firstRefusal_ = 0;
     if (std::exchange(balloonPending_, false))
@@ -184,8 +192,9 @@ void TrayIcon::ShowBalloonHint() {
     notify_(NIM_MODIFY, &record);
 }
 
-void TrayIcon::OnShellReport(UINT report) {
-    switch (clicks_.OnReport(report)) {
+void TrayIcon::OnShellReport(UINT report, POINT anchor) {
+    const TrayAction action = clicks_.OnReport(report, GetTickCount64(), GetDoubleClickTime());
+    switch (action) {
     case TrayAction::Click:
         if (OnClick)
             OnClick();
@@ -194,14 +203,22 @@ void TrayIcon::OnShellReport(UINT report) {
         if (OnDblClick)
             OnDblClick();
         break;
-    case TrayAction::PopupMenu: {
-        POINT at{};
-        GetCursorPos(&at);
+    case TrayAction::PopupMenu:
+    case TrayAction::KeyboardPopupMenu: {
+        // Version 4 says where the menu belongs, also when it was asked for from the
+        // keyboard; the classic reports leave it at the pointer.
+        POINT at = anchor;
+        if (!clicks_.Version4())
+            GetCursorPos(&at);
         HWND owner = Application.Handle() ? Application.Handle() : Handle();
         SetForegroundWindow(owner);
         Application.ProcessMessages();
-        if (menu_)
-            menu_->Popup(at, owner);
+        const bool chosen = menu_ && menu_->Popup(at, owner);
+        if (action == TrayAction::KeyboardPopupMenu && !chosen && shown_) {
+            // Dismissed from the keyboard: the focus goes back to the icon, where it was.
+            NOTIFYICONDATAW record = Record(0);
+            notify_(NIM_SETFOCUS, &record);
+        }
         break;
     }
     case TrayAction::None:
@@ -211,7 +228,12 @@ void TrayIcon::OnShellReport(UINT report) {
 
 LRESULT TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == TrayCallbackMessage) {
-        OnShellReport(static_cast<UINT>(lParam));
+        // Version 4 puts the report in the low word, the icon's id in the high one, and the
+        // icon's place on the screen in wParam.
+        if (clicks_.Version4())
+            OnShellReport(LOWORD(lParam), {GET_X_LPARAM(wParam), GET_Y_LPARAM(wParam)});
+        else
+            OnShellReport(static_cast<UINT>(lParam), {});
         return 0;
     }
     if (message == taskbarCreated_ && taskbarCreated_ != 0) {
@@ -225,6 +247,12 @@ LRESULT TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     switch (message) {
+    case WM_DPICHANGED:
+    case WM_DISPLAYCHANGE:
+        // The small-icon size follows the scale and the displays.
+        LoadIconForDpi();
+        Modify(NIF_ICON);
+        return message == WM_DISPLAYCHANGE ? Window::HandleMessage(message, wParam, lParam) : 0;
     case WM_TIMER:
         if (wParam == RetryTimer) {
             KillTimer(Handle(), RetryTimer);

@@ -61,7 +61,7 @@ private:
     void Remove();
     void Modify(UINT flags);
     void LoadIconForDpi();
-    void OnShellReport(UINT report);
+    void OnShellReport(UINT report, POINT anchor);
 
     std::wstring hint_;
     BalloonField balloonTitle_{BalloonTitleLimit};

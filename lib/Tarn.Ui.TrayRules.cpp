@@ -1,8 +1,33 @@
 #include "Tarn.Ui.TrayRules.h"
 
+#include <utility>
+
 namespace Tarn::Ui {
 
-TrayAction TrayClickRule::OnReport(std::uint32_t report) {
+TrayAction TrayClickRule::OnReport(std::uint32_t report, std::uint64_t now,
+                                   std::uint32_t repeatMilliseconds) {
+    if (!version4_)
+        return OnClassicReport(report);
+    switch (report) {
+    case TrayReports::Select:
+    case TrayReports::KeySelect:
+        if (lastSelect_ && now - *lastSelect_ < repeatMilliseconds)
+            return TrayAction::None;
+        lastSelect_ = now;
+        return TrayAction::Click;
+    case TrayReports::LeftButtonDoubleClick:
+        return TrayAction::DoubleClick;
+    case TrayReports::RightButtonUp:
+        rightReleased_ = true;
+        return TrayAction::None;
+    case TrayReports::ContextMenu:
+        return std::exchange(rightReleased_, false) ? TrayAction::PopupMenu : TrayAction::KeyboardPopupMenu;
+    default:
+        return TrayAction::None; // the button reports come before the select or the menu
+    }
+}
+
+TrayAction TrayClickRule::OnClassicReport(std::uint32_t report) {
     switch (report) {
     case TrayReports::LeftButtonDown:
         pressed_ = true;

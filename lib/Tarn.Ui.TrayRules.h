@@ -9,12 +9,18 @@
 
 namespace Tarn::Ui {
 
-// Mouse reports the shell delivers in lParam; TrayIcon.cpp checks them against the headers.
+// Reports the shell delivers about the icon (in lParam, or its low word with the shell's
+// version 4); TrayIcon.cpp checks them against the headers.
 namespace TrayReports {
 inline constexpr std::uint32_t LeftButtonDown = 0x0201;
 inline constexpr std::uint32_t LeftButtonUp = 0x0202;
 inline constexpr std::uint32_t LeftButtonDoubleClick = 0x0203;
 inline constexpr std::uint32_t RightButtonUp = 0x0205;
+// Version 4 only: the icon chosen with the mouse or from the keyboard (Enter, Space, or
+// Windows+B and the arrow keys), and its menu asked for with either.
+inline constexpr std::uint32_t Select = 0x0400;
+inline constexpr std::uint32_t KeySelect = 0x0401;
+inline constexpr std::uint32_t ContextMenu = 0x007B;
 } // namespace TrayReports
 
 // Longest texts the shell's icon record holds, terminator excluded.
@@ -22,15 +28,31 @@ inline constexpr std::size_t TipLimit = 127;
 inline constexpr std::size_t BalloonTitleLimit = 63;
 inline constexpr std::size_t BalloonTextLimit = 255;
 
-enum class TrayAction { None, Click, DoubleClick, PopupMenu };
+// KeyboardPopupMenu: the menu was asked for from the keyboard, so the focus goes back to
+// the notification area when it is dismissed.
+enum class TrayAction { None, Click, DoubleClick, PopupMenu, KeyboardPopupMenu };
 
-// A click is a left press followed by a left release; a double-click report is not a press.
+// What the shell's reports mean. With the classic protocol a click is a left press
+// followed by a left release (a double-click report is not a press) and the menu comes
+// with the right release. With version 4 the shell says it itself: a select is a click,
+// and the context-menu report, which follows a right release or comes from the keyboard,
+// is the menu. One press of Enter makes two key selects, and a double click may make a
+// second select: a select within the double-click time of the last one is the same.
 class TrayClickRule {
 public:
-    TrayAction OnReport(std::uint32_t report);
+    void SetVersion4(bool version4) { version4_ = version4; }
+    bool Version4() const { return version4_; }
+
+    // now: milliseconds of a steady clock; repeatMilliseconds: the double-click time.
+    TrayAction OnReport(std::uint32_t report, std::uint64_t now = 0, std::uint32_t repeatMilliseconds = 500);
 
 private:
+    TrayAction OnClassicReport(std::uint32_t report);
+
+    bool version4_ = false;
     bool pressed_ = false;
+    bool rightReleased_ = false;              // version 4: the next context menu comes from the mouse
+    std::optional<std::uint64_t> lastSelect_; // version 4: when the last select was taken
 };
 
 std::wstring CutTo(std::wstring_view text, std::size_t limit);

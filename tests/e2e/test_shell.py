@@ -1,10 +1,11 @@
 """The program's shell: tray icon, menu, exit paths, end of session, shell restart."""
 import unittest
 
-from harness import (HANDLER_LOG, TRAY_CALLBACK, WM_CLOSE, WM_ENDSESSION, WM_QUERYENDSESSION, VantleTestCase,
-                     click_tray, find_window, handler_calls, holds_for, poke, post, register_url_handler, send,
-                     tray_window, visible_windows, wait_for, xdotool)
+from harness import (CHORD, HANDLER_LOG, PAIR, TRAY_CALLBACK, VK_S, WM_CLOSE, WM_ENDSESSION, WM_QUERYENDSESSION,
+                     VantleTestCase, click_tray, clicks, find_window, geometry, handler_calls, holds_for, poke, post,
+                     post_all, register_url_handler, send, tray_window, visible_windows, wait_for, xdotool)
 
+NIN_SELECT, NIN_KEYSELECT, WM_CONTEXTMENU = 0x0400, 0x0401, 0x007B
 HOME_URL = "https://www.tarn.example/"
 SUPPORT_URL = "https://support.tarn.example/support/"
 
@@ -42,6 +43,64 @@ class TrayAndMenu(VantleTestCase):
         wait_for(lambda: len(handler_calls()) == 2, 15, "the browser for Support")
         # The desktop shell starts the browser, so it runs with the user's rights, not Vantle's.
         self.assertEqual(handler_calls(), [[HOME_URL, "explorer.exe"], [SUPPORT_URL, "explorer.exe"]])
+
+
+def version_4_report(report, x=0, y=0, icon=1):
+    """(wParam, lParam) of a report in the shell's version 4: the icon's place, then the
+    report and the icon's id."""
+    return (y << 16) | x, (icon << 16) | report
+
+
+class Keyboard(VantleTestCase):
+    """The icon speaks the shell's version 4, which also reports the keyboard: Windows+B
+    and the arrows reach the icon, Enter or Space choose it, and the menu is asked for."""
+
+    def menus(self):
+        return visible_windows("--class", f"^{self.vantle_exe}$")
+
+    def open_menu_from_the_keyboard(self, x, y):
+        post(self.tray_icon, TRAY_CALLBACK, *version_4_report(WM_CONTEXTMENU, x, y))
+        menu = wait_for(self.menus, 10, "the tray menu")[0]
+        # Keys reach the window with the X focus, which a menu opened without a click
+        # does not take by itself under Xvfb.
+        xdotool("windowfocus", "--sync", menu)
+        return menu
+
+    def setUp(self):
+        super().setUp()
+        self.process = self.start_vantle()
+        self.tray_icon = find_window("TarnTrayIconWindow", "-")
+
+    def test_one_enter_on_the_icon_is_one_activation(self):
+        palette = self.fixture("palette")
+        enter = (self.tray_icon, TRAY_CALLBACK, *version_4_report(NIN_KEYSELECT))
+        self.assertTrue(post_all(enter, enter))  # what the shell reports for one Enter
+        wait_for(lambda: clicks(palette) == PAIR, 5, "the palette")
+        self.assertTrue(holds_for(lambda: clicks(palette) == PAIR, 1.0), "one activation")
+        post(self.tray_icon, TRAY_CALLBACK, *version_4_report(NIN_SELECT))  # a click, a while later
+        wait_for(lambda: clicks(palette) == PAIR * 2, 5, "the second activation")
+
+    def test_the_menu_opens_at_the_point_it_is_asked_for_and_its_access_keys_choose(self):
+        probe = self.probe()
+        menu = self.open_menu_from_the_keyboard(200, 300)
+        g = geometry(menu)
+        self.assertLessEqual(abs(g["X"] - 200) + abs(g["Y"] - 300), 8, f"the menu at {g}, not at 200, 300")
+        xdotool("key", "p")  # &Pause
+        wait_for(lambda: not self.menus(), 5, "the menu to close")
+        self.bring_forward(probe)
+        xdotool(*CHORD)
+        wait_for(lambda: probe.log.count(f"down {VK_S}") > 0, 5, "Windows+S typing an S while paused")
+
+        self.open_menu_from_the_keyboard(200, 300)
+        with self.ends_within(self.process, 0, 2):
+            xdotool("key", "x")  # E&xit
+
+    def test_a_right_click_opens_one_menu(self):
+        click_tray(3)
+        wait_for(self.menus, 10, "the tray menu")
+        xdotool("key", "Escape")
+        wait_for(lambda: not self.menus(), 5, "the menu to close")
+        self.assertTrue(holds_for(lambda: not self.menus(), 1.5), "a second menu opened")
 
 
 class EndingPaths(VantleTestCase):

@@ -19,7 +19,7 @@ struct ClickCase {
     int menus;
 };
 
-const std::array<ClickCase, 9> ClickCases{{
+const std::array<ClickCase, 10> ClickCases{{
     {"PressRelease", {LeftButtonDown, LeftButtonUp}, 1, 0, 0},
     {"ReleaseWithoutPress", {LeftButtonUp}, 0, 0, 0},
     {"PressOnly", {LeftButtonDown}, 0, 0, 0},
@@ -29,6 +29,7 @@ const std::array<ClickCase, 9> ClickCases{{
     {"TwoSeparateClicks", {LeftButtonDown, LeftButtonUp, LeftButtonDown, LeftButtonUp}, 2, 0, 0},
     {"RightReleasePopsMenu", {0x0204, RightButtonUp}, 0, 0, 1},
     {"MouseMoveAndOthersIgnored", {0x0200, 0x0207, 0x0208, 0x0400}, 0, 0, 0},
+    {"Version4ReportsMeanNothingInTheClassicProtocol", {Select, KeySelect, ContextMenu}, 0, 0, 0},
 }};
 
 class TrayClickRuleTest : public testing::TestWithParam<ClickCase> {};
@@ -42,6 +43,9 @@ TEST_P(TrayClickRuleTest, CountsClicks) {
         case TrayAction::Click: ++clicks; break;
         case TrayAction::DoubleClick: ++doubleClicks; break;
         case TrayAction::PopupMenu: ++menus; break;
+        case TrayAction::KeyboardPopupMenu:
+            ADD_FAILURE() << "no keyboard in the classic protocol";
+            break;
         case TrayAction::None: break;
         }
     }
@@ -52,6 +56,79 @@ TEST_P(TrayClickRuleTest, CountsClicks) {
 
 INSTANTIATE_TEST_SUITE_P(Sequences, TrayClickRuleTest, testing::ValuesIn(ClickCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct Timed {
+    std::uint32_t report;
+    std::uint64_t at; // milliseconds
+};
+
+struct Version4Case {
+    const char* name;
+    std::vector<Timed> reports;
+    int clicks;
+    int doubleClicks;
+    int menus;
+    int keyboardMenus;
+};
+
+constexpr std::uint32_t RightButtonDown = 0x0204, MouseMove = 0x0200;
+
+const Version4Case Version4Cases[] = {
+    {"MouseClickIsItsSelect", {{LeftButtonDown, 0}, {LeftButtonUp, 10}, {Select, 10}}, 1, 0, 0, 0},
+    {"ButtonReportsAloneDoNothing", {{LeftButtonDown, 0}, {LeftButtonUp, 10}, {MouseMove, 20}}, 0, 0, 0, 0},
+    {"SpaceIsOneKeySelect", {{KeySelect, 0}}, 1, 0, 0, 0},
+    {"EnterIsTwoKeySelectsAndOneActivation", {{KeySelect, 0}, {KeySelect, 2}}, 1, 0, 0, 0},
+    {"TwoEntersAPressApart",
+     {{KeySelect, 0}, {KeySelect, 2}, {KeySelect, 1500}, {KeySelect, 1502}},
+     2,
+     0,
+     0,
+     0},
+    {"DoubleClickActivatesOnce",
+     {{LeftButtonDown, 0},
+      {LeftButtonUp, 10},
+      {Select, 10},
+      {LeftButtonDoubleClick, 120},
+      {LeftButtonUp, 150},
+      {Select, 150}},
+     1,
+     1,
+     0,
+     0},
+    {"RightClickIsOneMenu", {{RightButtonDown, 0}, {RightButtonUp, 10}, {ContextMenu, 10}}, 0, 0, 1, 0},
+    {"ContextMenuAloneComesFromTheKeyboard", {{ContextMenu, 0}}, 0, 0, 0, 1},
+    {"RightClickThenTheKeyboard", {{RightButtonUp, 0}, {ContextMenu, 0}, {ContextMenu, 5000}}, 0, 0, 1, 1},
+};
+
+TEST(TrayClickRuleVersion4, TheShellsOwnSelectAndMenuReportsAreTheActions) {
+    for (const Version4Case& c : Version4Cases) {
+        TrayClickRule rule;
+        rule.SetVersion4(true);
+        int clicks = 0, doubleClicks = 0, menus = 0, keyboardMenus = 0;
+        for (const Timed& report : c.reports) {
+            switch (rule.OnReport(report.report, 100000 + report.at, 500)) {
+            case TrayAction::Click:
+                ++clicks;
+                break;
+            case TrayAction::DoubleClick:
+                ++doubleClicks;
+                break;
+            case TrayAction::PopupMenu:
+                ++menus;
+                break;
+            case TrayAction::KeyboardPopupMenu:
+                ++keyboardMenus;
+                break;
+            case TrayAction::None:
+                break;
+            }
+        }
+        EXPECT_EQ(clicks, c.clicks) << c.name;
+        EXPECT_EQ(doubleClicks, c.doubleClicks) << c.name;
+        EXPECT_EQ(menus, c.menus) << c.name;
+        EXPECT_EQ(keyboardMenus, c.keyboardMenus) << c.name;
+    }
+}
 
 TEST(BalloonField, FirstValueGoesToTheShellAndRepeatsDoNot) {
     BalloonField title(BalloonTitleLimit);

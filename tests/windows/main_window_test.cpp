@@ -64,13 +64,14 @@ TEST(MainWindow, MenuHoldsSupportVisitWebsiteStartAtLogonShortcutPauseSeparatorE
     TMainForm form;
     HMENU menu = form.PopupMenu1.Handle();
     ASSERT_EQ(GetMenuItemCount(menu), 7);
-    EXPECT_EQ(MenuCaption(menu, 0), L"Support");
-    EXPECT_EQ(MenuCaption(menu, 1), L"Visit website");
-    EXPECT_EQ(MenuCaption(menu, 2), L"Start at logon");
-    EXPECT_EQ(MenuCaption(menu, 3), L"Shortcut");
-    EXPECT_EQ(MenuCaption(menu, 4), L"Pause");
+    // The visible captions, each with its access key: the letter after "&", underlined.
+    EXPECT_EQ(MenuCaption(menu, 0), L"&Support");
+    EXPECT_EQ(MenuCaption(menu, 1), L"Visit &website");
+    EXPECT_EQ(MenuCaption(menu, 2), L"Start at &logon");
+    EXPECT_EQ(MenuCaption(menu, 3), L"S&hortcut");
+    EXPECT_EQ(MenuCaption(menu, 4), L"&Pause");
     EXPECT_TRUE(GetMenuState(menu, 5, MF_BYPOSITION) & MF_SEPARATOR);
-    EXPECT_EQ(MenuCaption(menu, 6), L"Exit");
+    EXPECT_EQ(MenuCaption(menu, 6), L"E&xit");
     HMENU shortcuts = GetSubMenu(menu, 3);
     ASSERT_NE(shortcuts, nullptr);
     ASSERT_EQ(GetMenuItemCount(shortcuts), 5) << "a shortcut of its own only when one is set";
@@ -126,8 +127,9 @@ TEST(MainWindow, RefusedTimerStaysDisarmedAndTheNextRequestTriesAgain) {
 TEST(MainWindow, TrayClickActivatesAtOnceWithoutTheTimer) {
     TMainForm form;
     RecordingWindow palette(L"Command Palette");
-    SendMessageW(form.Tray.Handle(), Tarn::Ui::TrayCallbackMessage, 0, WM_LBUTTONDOWN);
-    SendMessageW(form.Tray.Handle(), Tarn::Ui::TrayCallbackMessage, 0, WM_LBUTTONUP);
+    // Wine's tray, as Windows', takes version 4: a click is reported with its select.
+    for (const UINT report : {UINT{WM_LBUTTONDOWN}, UINT{WM_LBUTTONUP}, UINT{NIN_SELECT}})
+        SendMessageW(form.Tray.Handle(), Tarn::Ui::TrayCallbackMessage, 0, MAKELPARAM(report, 1));
     EXPECT_FALSE(form.Delayed1Run.Enabled());
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return palette.received.size() >= 2; }, 2s));
 }

@@ -22,18 +22,23 @@ struct Call {
     ULONGLONG at;
     std::wstring infoTitle;
     std::wstring info;
+    UINT version;
 };
 
 // The stand-in shell: refuses the first `refusals` adds and changes, then takes them.
 struct FakeShell {
     static inline std::vector<Call> calls;
     static inline int refusals = 0;
-    static inline bool refuseAdds = false; // every add, as for an icon the shell already holds
+    static inline bool refuseAdds = false;     // every add, as for an icon the shell already holds
+    static inline bool refuseVersion4 = false; // a shell that speaks only the classic protocol
 
     static BOOL Notify(DWORD message, NOTIFYICONDATAW* data) {
-        calls.push_back({message, data->uFlags, GetTickCount64(), data->szInfoTitle, data->szInfo});
+        calls.push_back(
+            {message, data->uFlags, GetTickCount64(), data->szInfoTitle, data->szInfo, data->uVersion});
         if (message == NIM_DELETE)
             return TRUE;
+        if (message == NIM_SETVERSION && refuseVersion4)
+            return FALSE;
         if (refusals > 0) {
             --refusals;
             return FALSE;
@@ -41,10 +46,11 @@ struct FakeShell {
         return !(refuseAdds && message == NIM_ADD);
     }
 
-    static void Reset(int refuse, bool adds = false) {
+    static void Reset(int refuse, bool adds = false, bool version4 = true) {
         calls.clear();
         refusals = refuse;
         refuseAdds = adds;
+        refuseVersion4 = !version4;
     }
 
     static std::size_t Count(DWORD message) {
@@ -72,12 +78,15 @@ TEST(TrayIconRetry, AnIconTheShellRefusesIsAddedOnceItTakesIt) {
     EXPECT_TRUE(added.flags & NIF_TIP) << "the tip comes with the add";
     EXPECT_GE(added.at - FakeShell::calls[2].at, 900u) << "a second between attempts";
     EXPECT_GE(FakeShell::calls[2].at - FakeShell::calls[0].at, 900u);
-    ASSERT_EQ(FakeShell::calls.size(), 6u);
-    EXPECT_EQ(FakeShell::calls[5].message, static_cast<DWORD>(NIM_MODIFY));
-    EXPECT_TRUE(FakeShell::calls[5].flags & NIF_INFO) << "the balloon that waited";
+    EXPECT_TRUE(added.flags & NIF_SHOWTIP) << "the tip shows with version 4 too";
+    ASSERT_EQ(FakeShell::calls.size(), 7u);
+    EXPECT_EQ(FakeShell::calls[5].message, static_cast<DWORD>(NIM_SETVERSION));
+    EXPECT_EQ(FakeShell::calls[5].version, static_cast<UINT>(NOTIFYICON_VERSION_4));
+    EXPECT_EQ(FakeShell::calls[6].message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_TRUE(FakeShell::calls[6].flags & NIF_INFO) << "the balloon that waited";
 
     TestSupport::PumpFor(1500ms);
-    EXPECT_EQ(FakeShell::calls.size(), 6u) << "no retry once the icon is there";
+    EXPECT_EQ(FakeShell::calls.size(), 7u) << "no retry once the icon is there";
 }
 
 TEST(TrayIconRetry, AnAddThatFailsWhileAChangeWorksMeansTheIconIsThere) {
@@ -88,12 +97,13 @@ TEST(TrayIconRetry, AnAddThatFailsWhileAChangeWorksMeansTheIconIsThere) {
     FakeShell::calls.clear();
     // The shell's broadcast after a DPI change, for an icon it still holds.
     SendMessageW(tray.Handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-    ASSERT_EQ(FakeShell::calls.size(), 2u);
+    ASSERT_EQ(FakeShell::calls.size(), 3u);
     EXPECT_EQ(FakeShell::calls[1].message, static_cast<DWORD>(NIM_MODIFY));
     EXPECT_TRUE(FakeShell::calls[1].flags & NIF_ICON) << "the icon reloaded for the new size";
+    EXPECT_EQ(FakeShell::calls[2].message, static_cast<DWORD>(NIM_SETVERSION)) << "after every add";
     EXPECT_TRUE(tray.Shown());
     TestSupport::PumpFor(1500ms);
-    EXPECT_EQ(FakeShell::calls.size(), 2u) << "nothing to retry";
+    EXPECT_EQ(FakeShell::calls.size(), 3u) << "nothing to retry";
 }
 
 TEST(TrayIconRetry, HidingStopsTheRetries) {
@@ -205,6 +215,35 @@ TEST(TrayIconPaused, DimmingChangesTheIconOnceAndBack) {
     for (const Call& call : FakeShell::calls) {
         EXPECT_EQ(call.message, static_cast<DWORD>(NIM_MODIFY));
         EXPECT_TRUE(call.flags & NIF_ICON);
+    }
+}
+
+// Sends the icon's window one report as the shell would with its protocol.
+void Report(const TrayIcon& tray, UINT report, bool version4) {
+    if (version4)
+        SendMessageW(tray.Handle(), Tarn::Ui::TrayCallbackMessage, MAKEWPARAM(40, 700),
+                     MAKELPARAM(report, 1));
+    else
+        SendMessageW(tray.Handle(), Tarn::Ui::TrayCallbackMessage, 1, report);
+}
+
+TEST(TrayIconProtocol, TheIconSpeaksVersion4WhereTheShellDoesAndTheClassicOneElsewhere) {
+    for (const bool version4 : {true, false}) {
+        SCOPED_TRACE(version4 ? "version 4" : "classic");
+        FakeShell::Reset(0, false, version4);
+        TrayIcon tray(&FakeShell::Notify);
+        int clicks = 0;
+        tray.OnClick = [&] { ++clicks; };
+        tray.SetVisible(true);
+        // A mouse click as each protocol reports it.
+        for (const UINT report : {UINT{WM_LBUTTONDOWN}, UINT{WM_LBUTTONUP}, UINT{NIN_SELECT}})
+            Report(tray, report, version4);
+        EXPECT_EQ(clicks, 1);
+        // Enter on the icon, which the classic protocol cannot report.
+        Sleep(GetDoubleClickTime() + 50);
+        Report(tray, NIN_KEYSELECT, version4);
+        Report(tray, NIN_KEYSELECT, version4);
+        EXPECT_EQ(clicks, version4 ? 2 : 1) << "one Enter, one activation";
     }
 }
 
