@@ -43,6 +43,7 @@ bench: deps
 
 docs: exe
 	@tools/install-deps imagemagick
+	@cmake --build --preset windows --target fixture_poke
 	@tools/wine-session tools/make-screenshot docs/tray-menu.png
 
 clean:

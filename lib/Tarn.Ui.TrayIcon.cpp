@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <iterator>
-#include <span>
 #include <utility>
+#include <vector>
 
 namespace Tarn::Ui {
 namespace {
@@ -27,8 +27,6 @@ constexpr UINT IconId = 1;
 constexpr UINT_PTR RetryTimer = 1;
 constexpr wchar_t ApplicationIcon[] = L"MAINICON";
 
-using BitmapHandle = UniqueHandle<HBITMAP, DeleteObject>;
-
 template <std::size_t N>
 void CopyText(wchar_t (&target)[N], std::wstring_view text) {
     const std::size_t length = std::min(text.size(), N - 1);
@@ -38,38 +36,24 @@ void CopyText(wchar_t (&target)[N], std::wstring_view text) {
 
 } // namespace
 
-HICON DimmedIcon(HICON icon) {
-    ICONINFO info{};
-    if (!GetIconInfo(icon, &info))
+HICON LoadDimmedIcon(HMODULE module, const wchar_t* name, int size) {
+    // From the icon's own image, as stored: an icon's bitmaps as the system hands them out
+    // need not keep their alpha.
+    HRSRC groupInfo = FindResourceW(module, name, RT_GROUP_ICON);
+    HGLOBAL group = groupInfo ? LoadResource(module, groupInfo) : nullptr;
+    auto* directory = group ? static_cast<BYTE*>(LockResource(group)) : nullptr;
+    const int id = directory ? LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR) : 0;
+    HRSRC imageInfo = id ? FindResourceW(module, MAKEINTRESOURCEW(id), RT_ICON) : nullptr;
+    HGLOBAL stored = imageInfo ? LoadResource(module, imageInfo) : nullptr;
+    const auto* bytes = stored ? static_cast<const std::uint8_t*>(LockResource(stored)) : nullptr;
+    if (!bytes)
         return nullptr;
-    const BitmapHandle colour(info.hbmColor), mask(info.hbmMask);
-    BITMAP shape{};
-    if (!colour || !GetObjectW(colour.get(), sizeof shape, &shape))
+    std::vector<std::uint8_t> image(bytes, bytes + SizeofResource(module, imageInfo));
+    if (!DimIconImage(image))
         return nullptr;
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = shape.bmWidth;
-    format.bmiHeader.biHeight = -shape.bmHeight; // top row first
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const BitmapHandle dimmed(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!dimmed)
-        return nullptr;
-    HDC screen = GetDC(nullptr);
-    const int rows =
-        GetDIBits(screen, colour.get(), 0, static_cast<UINT>(shape.bmHeight), bits, &format, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    if (rows != shape.bmHeight)
-        return nullptr;
-    const std::span pixels(static_cast<std::uint32_t*>(bits),
-                           static_cast<std::size_t>(shape.bmWidth) * static_cast<std::size_t>(rows));
-    for (std::uint32_t& pixel : pixels)
-        pixel = DimmedPixel(pixel);
-    ICONINFO dimmedInfo{
-        .fIcon = TRUE, .xHotspot = 0, .yHotspot = 0, .hbmMask = mask.get(), .hbmColor = dimmed.get()};
-    return CreateIconIndirect(&dimmedInfo);
+    constexpr DWORD IconFormat = 0x00030000; // the format of every icon since Windows 3
+    return CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE, IconFormat, size,
+                                    size, LR_DEFAULTCOLOR);
 }
 
 TrayIcon::TrayIcon(ShellNotify notify) : notify_(notify) {
@@ -143,11 +127,14 @@ void TrayIcon::Modify(UINT flags) {
 void TrayIcon::LoadIconForDpi() {
     const UINT dpi = GetDpiForWindow(Handle());
     const int size = GetSystemMetricsForDpi(SM_CXSMICON, dpi ? dpi : USER_DEFAULT_SCREEN_DPI);
-    icon_.reset(static_cast<HICON>(
-        LoadImageW(GetModuleHandleW(nullptr), ApplicationIcon, IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
-    if (dimmed_ && icon_)
-        if (HICON dimmed = DimmedIcon(icon_.get()))
-            icon_.reset(dimmed);
+    HMODULE program = GetModuleHandleW(nullptr);
+    // The image of exactly this size: the icon has one for every usual scale. A dimmed one
+    // that cannot be made leaves the usual icon.
+    HICON icon = dimmed_ ? LoadDimmedIcon(program, ApplicationIcon, size) : nullptr;
+    if (!icon)
+        icon =
+            static_cast<HICON>(LoadImageW(program, ApplicationIcon, IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    icon_.reset(icon);
 }
 
 void TrayIcon::SetDimmed(bool dimmed) {

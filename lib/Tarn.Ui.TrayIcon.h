@@ -23,9 +23,9 @@ inline constexpr UINT BalloonTimeoutMilliseconds = 10000;
 // The shell's icon call, Shell_NotifyIconW unless a test stands in for it.
 using ShellNotify = BOOL (*)(DWORD message, NOTIFYICONDATAW* data);
 
-// A copy of icon in the dimmed form that says the program is paused (see DimmedPixel);
-// null when the system cannot make one. The caller owns it.
-HICON DimmedIcon(HICON icon);
+// The icon resource name of module, at size pixels, in the dimmed form that says the
+// program is paused (see DimIconImage); null when it cannot be made. The caller owns it.
+HICON LoadDimmedIcon(HMODULE module, const wchar_t* name, int size);
 
 class TrayIcon : public Window {
 public:

@@ -73,4 +73,41 @@ std::uint32_t DimmedPixel(std::uint32_t argb) {
     return ((alpha * 2 + 2) / 5) << 24 | grey << 16 | grey << 8 | grey;
 }
 
+namespace {
+
+std::uint32_t ReadLittleEndian(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t size) {
+    std::uint32_t value = 0;
+    for (std::size_t i = size; i-- > 0;)
+        value = value << 8 | bytes[at + i];
+    return value;
+}
+
+void WriteLittleEndian(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i, value >>= 8)
+        bytes[at + i] = static_cast<std::uint8_t>(value);
+}
+
+} // namespace
+
+bool DimIconImage(std::span<std::uint8_t> image) {
+    // The header's fields: its size, width, height (colour and mask together), planes,
+    // bits per pixel, compression.
+    constexpr std::size_t HeaderSize = 40;
+    if (image.size() < HeaderSize)
+        return false;
+    const std::uint32_t headerSize = ReadLittleEndian(image, 0, 4), width = ReadLittleEndian(image, 4, 4),
+                        height = ReadLittleEndian(image, 8, 4), bits = ReadLittleEndian(image, 14, 2),
+                        compression = ReadLittleEndian(image, 16, 4);
+    constexpr std::uint32_t LargestSide = 1024;
+    if (headerSize < HeaderSize || bits != 32 || compression != 0 || width == 0 || width > LargestSide ||
+        height > 2 * LargestSide)
+        return false;
+    const std::size_t pixels = static_cast<std::size_t>(width) * (height / 2);
+    if (image.size() < headerSize + pixels * 4)
+        return false;
+    for (std::size_t at = headerSize; at < headerSize + pixels * 4; at += 4)
+        WriteLittleEndian(image, at, DimmedPixel(ReadLittleEndian(image, at, 4)));
+    return true;
+}
+
 } // namespace Tarn::Ui

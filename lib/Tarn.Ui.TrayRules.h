@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,11 @@ std::wstring CutTo(std::wstring_view text, std::size_t limit);
 // One pixel of an icon's 32-bit image (0xAARRGGBB, alpha not premultiplied) in the dimmed
 // form that says the program is paused: grey, at two fifths of its opacity.
 std::uint32_t DimmedPixel(std::uint32_t argb);
+
+// Dims, in place, an icon image as an icon resource stores it: a 32-bit bitmap header,
+// the colour rows, then the mask. False, with nothing changed, for any other image (a
+// PNG frame, fewer bits, or data too short for what its header says).
+bool DimIconImage(std::span<std::uint8_t> image);
 
 // When the shell refuses the icon (at logon it may not be ready yet, and may never say
 // when it is), adding is tried again: every second for the first minute of refusals,

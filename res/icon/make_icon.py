@@ -3,7 +3,9 @@
 
 The artwork is a rounded teal tile with a white chevron, drawn at each size with 4x4
 supersampling. The 256-pixel image is stored PNG-compressed, the others as 32-bit
-bitmaps, as the shell expects of an application icon.
+bitmaps, as the shell expects of an application icon. The small sizes are those of the
+notification area at 100 % to 250 % scaling (16, 20, 24, 32, 40), so the tray icon is
+never scaled; 48 and 64 serve Explorer, and 256 the large views.
 """
 import math
 import struct
@@ -11,7 +13,7 @@ import sys
 import zlib
 from pathlib import Path
 
-SIZES = (256, 128, 64, 48, 32, 16)
+SIZES = (256, 64, 48, 40, 32, 24, 20, 16)
 SAMPLES = 4
 TOP = (0x2F, 0x9E, 0x9A)
 BOTTOM = (0x12, 0x4E, 0x5C)

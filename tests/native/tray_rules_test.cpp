@@ -204,4 +204,51 @@ TEST(TrayDimmed, APausedIconIsGreyAndFainter) {
         EXPECT_EQ(DimmedPixel(c.pixel), c.dimmed) << c.name;
 }
 
+// An icon image as a resource stores it: header, colour rows of pixels, then the mask.
+std::vector<std::uint8_t> IconImage(std::uint32_t side, std::uint16_t bits, std::uint32_t pixel) {
+    std::vector<std::uint8_t> image(40 + side * side * 4 + side * 4, 0xEE); // the mask's bytes: 0xEE
+    const auto put = [&image](std::size_t at, std::uint32_t value, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i, value >>= 8)
+            image[at + i] = static_cast<std::uint8_t>(value);
+    };
+    put(0, 40, 4);
+    put(4, side, 4);
+    put(8, side * 2, 4);
+    put(12, 1, 2);
+    put(14, bits, 2);
+    put(16, 0, 4);
+    for (std::size_t at = 40; at < 40 + side * side * 4; at += 4)
+        put(at, pixel, 4);
+    return image;
+}
+
+TEST(TrayDimmed, AnIconImageIsDimmedInPlaceAndItsMaskLeftAsItIs) {
+    std::vector<std::uint8_t> image = IconImage(16, 32, 0xFF2F9E9A);
+    ASSERT_TRUE(DimIconImage(image));
+    const std::uint32_t dimmed = DimmedPixel(0xFF2F9E9A);
+    for (std::size_t at = 40; at < 40 + 16 * 16 * 4; at += 4) {
+        const std::uint32_t pixel = image[at] | image[at + 1] << 8 | image[at + 2] << 16 |
+                                    static_cast<std::uint32_t>(image[at + 3]) << 24;
+        ASSERT_EQ(pixel, dimmed) << "byte " << at;
+    }
+    for (std::size_t at = 40 + 16 * 16 * 4; at < image.size(); ++at)
+        ASSERT_EQ(image[at], 0xEE) << "the mask, byte " << at;
+}
+
+TEST(TrayDimmed, AnythingButA32BitIconImageIsLeftAsItIs) {
+    const std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> longPng = png;
+    longPng.resize(200, 0);
+    std::vector<std::uint8_t> truncated = IconImage(16, 32, 0xFF000000);
+    truncated.resize(40 + 100);
+    std::vector<std::uint8_t> huge = IconImage(2, 32, 0xFF000000);
+    huge[5] = 0x10; // says 4098 pixels wide
+    for (std::vector<std::uint8_t> image :
+         {png, longPng, IconImage(16, 24, 0), truncated, huge, std::vector<std::uint8_t>{}}) {
+        const std::vector<std::uint8_t> before = image;
+        EXPECT_FALSE(DimIconImage(image));
+        EXPECT_EQ(image, before);
+    }
+}
+
 } // namespace

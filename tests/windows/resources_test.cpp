@@ -104,7 +104,7 @@ struct GroupIconEntry {
 };
 #pragma pack(pop)
 
-TEST(IconGroup, SixImagesOf32BitsWithThe256PixelOneAsPng) {
+TEST(IconGroup, AnImageOf32BitsForEverySmallIconScaleWithThe256PixelOneAsPng) {
     Module exe = LoadAsData();
     ASSERT_TRUE(exe);
     const std::string_view group = Resource(exe.get(), L"MAINICON", MAKEINTRESOURCEW(14));
@@ -112,13 +112,13 @@ TEST(IconGroup, SixImagesOf32BitsWithThe256PixelOneAsPng) {
     GroupIconHeader header;
     std::memcpy(&header, group.data(), sizeof header);
     ASSERT_EQ(header.type, 1);
-    ASSERT_EQ(header.count, 6);
-    ASSERT_EQ(group.size(), sizeof header + 6 * sizeof(GroupIconEntry));
-    constexpr std::array<int, 6> sizes{256, 128, 64, 48, 32, 16};
-    for (int i = 0; i < 6; ++i) {
+    constexpr std::array<int, 8> sizes{256, 64, 48, 40, 32, 24, 20, 16};
+    ASSERT_EQ(header.count, sizes.size());
+    ASSERT_EQ(group.size(), sizeof header + sizes.size() * sizeof(GroupIconEntry));
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
         GroupIconEntry entry;
         std::memcpy(&entry, group.data() + sizeof header + i * sizeof entry, sizeof entry);
-        const int size = sizes[static_cast<std::size_t>(i)];
+        const int size = sizes[i];
         SCOPED_TRACE("image of " + std::to_string(size) + " pixels");
         EXPECT_EQ(entry.width, size == 256 ? 0 : size);
         EXPECT_EQ(entry.height, size == 256 ? 0 : size);

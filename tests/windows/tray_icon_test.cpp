@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -151,55 +152,61 @@ TEST(TrayIconWindow, IgnoresACloseRequestFromOutside) {
 
 using IconHandle = Tarn::UniqueHandle<HICON, DestroyIcon>;
 using BitmapHandle = Tarn::UniqueHandle<HBITMAP, DeleteObject>;
-constexpr int IconSize = 16;
+using DcHandle = Tarn::UniqueHandle<HDC, DeleteDC>;
+using ModuleHandle = Tarn::UniqueHandle<HMODULE, FreeLibrary>;
 
-BITMAPINFO Format() {
+// The pixels (0xRRGGBB) of icon as the user sees it, drawn at size on white.
+std::vector<std::uint32_t> DrawnOnWhite(HICON icon, int size) {
     BITMAPINFO format{};
     format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = IconSize;
-    format.bmiHeader.biHeight = -IconSize;
+    format.bmiHeader.biWidth = size;
+    format.bmiHeader.biHeight = -size;
     format.bmiHeader.biPlanes = 1;
     format.bmiHeader.biBitCount = 32;
     format.bmiHeader.biCompression = BI_RGB;
-    return format;
-}
-
-// A real 32-bit icon whose every pixel is argb.
-IconHandle SolidIcon(std::uint32_t argb) {
-    BITMAPINFO format = Format();
     void* bits = nullptr;
-    const BitmapHandle colour(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
-    const BitmapHandle mask(CreateBitmap(IconSize, IconSize, 1, 1, nullptr));
-    std::fill_n(static_cast<std::uint32_t*>(bits), IconSize * IconSize, argb);
-    ICONINFO info{
-        .fIcon = TRUE, .xHotspot = 0, .yHotspot = 0, .hbmMask = mask.get(), .hbmColor = colour.get()};
-    return IconHandle(CreateIconIndirect(&info));
-}
-
-std::vector<std::uint32_t> PixelsOf(HICON icon) {
-    ICONINFO info{};
-    if (!GetIconInfo(icon, &info))
+    const BitmapHandle canvas(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const DcHandle dc(CreateCompatibleDC(nullptr));
+    if (!canvas || !dc)
         return {};
-    const BitmapHandle colour(info.hbmColor), mask(info.hbmMask);
-    std::vector<std::uint32_t> pixels(IconSize * IconSize);
-    BITMAPINFO format = Format();
-    HDC screen = GetDC(nullptr);
-    const int rows = GetDIBits(screen, colour.get(), 0, IconSize, pixels.data(), &format, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    return rows == IconSize ? pixels : std::vector<std::uint32_t>{};
+    const HGDIOBJ before = SelectObject(dc.get(), canvas.get());
+    auto* pixels = static_cast<std::uint32_t*>(bits);
+    std::fill_n(pixels, size * size, 0xFFFFFFu);
+    DrawIconEx(dc.get(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    std::vector<std::uint32_t> drawn(pixels, pixels + size * size);
+    SelectObject(dc.get(), before);
+    for (std::uint32_t& pixel : drawn)
+        pixel &= 0xFFFFFF;
+    return drawn;
 }
 
-TEST(TrayIconPaused, TheDimmedIconIsAGreyFainterCopy) {
-    const IconHandle teal = SolidIcon(0xFF2F9E9A);
-    ASSERT_TRUE(teal);
-    const IconHandle dimmed(Tarn::Ui::DimmedIcon(teal.get()));
-    ASSERT_TRUE(dimmed);
-    const std::vector<std::uint32_t> pixels = PixelsOf(dimmed.get());
-    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(IconSize * IconSize));
-    for (std::uint32_t pixel : pixels)
-        ASSERT_EQ(pixel, Tarn::Ui::DimmedPixel(0xFF2F9E9A));
-    EXPECT_EQ(PixelsOf(teal.get()).front(), 0xFF2F9E9Au) << "the usual icon is left as it was";
-    EXPECT_EQ(Tarn::Ui::DimmedIcon(nullptr), nullptr);
+bool IsGrey(std::uint32_t rgb) {
+    const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF),
+              b = static_cast<int>(rgb & 0xFF);
+    return std::abs(r - g) <= 2 && std::abs(g - b) <= 2;
+}
+
+TEST(TrayIconPaused, TheDimmedIconIsTheProgramsOwnInGreyAndFainter) {
+    const ModuleHandle exe(LoadLibraryExW((TestSupport::BuildFolder() + L"\\Vantle.exe").c_str(), nullptr,
+                                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    ASSERT_TRUE(exe);
+    for (const int size : {16, 20, 24, 32, 40}) {
+        SCOPED_TRACE(std::to_string(size) + " pixels");
+        const IconHandle usual(
+            static_cast<HICON>(LoadImageW(exe.get(), L"MAINICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+        const IconHandle dimmed(Tarn::Ui::LoadDimmedIcon(exe.get(), L"MAINICON", size));
+        ASSERT_TRUE(usual);
+        ASSERT_TRUE(dimmed);
+        const std::vector<std::uint32_t> before = DrawnOnWhite(usual.get(), size),
+                                         after = DrawnOnWhite(dimmed.get(), size);
+        ASSERT_EQ(after.size(), before.size());
+        const std::size_t centre = static_cast<std::size_t>(size / 2 * size + size / 4);
+        EXPECT_FALSE(IsGrey(before[centre])) << std::hex << before[centre] << ": the usual icon is teal";
+        EXPECT_TRUE(std::all_of(after.begin(), after.end(), IsGrey)) << "every pixel grey";
+        EXPECT_GT(after[centre] & 0xFF, 0xA0u) << std::hex << after[centre] << ": faint on white";
+    }
+    EXPECT_EQ(Tarn::Ui::LoadDimmedIcon(exe.get(), L"NOSUCHICON", 16), nullptr);
 }
 
 TEST(TrayIconPaused, DimmingChangesTheIconOnceAndBack) {
@@ -244,6 +251,21 @@ TEST(TrayIconProtocol, TheIconSpeaksVersion4WhereTheShellDoesAndTheClassicOneEls
         Report(tray, NIN_KEYSELECT, version4);
         Report(tray, NIN_KEYSELECT, version4);
         EXPECT_EQ(clicks, version4 ? 2 : 1) << "one Enter, one activation";
+    }
+}
+
+TEST(TrayIconScale, TheIconIsLoadedAgainWhenTheScaleOrTheDisplaysChange) {
+    FakeShell::Reset(0);
+    TrayIcon tray(&FakeShell::Notify);
+    tray.SetVisible(true);
+    FakeShell::calls.clear();
+    RECT suggested{0, 0, 100, 100};
+    SendMessageW(tray.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    SendMessageW(tray.Handle(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
+    ASSERT_EQ(FakeShell::calls.size(), 2u);
+    for (const Call& call : FakeShell::calls) {
+        EXPECT_EQ(call.message, static_cast<DWORD>(NIM_MODIFY));
+        EXPECT_EQ(call.flags, static_cast<UINT>(NIF_ICON));
     }
 }
 
