@@ -38,6 +38,8 @@ void Serve(const WorkerState& state, const MSG& request) {
     }
     if (StartAtLogon::IsOn())
         report |= StateOn;
+    if (StartAtLogon::Refusal())
+        report |= Refused;
     PostMessageW(state.window, state.message, report, 0);
 }
 

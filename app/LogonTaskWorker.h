@@ -9,6 +9,7 @@ namespace MainUI::LogonTaskWorker {
 // Posted to the window: wParam holds these bits.
 inline constexpr WPARAM StateOn = 1;      // a logon task starts this executable
 inline constexpr WPARAM ChangeEnded = 2;  // a change asked for has been carried out or refused
+inline constexpr WPARAM Refused = 4;      // this process may not turn it on (StartAtLogon::Refusal)
 
 // Starts the thread, which reads the state at once and posts it to window as message.
 void Start(HWND window, UINT message);

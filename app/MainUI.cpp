@@ -222,10 +222,10 @@ void TMainForm::Startatlogon1Click() {
 
 void TMainForm::WMLogonState(WPARAM state) {
     Startatlogon1.Checked = (state & LogonTaskWorker::StateOn) != 0;
-    if (state & LogonTaskWorker::ChangeEnded) {
+    if (state & LogonTaskWorker::ChangeEnded)
         logonChangeRunning_ = false;
-        Startatlogon1.Enabled = true;
-    }
+    // Greyed while a change runs, and for good where this account may not start at logon.
+    Startatlogon1.Enabled = !logonChangeRunning_ && !(state & LogonTaskWorker::Refused);
 }
 
 void TMainForm::Exit1Click() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }

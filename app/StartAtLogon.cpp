@@ -3,6 +3,7 @@
 #include "StartAtLogon.h"
 
 #include "Tarn.System.h"
+#include "Tarn.Windows.Accounts.h"
 #include "Tarn.Windows.FileSecurity.h"
 #include "Tarn.Windows.LogonTask.h"
 
@@ -111,7 +112,17 @@ bool IsOn() {
     return !task.failed && OwnershipOf(task.xml, task.user) == LogonTask::Ownership::ThisProgram;
 }
 
+std::optional<std::wstring> Refusal() {
+    return Tarn::Windows::Accounts::StartAtLogonRefusal(Tarn::Windows::Accounts::ThisProcessUser(),
+                                                        Tarn::Windows::Accounts::DesktopUser());
+}
+
 Outcome TurnOn(const std::wstring& forUser) {
+    // An installer names the user; otherwise the user is this process's, which must be
+    // the desktop's own administrator.
+    if (forUser.empty())
+        if (auto reason = Refusal())
+            return {.done = false, .message = std::move(*reason)};
     const std::wstring executable = Tarn::System::ExecutablePath();
     if constexpr (CheckThePlace) {
         if (const auto reason = UnsafePlace(executable))

@@ -19,10 +19,15 @@ bool IsOn();
 // The same, read from a task's XML (none: no task).
 bool StartsThisExecutable(const std::optional<std::wstring>& xml, const std::wstring& user = {});
 
+// Why this process may not start at logon for its own user: it runs as another account
+// than the desktop's (an administrator's password typed on a standard user's desktop), or
+// that user is no administrator. Nothing when it may.
+std::optional<std::wstring> Refusal();
+
 // Registers the user's task for this executable, replacing the user's task for another
 // path, and removes the machine-wide task of earlier versions when it starts this file.
 // Refused when the executable lies where someone other than an administrator could
-// replace it.
+// replace it, and, for this process's own user, for the Refusal above.
 Outcome TurnOn(const std::wstring& user = {});
 
 // Removes the user's task when it starts this executable, and leaves another program's

@@ -12,6 +12,7 @@ add_library(vantle_platform STATIC
     lib/Tarn.Ui.TrayIcon.cpp
     lib/Tarn.Ui.Window.cpp
     lib/Tarn.Windows.cpp
+    lib/Tarn.Windows.Accounts.cpp
     lib/Tarn.Windows.FileSecurity.cpp
     lib/Tarn.Windows.KernelObjects.cpp
     lib/Tarn.Windows.LogonTask.cpp

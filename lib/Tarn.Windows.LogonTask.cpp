@@ -2,6 +2,7 @@
 
 #include "Tarn.Com.h"
 #include "Tarn.Handles.h"
+#include "Tarn.Windows.Accounts.h"
 
 #include <sddl.h>
 #include <taskschd.h>
@@ -155,16 +156,7 @@ std::wstring CurrentUserSid() {
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
         return {};
     const UniqueHandle<HANDLE, CloseHandle> owned(token);
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::vector<unsigned char> buffer(size);
-    if (!size || !GetTokenInformation(token, TokenUser, buffer.data(), size, &size))
-        return {};
-    wchar_t* text = nullptr;
-    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text))
-        return {};
-    const UniqueHandle<HLOCAL, LocalFree> ownedText(text);
-    return text;
+    return Accounts::UserSidOf(token);
 }
 
 std::wstring DescribeError(HRESULT status) {

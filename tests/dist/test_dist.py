@@ -196,6 +196,9 @@ class ReleaseFiles(unittest.TestCase):
         self.assertIn("NOT UPGRADINGPRODUCTCODE", sequence["StartAtLogonOff"][1], "only a real removal")
         self.assertIn("NOT OLDERVERSIONFOUND", sequence["StartAtLogonOn"][1], "only a first install")
         self.assertIn('UserSID<>"S-1-5-18"', sequence["StartAtLogonOn"][1], "never for SYSTEM")
+        self.assertIn("AdminUser", sequence["StartAtLogonOn"][1], "never for a standard user")
+        self.assertEqual(dict(row[:2] for row in self.table("Property")).get("MSIUSEREALADMINDETECTION"), "1",
+                         "AdminUser tells a real administrator")
         self.assertIn('START_AT_LOGON=""', sequence["DefaultStartAtLogon"][1])
         self.assertIn("--start-from-logon-task --user [UserSID]", actions["StartVantle"][3])
         self.assertIn('NOT REMOVE~="ALL"', sequence["StartVantle"][1], "after install, upgrade and repair")

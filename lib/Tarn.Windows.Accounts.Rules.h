@@ -1,0 +1,34 @@
+#pragma once
+// Whose desktop Vantle serves, as pure rules. On a standard user's desktop the consent
+// prompt asks for an administrator's password, and Vantle then runs as that
+// administrator: its logon task would start at the administrator's logon, never the
+// user's, and a task for the user could never start an elevated program.
+#include <optional>
+#include <string>
+
+namespace Tarn::Windows::Accounts {
+
+// How the system made a token (TOKEN_ELEVATION_TYPE's values).
+enum class Elevation { Default = 1, Full = 2, Limited = 3 };
+
+// Whether a token's user is an administrator: a full or a limited token of a split
+// administrator, or a plain token with the Administrators group enabled (UAC off).
+bool IsAdministrator(Elevation elevation, bool administratorsGroupEnabled);
+
+struct Account {
+    std::wstring sid;
+    std::wstring name; // for messages; may be empty when it cannot be looked up
+};
+
+struct DesktopAccount {
+    Account account;
+    bool administrator = false;
+};
+
+// Why starting at logon is refused for self, Vantle's own user, on a desktop of desktop's
+// user, naming both accounts; nothing when it is allowed: the same user, and an
+// administrator. A desktop whose user cannot be told changes nothing.
+std::optional<std::wstring> StartAtLogonRefusal(const Account& self,
+                                                const std::optional<DesktopAccount>& desktop);
+
+} // namespace Tarn::Windows::Accounts
