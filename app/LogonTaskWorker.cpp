@@ -60,7 +60,9 @@ void Start(HWND window, UINT message) {
 
 void Refresh() { Worker.Post(ReadRequest, 0, 0); }
 
-void Change(bool on) { Worker.Post(on ? TurnOnRequest : TurnOffRequest, 0, 0); }
+bool Change(bool on) {
+    return Worker.Post(on ? TurnOnRequest : TurnOffRequest, 0, 0);
+}
 
 void Stop() { Worker.Stop(StopMilliseconds); }
 

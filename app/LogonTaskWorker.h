@@ -16,8 +16,8 @@ void Start(HWND window, UINT message);
 // Reads the state again.
 void Refresh();
 // Turns starting at logon on or off, then reads the state. A refusal shows its reason in
-// a message box of the thread's own.
-void Change(bool on);
+// a message box of the thread's own. False when the thread is not there to do it.
+bool Change(bool on);
 // Stops the thread, waiting a bounded time.
 void Stop();
 

@@ -215,9 +215,14 @@ void TMainForm::PopupMenu1Close() { LogonTaskWorker::Refresh(); }
 void TMainForm::Startatlogon1Click() {
     if (logonChangeRunning_)
         return;
+    if (!LogonTaskWorker::Change(!Startatlogon1.Checked)) {
+        MessageBoxW(Handle(),
+                    L"Vantle could not ask the Task Scheduler: the thread that does it did not start.",
+                    L"Vantle", MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+        return;
+    }
     logonChangeRunning_ = true;
     Startatlogon1.Enabled = false; // greyed until the change has been carried out
-    LogonTaskWorker::Change(!Startatlogon1.Checked);
 }
 
 void TMainForm::WMLogonState(WPARAM state) {

@@ -69,6 +69,18 @@ Outcome RemovalRefused(HRESULT status) {
             .message = L"The Task Scheduler refused to remove the logon task: " + LogonTask::DescribeError(status)};
 }
 
+// The tasks of Vantle's folder that are user's by their names' SID, whatever the account
+// was called when each was made; none where the folder cannot be listed (Wine).
+std::vector<LogonTask::NamedTask> TasksOfUser(const std::wstring& user) {
+    std::vector<LogonTask::NamedTask> tasks;
+    if (FAILED(LogonTask::ListTasks(LogonTask::TaskFolder, tasks)))
+        return {};
+    std::erase_if(tasks, [&user](const LogonTask::NamedTask& task) {
+        return !LogonTask::IsTaskNameOf(task.name, user);
+    });
+    return tasks;
+}
+
 // A user's task as the scheduler has it now, or the outcome that says why it cannot be read.
 struct UsersTask {
     std::wstring user;
@@ -88,6 +100,14 @@ UsersTask ReadUsersTask(const std::wstring& forUser) {
     if (FAILED(read.status))
         task.failed = AskingFailed(read.status);
     task.xml = std::move(read.xml);
+    if (task.xml || task.failed)
+        return task;
+    // Named when the account was called otherwise, or when its name could not be looked
+    // up (an installer running as SYSTEM): the task is the user's by its SID.
+    if (std::vector<LogonTask::NamedTask> tasks = TasksOfUser(task.user); !tasks.empty()) {
+        task.name = std::move(tasks.front().name);
+        task.xml = std::move(tasks.front().xml);
+    }
     return task;
 }
 
@@ -136,9 +156,15 @@ Outcome TurnOn(const std::wstring& forUser) {
         return UserUnknown();
     const std::wstring xml = LogonTask::TaskXml(
         {.program = executable, .userId = user, .description = L"Starts Vantle when you log on."});
-    if (const HRESULT status = LogonTask::RegisterTask(LogonTask::TaskFolder, TaskNameOf(user), xml); FAILED(status))
+    const std::wstring name = TaskNameOf(user);
+    if (const HRESULT status = LogonTask::RegisterTask(LogonTask::TaskFolder, name, xml); FAILED(status))
         return {.done = false,
                 .message = L"The Task Scheduler refused the logon task: " + LogonTask::DescribeError(status)};
+    // The user's task of before under another name (the account renamed since) goes, so
+    // the user has one.
+    for (const LogonTask::NamedTask& other : TasksOfUser(user))
+        if (other.name != name)
+            LogonTask::DeleteTask(LogonTask::TaskFolder, other.name);
     RemoveEarlierTask();
     return {.done = true, .message = L"Vantle will start when you log on."};
 }

@@ -35,6 +35,16 @@ bool Arm() {
            ERROR_SUCCESS;
 }
 
+// Arms the watch again after a change. A key that was deleted (by the user, a cleaner, a
+// roaming profile) can be watched no longer: the key is opened, or made, afresh, so that
+// a value written later is seen.
+bool ArmAgain() {
+    if (Arm())
+        return true;
+    WatchedKey = OpenSettings(KEY_NOTIFY, true);
+    return WatchedKey && Arm();
+}
+
 LSTATUS WriteValue(const wchar_t* name, DWORD type, const std::wstring& data) {
     const KeyHandle key = OpenSettings(KEY_SET_VALUE, true);
     if (!key)
@@ -114,7 +124,7 @@ void Watch(HWND window, UINT message) {
         return;
     }
     Tarn::Ui::Application.Watch(Changed.get(), [window, message] {
-        Arm(); // first, so a change made while this one is read is not missed
+        ArmAgain(); // first, so a change made while this one is read is not missed
         PostMessageW(window, message, 0, 0);
     });
 }

@@ -64,10 +64,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Application.ShowMainForm = false;
     Application.CreateForm(MainUI::MainForm); // adds the tray icon
     // An installer running as SYSTEM ends Vantle through this event, and the Restart
-    // Manager brings back what it closed for an update.
+    // Manager brings back what it closed for an update. Not after a restart of Windows:
+    // "restart apps after signing in" would start it without elevation, against the
+    // user's own choice of Start at logon, which the logon task carries out.
     ExitSignal::Listen(MainUI::MainForm->Handle());
     Tarn::System::InitializeModule(nullptr, ExitSignal::StopListening);
-    RegisterApplicationRestart(nullptr, RESTART_NO_CRASH | RESTART_NO_HANG);
+    RegisterApplicationRestart(nullptr, RESTART_NO_CRASH | RESTART_NO_HANG | RESTART_NO_REBOOT);
     Application.Run();
 
     Tarn::System::FinalizeModules(); // the main form first, then the modules in reverse

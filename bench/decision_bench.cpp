@@ -11,14 +11,25 @@ namespace {
 bool WinHeld(std::uint32_t vk) { return vk == Keys::LeftWin; }
 bool AltHeld(std::uint32_t vk) { return vk == Keys::Alt; }
 bool NothingHeld(std::uint32_t) { return false; }
+bool CtrlAltHeld(std::uint32_t vk) {
+    return vk == Keys::Control || vk == Keys::Alt;
+}
+// The hook asks which program is in front only for the shortcut, and keeps the answer
+// while the same window stays in front: the usual case is the kept answer, "no".
+bool NotLeftAlone() {
+    return false;
+}
 
 constexpr Shortcut AltSpace{.modifiers = Modifier::Alt, .key = 0x20};
+constexpr Shortcut CtrlAltK{.modifiers = Modifier::Ctrl | Modifier::Alt, .key = 0x4B};
 
-HookDecision PassEverythingOn(const HookEvent&, ChordState state, bool, KeyHeldQuery, const Shortcut&) {
+HookDecision PassEverythingOn(const HookEvent&, ChordState state, bool, KeyHeldQuery, const Shortcut&,
+                              LeftAloneQuery) {
     return {.state = state};
 }
 
-using Decision = HookDecision (*)(const HookEvent&, ChordState, bool, KeyHeldQuery, const Shortcut&);
+using Decision = HookDecision (*)(const HookEvent&, ChordState, bool, KeyHeldQuery, const Shortcut&,
+                                  LeftAloneQuery);
 
 // Both sides are called through a pointer the compiler cannot see through, as the hook is.
 template <Decision Decide>
@@ -29,7 +40,7 @@ void Run(benchmark::State& state, HookEvent event, ChordState chord, KeyHeldQuer
     for (auto _ : state) {
         benchmark::DoNotOptimize(event);
         benchmark::DoNotOptimize(shortcut);
-        HookDecision d = decide(event, chord, true, held, shortcut);
+        HookDecision d = decide(event, chord, true, held, shortcut, &NotLeftAlone);
         benchmark::DoNotOptimize(d);
     }
 }
@@ -53,6 +64,15 @@ void OrdinaryKeyDownAltSpace(benchmark::State& state) {
 void ChordAltSpace(benchmark::State& state) {
     Run<DecideKeyEvent>(state, {Keys::HcAction, Keys::SysKeyDownMessage, 0x20}, {}, &AltHeld, AltSpace);
 }
+// Ctrl+Alt+K chosen: the chord with Ctrl held, and the left Ctrl that AltGr adds.
+void ChordCtrlAltK(benchmark::State& state) {
+    Run<DecideKeyEvent>(state, {Keys::HcAction, Keys::KeyDownMessage, 0x4B}, {}, &CtrlAltHeld, CtrlAltK);
+}
+void AltGrControlDown(benchmark::State& state) {
+    Run<DecideKeyEvent>(state,
+                        {Keys::HcAction, Keys::KeyDownMessage, Keys::LeftControl, Keys::AltGrControlScanCode},
+                        {}, &NothingHeld, CtrlAltK);
+}
 
 } // namespace
 
@@ -62,4 +82,6 @@ BENCHMARK(OrdinaryKeyUp);
 BENCHMARK(Chord);
 BENCHMARK(OrdinaryKeyDownAltSpace);
 BENCHMARK(ChordAltSpace);
+BENCHMARK(ChordCtrlAltK);
+BENCHMARK(AltGrControlDown);
 BENCHMARK_MAIN();

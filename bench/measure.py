@@ -120,7 +120,9 @@ def decision_cost():
     rows = []
     for name, label in (("OrdinaryKeyDown", "ordinary key-down"), ("OrdinaryKeyUp", "key-up"), ("Chord", "chord"),
                         ("OrdinaryKeyDownAltSpace", "ordinary key-down, Alt+Space chosen"),
-                        ("ChordAltSpace", "chord, Alt+Space chosen")):
+                        ("ChordAltSpace", "chord, Alt+Space chosen"),
+                        ("ChordCtrlAltK", "chord, Ctrl+Alt+K chosen"),
+                        ("AltGrControlDown", "AltGr's left Ctrl, Ctrl+Alt+K chosen")):
         rows.append((f"Decision, {label} (ns)", medians[name], floor, "at most 2x"))
     return rows
 

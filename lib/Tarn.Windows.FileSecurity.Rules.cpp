@@ -211,7 +211,10 @@ Verdict OnlyAdministratorsMay(std::wstring_view sddl, std::uint32_t forbidden) {
             denials.emplace_back(sid, ace.rights);
             continue;
         }
-        if (ace.type != L"A" && ace.type != L"OA")
+        // A conditional entry (XA, ZA) grants its rights whenever its condition holds,
+        // which whoever it names may be able to bring about: it counts as granted. A
+        // conditional denial (XD) is no denial to count on.
+        if (ace.type != L"A" && ace.type != L"OA" && ace.type != L"XA" && ace.type != L"ZA")
             continue;
         if (IsTrusted(sid) || IsPlaceholder(sid))
             continue;
@@ -262,6 +265,11 @@ std::wstring FolderOf(std::wstring_view path) {
 }
 
 Verdict ChainIsSafe(std::span<const Link> chain) {
+    // A share's files are whatever its server says they are, whatever their permissions
+    // read: the server's administrators, and anyone who can pose as the server, can
+    // change them.
+    if (!chain.empty() && (chain.front().path.starts_with(L"\\\\") || chain.front().path.starts_with(L"//")))
+        return {.safe = false, .reason = chain.front().path + L": it lies on a network share"};
     for (std::size_t i = 0; i < chain.size(); ++i) {
         const Link& link = chain[i];
         if (!link.sddl)

@@ -137,8 +137,23 @@ Ownership TaskOwnership(const std::optional<std::wstring>& xml, std::wstring_vie
     return Ownership::ThisProgram;
 }
 
+namespace {
+constexpr std::wstring_view TaskNamePrefix = L"Start at logon for ";
+} // namespace
+
+bool IsTaskNameOf(std::wstring_view taskName, std::wstring_view userSid) {
+    if (userSid.empty() || !taskName.starts_with(TaskNamePrefix))
+        return false;
+    const std::wstring_view rest = taskName.substr(TaskNamePrefix.size());
+    if (rest == userSid)
+        return true;
+    return rest.size() > userSid.size() + 3 && rest.ends_with(L")") &&
+           rest.substr(rest.size() - userSid.size() - 3, 2) == L" (" &&
+           rest.substr(rest.size() - userSid.size() - 1, userSid.size()) == userSid;
+}
+
 std::wstring TaskNameFor(std::wstring_view userSid, std::wstring_view accountName) {
-    std::wstring name = L"Start at logon for ";
+    std::wstring name(TaskNamePrefix);
     // A task's name may hold neither a folder separator nor the characters files may not.
     for (wchar_t c : accountName)
         name.push_back(std::wstring_view(L"\\/:*?\"<>|").find(c) == std::wstring_view::npos ? c : L'_');

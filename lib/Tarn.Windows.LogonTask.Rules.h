@@ -41,4 +41,9 @@ Ownership TaskOwnership(const std::optional<std::wstring>& xml, std::wstring_vie
 inline constexpr wchar_t TaskFolder[] = L"\\Vantle";
 std::wstring TaskNameFor(std::wstring_view userSid, std::wstring_view accountName);
 
+// Whether taskName is the name TaskNameFor gives userSid's task, whatever the account
+// was called then: an account renamed since, or a name that could not be looked up, still
+// ends in the same SID.
+bool IsTaskNameOf(std::wstring_view taskName, std::wstring_view userSid);
+
 } // namespace Tarn::Windows::LogonTask

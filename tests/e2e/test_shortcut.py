@@ -58,7 +58,8 @@ class ChosenShortcut(ShortcutTestCase):
         probe = self.probe()
         self.assertEqual(vantle_command("--shortcut", "win+r"), 0)
         self.assertEqual(stored_shortcut(), "Win+R", "stored in its printed form")
-        # The running Vantle watches its settings: within a second, by the bound below.
+        # The running Vantle watches its settings and takes the change at once; the bound
+        # allows for the chords tried meanwhile, each of which brings the probe forward.
         wait_for(lambda: self.try_chord("r", palette, probe), 5, "Windows+R to bring up the palette")
         self.assert_shortcut_works("r", palette, probe, VK_R)
         self.assert_passes("s", probe, VK_S)
@@ -72,6 +73,17 @@ class ChosenShortcut(ShortcutTestCase):
         self.assertIsNone(stored_shortcut())
         wait_for(lambda: self.try_chord("s", palette, probe), 5, "Windows+S back")
         self.assert_passes("r", probe, VK_R)
+
+    def test_the_settings_key_deleted_while_running_is_watched_again(self):
+        self.start_vantle()
+        palette = self.fixture("palette")
+        probe = self.probe()
+        store("Win+Q")
+        wait_for(lambda: self.try_chord("q", palette, probe), 5, "Windows+Q to bring up the palette")
+        wine("reg", "delete", KEY, "/f")  # as a cleaner or the user might
+        self.assertEqual(vantle_command("--shortcut", "Win+R"), 0)
+        wait_for(lambda: self.try_chord("r", palette, probe), 5, "Windows+R in the key made again")
+        self.assert_passes("s", probe, VK_S)
 
     def try_chord(self, key, palette, probe):
         """Whether key with Windows brings up the palette now."""

@@ -103,6 +103,20 @@ TEST(TaskNameFor, NamesTheUserAndStaysUniqueByTheSid) {
               L"Start at logon for a_b_c_d (S-1-5-21-1-2-3-1001)");
 }
 
+TEST(TaskNameFor, AUsersTaskIsKnownByItsSidWhateverTheAccountWasCalled) {
+    constexpr std::wstring_view sid = L"S-1-5-21-1-2-3-1001";
+    for (const std::wstring_view name : {L"Start at logon for ann (S-1-5-21-1-2-3-1001)",
+                                         L"Start at logon for anne, renamed (S-1-5-21-1-2-3-1001)",
+                                         L"Start at logon for S-1-5-21-1-2-3-1001"})
+        EXPECT_TRUE(LogonTask::IsTaskNameOf(name, sid)) << std::string(name.begin(), name.end());
+    for (const std::wstring_view name :
+         {L"Start at logon for bob (S-1-5-21-1-2-3-10011)", L"Start at logon for bob (S-1-5-21-1-2-3-100)",
+          L"Start at logon for S-1-5-21-1-2-3-10011", L"Start at logon for bob (X-1-5-21-1-2-3-1001)x",
+          L"Vantle", L"Start at logon for (S-1-5-21-1-2-3-1001)x", L"Something else (S-1-5-21-1-2-3-1001)"})
+        EXPECT_FALSE(LogonTask::IsTaskNameOf(name, sid)) << std::string(name.begin(), name.end());
+    EXPECT_FALSE(LogonTask::IsTaskNameOf(L"Start at logon for ", L""));
+}
+
 TEST(TaskOwnership, TellsWhoseTheTaskIs) {
     using LogonTask::Ownership;
     const std::wstring ours = LogonTask::TaskXml(Spec);
@@ -142,11 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"ProgramFiles",
                   L"O:" + TI + L"G:" + TI + L"D:PAI(A;;FA;;;" + TI + L")(A;CIIO;GA;;;" + TI +
                       L")(A;;0x1301bf;;;SY)(A;OICIIO;GA;;;SY)(A;;0x1301bf;;;BA)(A;OICIIO;GA;;;BA)"
-                      L"(A;;0x1200a9;;;BU)(A;OICIIO;GXGR;;;BU)(A;OICIIO;GA;;;CO)(A;;0x1200a9;;;AC)(A;OICIIO;GXGR;;;AC)",
+                      L"(A;;0x1200a9;;;BU)(A;OICIIO;GXGR;;;BU)(A;OICIIO;GA;;;CO)(A;;0x1200a9;;;AC)(A;OICIIO;"
+                      L"GXGR;;;AC)",
                   true, nullptr},
-        PlaceCase{"FolderInstalledUnderProgramFiles",
-                  L"O:SYG:SYD:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;0x1200a9;;;BU)(A;OICIIOID;GA;;;CO)", true,
-                  nullptr},
+        PlaceCase{
+            "FolderInstalledUnderProgramFiles",
+            L"O:SYG:SYD:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;0x1200a9;;;BU)(A;OICIIOID;GA;;;CO)",
+            true, nullptr},
         PlaceCase{"UsersDownloads",
                   L"O:S-1-5-21-1-2-3-1001G:S-1-5-21-1-2-3-513D:(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)"
                   L"(A;OICIID;FA;;;S-1-5-21-1-2-3-1001)",
@@ -158,13 +174,16 @@ INSTANTIATE_TEST_SUITE_P(
                   L"O:BAG:S-1-5-21-1-2-3-513D:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)"
                   L"(A;ID;0x1301bf;;;AU)(A;OICIIOID;SDGXGWGR;;;AU)",
                   false, L"Authenticated Users"},
-        PlaceCase{"FileWithADenyThatLeavesDelete", L"O:BAD:(D;;FW;;;BU)(A;;FA;;;BU)(A;;FA;;;BA)", false, L"Users"},
+        PlaceCase{"FileWithADenyThatLeavesDelete", L"O:BAD:(D;;FW;;;BU)(A;;FA;;;BU)(A;;FA;;;BA)", false,
+                  L"Users"},
         PlaceCase{"FileWithADenyOfEveryChangeRight", L"O:BAD:(D;;0xd0046;;;BU)(A;;FA;;;BU)(A;;FA;;;BA)", true,
                   nullptr},
-        PlaceCase{"DenyToEveryoneCoversEachUser", L"O:BAD:(D;;0xd0046;;;WD)(A;;FA;;;AU)(A;;FA;;;BA)", true, nullptr},
+        PlaceCase{"DenyToEveryoneCoversEachUser", L"O:BAD:(D;;0xd0046;;;WD)(A;;FA;;;AU)(A;;FA;;;BA)", true,
+                  nullptr},
         PlaceCase{"DenyAfterTheGrantComesTooLate", L"O:BAD:(A;;FA;;;BU)(D;;0xd0046;;;BU)", false, L"Users"},
         PlaceCase{"GenericWriteForUsers", L"O:BAD:(A;;FA;;;BA)(A;;GW;;;BU)", false, L"Users"},
-        PlaceCase{"ReadAndExecuteForEveryone", L"O:BAD:(A;;FA;;;BA)(A;;GRGX;;;WD)(A;;FX;;;BU)", true, nullptr},
+        PlaceCase{"ReadAndExecuteForEveryone", L"O:BAD:(A;;FA;;;BA)(A;;GRGX;;;WD)(A;;FX;;;BU)", true,
+                  nullptr},
         PlaceCase{"AppendOnlyForUsers", L"O:BAD:(A;;FA;;;BA)(A;;0x4;;;BU)", false, L"Users"},
         PlaceCase{"DeleteChildForUsers", L"O:BAD:(A;;FA;;;BA)(A;;0x40;;;BU)", false, L"Users"},
         PlaceCase{"ChangePermissionsForUsers", L"O:BAD:(A;;FA;;;BA)(A;;WD;;;BU)", false, L"Users"},
@@ -172,17 +191,27 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"InheritOnlyGrantIsForChildren", L"O:BAD:(A;OICIIO;FA;;;BU)(A;;FA;;;BA)", true, nullptr},
         PlaceCase{"CreatorOwnerGrantsNothingHere", L"O:BAD:(A;;FA;;;CO)(A;;FA;;;SY)", true, nullptr},
         PlaceCase{"OwnerRightsOfATrustedOwner", L"O:BAD:(A;;FA;;;OW)", true, nullptr},
-        PlaceCase{"OwnedByTrustedInstaller", L"O:" + TI + L"D:(A;;FA;;;" + TI + L")(A;;FX;;;BU)", true, nullptr},
+        PlaceCase{"OwnedByTrustedInstaller", L"O:" + TI + L"D:(A;;FA;;;" + TI + L")(A;;FX;;;BU)", true,
+                  nullptr},
         PlaceCase{"WineMadeUp",
-                  L"O:S-1-5-21-0-0-0-1000D:(A;;FA;;;S-1-5-21-0-0-0-1000)(A;;FA;;;SY)(A;;0x1200a9;;;WD)", false,
-                  L"owns it"},
+                  L"O:S-1-5-21-0-0-0-1000D:(A;;FA;;;S-1-5-21-0-0-0-1000)(A;;FA;;;SY)(A;;0x1200a9;;;WD)",
+                  false, L"owns it"},
         PlaceCase{"NullAccessList", L"O:BAD:NO_ACCESS_CONTROL", false, L"no access list"},
         PlaceCase{"NoAccessListRead", L"O:BA", false, L"no access list"},
         PlaceCase{"EmptyAccessListGrantsNobody", L"O:BAD:P", true, nullptr},
         PlaceCase{"NoOwner", L"D:(A;;FA;;;BA)", false, L"could not be read"},
         PlaceCase{"UnknownRight", L"O:BAD:(A;;ZZ;;;BU)", false, L"could not be read"},
         PlaceCase{"UnfinishedEntry", L"O:BAD:(A;;FA;;;BU", false, L"could not be read"},
-        PlaceCase{"ShortEntry", L"O:BAD:(A;;FA)", false, L"could not be read"}),
+        PlaceCase{"ShortEntry", L"O:BAD:(A;;FA)", false, L"could not be read"},
+        PlaceCase{"ConditionalGrantCounts", L"O:BAD:(A;;FA;;;BA)(XA;;FW;;;BU;(@User.Project == \"x\"))",
+                  false, L"Users"},
+        PlaceCase{"ConditionalObjectGrantCounts", L"O:BAD:(A;;FA;;;BA)(ZA;;WD;;;WD;(Member_of {SID(BA)}))",
+                  false, L"Everyone"},
+        PlaceCase{"ConditionalDenialIsNoDenial",
+                  L"O:BAD:(XD;;0xd0046;;;BU;(@User.Project == \"x\"))(A;;FA;;;BU)(A;;FA;;;BA)", false,
+                  L"Users"},
+        PlaceCase{"ConditionalReadOnlyIsSafe", L"O:BAD:(A;;FA;;;BA)(XA;;FX;;;BU;(@User.Project == \"x\"))",
+                  true, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FolderCase {
@@ -245,6 +274,11 @@ TEST(ChainIsSafe, JudgesEveryFolderUpToTheRoot) {
                                                  {Installed, Installed, LetsUsersDeleteChildren, DriveRoot}));
     EXPECT_FALSE(deleteChild.safe) << "a parent that lets users delete the folder";
     EXPECT_TRUE(Contains(deleteChild.reason, L"by deleting C:\\Tools\\Vantle"));
+
+    const auto share = ChainIsSafe(
+        ChainOf(L"\\\\server\\share\\Vantle\\Vantle.exe", {Installed, Installed, ProgramFiles, DriveRoot}));
+    EXPECT_FALSE(share.safe) << "a share's files are what its server says, whatever their permissions";
+    EXPECT_TRUE(Contains(share.reason, L"network share"));
 
     const auto unread = ChainIsSafe(ChainOf(path, {Installed, Installed, ProgramFiles}));
     EXPECT_FALSE(unread.safe) << "the root's permissions could not be read";

@@ -107,7 +107,24 @@ TEST(SendTrayClick, PostsNothingToADestroyedWindow) {
     MainUI::SendTrayClick(gone);
     MSG message;
     EXPECT_FALSE(PeekMessageW(&message, nullptr, 0x0401, 0x0401, PM_NOREMOVE));
-    MainUI::ForceForeground(gone); // fails silently on the stale handle
+}
+
+TEST(ForceForeground, AWindowThatIsGoneChangesNothingAndTheNextOneIsBroughtForward) {
+    RecordingWindow front(L"other", true);
+    MainUI::ForceForeground(front.Handle());
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return GetForegroundWindow() == front.Handle(); }, 2s));
+    HWND gone = nullptr;
+    {
+        RecordingWindow palette(L"Command Palette", true);
+        gone = palette.Handle();
+    }
+    MainUI::ForceForeground(gone);
+    TestSupport::PumpFor(300ms);
+    EXPECT_EQ(GetForegroundWindow(), front.Handle()) << "the stale handle moved the foreground";
+    RecordingWindow palette(L"Command Palette", true);
+    MainUI::ForceForeground(palette.Handle());
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return GetForegroundWindow() == palette.Handle(); }, 2s))
+        << "the foreground helper still serves";
 }
 
 TEST(ForceForeground, MakesAWindowOfThisThreadTheForegroundWindow) {
