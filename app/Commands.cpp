@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "EndingScope.h"
 #include "ExitSignal.h"
 #include "StartAtLogon.h"
 #include "UserSettings.h"
@@ -14,7 +15,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -40,9 +43,9 @@ struct RunningInstance {
     HWND window = nullptr;
 };
 
-// The Vantles in the tray that run this executable, found by their processes: an
-// installer running as SYSTEM sees none of their windows. The one-job forms running at
-// the same moment have no main window and are left alone.
+// The processes that run this executable, found as processes: an installer running as
+// SYSTEM sees none of their windows. Each comes with its main window when this session
+// can see it; the one-job forms running at the same moment have none.
 std::vector<RunningInstance> RunningInstances() {
     std::vector<RunningInstance> found;
     for (auto& other : Tarn::Windows::Processes::OthersRunning(Tarn::System::ExecutablePath(),
@@ -118,16 +121,22 @@ int SetIgnoredPrograms(const CommandLine::Request& request) {
 
 bool EndRunningInstance() {
     bool allEnded = true;
+    DWORD ownSession = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &ownSession);
     for (RunningInstance& instance : RunningInstances()) {
-        // Its event reaches it from any session; its window only from this one.
-        const bool signalled = ExitSignal::Signal(instance.id);
-        if (!signalled && !instance.window)
-            continue; // not a Vantle in the tray: a one-job form, or not this program at all
-        if (!signalled)
+        DWORD theirSession = 0;
+        const bool placed = ProcessIdToSessionId(instance.id, &theirSession) != FALSE;
+        if (!EndsCopyIn(ownSession, placed ? std::optional<std::uint32_t>(theirSession) : std::nullopt))
+            continue;
+        // Its event reaches it from any session; its window only from this one. A copy with
+        // neither, whose event another program took first, or a one-job form that is
+        // finishing, is given the same time to end before it is ended.
+        if (!ExitSignal::Signal(instance.id) && instance.window)
             PostMessageW(instance.window, WM_CLOSE, 0, 0);
         if (WaitForSingleObject(instance.process.get(), EndMilliseconds) == WAIT_OBJECT_0)
             continue;
-        // It did not end in time: an installer must not leave the old hook running.
+        // It did not end in time: an installer must not leave the old hook running, nor
+        // the file in use.
         TerminateProcess(instance.process.get(), 1);
         allEnded = WaitForSingleObject(instance.process.get(), EndMilliseconds) == WAIT_OBJECT_0 && allEnded;
     }

@@ -4,6 +4,8 @@
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Windows.KernelObjects.h"
 
+#include <array>
+
 namespace UserSettings {
 namespace {
 
@@ -24,25 +26,41 @@ KeyHandle OpenSettings(REGSAM access, bool create) {
     return KeyHandle(status == ERROR_SUCCESS ? key : nullptr);
 }
 
-// The main thread's: the key watched and the event the system sets when it changes. The
-// watch belongs to the main thread, which lives as long as it is needed, and the message
-// loop waits for the event.
-KeyHandle WatchedKey;
-KernelHandle Changed;
+// The watch, the main thread's, which lives as long as it is needed; its message loop
+// waits for the events. The settings' key is watched for its values, and the two keys
+// above it for their subkeys: a key that is deleted (by the user, a cleaner, a roaming
+// profile) tells its watchers nothing, but its going is a change of names one level up,
+// where the keys below are then opened, or made, afresh, so a value written later is seen.
+struct WatchedKey {
+    const wchar_t* path;
+    DWORD filter;
+    KeyHandle key;
+    KernelHandle changed;
+};
+std::array<WatchedKey, 3> Watched{{{KeyPath, REG_NOTIFY_CHANGE_LAST_SET, {}, {}},
+                                   {L"Software\\Tarn", REG_NOTIFY_CHANGE_NAME, {}, {}},
+                                   {L"Software", REG_NOTIFY_CHANGE_NAME, {}, {}}}};
 
-bool Arm() {
-    return RegNotifyChangeKeyValue(WatchedKey.get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET, Changed.get(), TRUE) ==
-           ERROR_SUCCESS;
+bool Arm(WatchedKey& watched) {
+    return watched.key && RegNotifyChangeKeyValue(watched.key.get(), FALSE, watched.filter,
+                                                  watched.changed.get(), TRUE) == ERROR_SUCCESS;
 }
 
-// Arms the watch again after a change. A key that was deleted (by the user, a cleaner, a
-// roaming profile) can be watched no longer: the key is opened, or made, afresh, so that
-// a value written later is seen.
-bool ArmAgain() {
-    if (Arm())
-        return true;
-    WatchedKey = OpenSettings(KEY_NOTIFY, true);
-    return WatchedKey && Arm();
+bool Open(WatchedKey& watched) {
+    HKEY key = nullptr;
+    const LSTATUS status =
+        RegCreateKeyExW(HKEY_CURRENT_USER, watched.path, 0, nullptr, 0, KEY_NOTIFY, nullptr, &key, nullptr);
+    watched.key.reset(status == ERROR_SUCCESS ? key : nullptr);
+    return Arm(watched);
+}
+
+// After watched changed: armed again first, so a change made while this one is read is
+// not missed, and the keys below opened afresh when it was a change of names.
+void ArmAgain(std::size_t level) {
+    if (!Arm(Watched[level]))
+        Open(Watched[level]);
+    for (std::size_t below = 0; below < level; ++below)
+        Open(Watched[below]);
 }
 
 LSTATUS WriteValue(const wchar_t* name, DWORD type, const std::wstring& data) {
@@ -117,22 +135,26 @@ LSTATUS RemoveIgnoredPrograms() {
 
 void Watch(HWND window, UINT message) {
     StopWatching();
-    WatchedKey = OpenSettings(KEY_NOTIFY, true);
-    Changed.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    if (!WatchedKey || !Changed || !Arm()) {
-        StopWatching();
-        return;
+    for (std::size_t level = Watched.size(); level-- > 0;) {
+        WatchedKey& watched = Watched[level];
+        watched.changed.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        if (!watched.changed || !Open(watched)) {
+            StopWatching();
+            return;
+        }
+        Tarn::Ui::Application.Watch(watched.changed.get(), [window, message, level] {
+            ArmAgain(level);
+            PostMessageW(window, message, 0, 0);
+        });
     }
-    Tarn::Ui::Application.Watch(Changed.get(), [window, message] {
-        ArmAgain(); // first, so a change made while this one is read is not missed
-        PostMessageW(window, message, 0, 0);
-    });
 }
 
 void StopWatching() {
-    Tarn::Ui::Application.Unwatch(Changed.get());
-    Changed.reset();
-    WatchedKey.reset();
+    for (WatchedKey& watched : Watched) {
+        Tarn::Ui::Application.Unwatch(watched.changed.get());
+        watched.key.reset();
+        watched.changed.reset();
+    }
 }
 
 } // namespace UserSettings

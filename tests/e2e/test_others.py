@@ -5,7 +5,7 @@ import subprocess
 import unittest
 
 from harness import (BUILD, CHORD, PAIR, VANTLE, WINE_ENV, WM_CLOSE, VantleTestCase, clicks, holds_for, poke,
-                     post, wait_for, wine_path, xdotool)
+                     post, wait_for, wine, wine_path, xdotool)
 
 
 def instance_name(executable):
@@ -58,19 +58,23 @@ class Spelling(VantleTestCase):
         self.assertIsNone(first.poll())
 
 
-class Squatter(VantleTestCase):
-    def setUp(self):
-        super().setUp()
-        # Another program takes the names first, with default security.
-        self.squatter = subprocess.Popen(["wine", str(BUILD / "fixture_poke.exe"), "squat", instance_name(VANTLE),
-                                          "120000"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                                         env=WINE_ENV)
+class SquatterTestCase(VantleTestCase):
+    def squat(self, *command):
+        """Another program takes names first, with default security, and holds them."""
+        self.squatter = subprocess.Popen(["wine", str(BUILD / "fixture_poke.exe"), *command],
+                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=WINE_ENV)
         self.assertEqual(self.squatter.stdout.readline().strip(), "squatting")
 
     def tearDown(self):
         self.squatter.kill()
         self.squatter.wait(10)
         super().tearDown()
+
+
+class Squatter(SquatterTestCase):
+    def setUp(self):
+        super().setUp()
+        self.squat("squat", instance_name(VANTLE), "120000")
 
     def test_names_taken_first_by_another_program_neither_stop_vantle_nor_let_a_second_run(self):
         first = self.start_vantle()  # waits for its icon
@@ -80,6 +84,15 @@ class Squatter(VantleTestCase):
         wait_for(lambda: clicks(palette) == PAIR, 5, "Windows+S at the palette")
         self.assert_ends_as_second()
         self.assertIsNone(first.poll())
+
+
+class ExitEventSquatter(SquatterTestCase):
+    def test_exit_ends_a_vantle_whose_exit_event_another_program_took_first(self):
+        self.squat("squat-exit-events", "120000")  # every name Vantle's event could have
+        process = self.start_vantle()
+        with self.ends_within(process, 0, 15):
+            result = wine(VANTLE, "--exit", "--quiet", check=False, timeout=60)
+        self.assertEqual(result.returncode, 0)
 
 
 if __name__ == "__main__":
