@@ -43,10 +43,13 @@ HookDecision DecideKeyEvent(const HookEvent& event, ChordState state, bool canRe
     const bool keyUp = event.message == Keys::KeyUpMessage || event.message == Keys::SysKeyUpMessage;
     const std::uint32_t vk = event.vkCode;
 
-    if (vk == Keys::LeftControl && keyDown)
-        (event.scanCode == Keys::AltGrControlScanCode ? state.altGrControl : state.leftControl) = true;
-    if (vk == Keys::LeftControl && keyUp) // either release ends both: none is left held for good
-        state.altGrControl = state.leftControl = false;
+    if (vk == Keys::LeftControl) {
+        if (keyDown)
+            (event.scanCode == Keys::AltGrControlScanCode ? state.altGrControl : state.leftControl) = true;
+        else if (keyUp) // either release ends both: none is left held for good
+            state.altGrControl = state.leftControl = false;
+        return PassOn(state); // never the shortcut's key, nor one it masks
+    }
 
     if (vk == shortcut.key && keyDown) {
         // A held chord repeats its key: one press, one activation.
