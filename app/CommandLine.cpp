@@ -118,8 +118,9 @@ Request Parse(std::span<const std::wstring> arguments) {
     if (!request.user.empty() && request.action != Action::StartAtLogonOn &&
         request.action != Action::StartAtLogonOff && request.action != Action::StartFromLogonTask)
         return Bad(L"--user goes with --start-at-logon and --start-from-logon-task only.", quiet);
-    if (request.allUsers && request.action != Action::StartAtLogonOff)
-        return Bad(L"--all-users goes with --start-at-logon off only.", quiet);
+    if (request.allUsers && request.action != Action::StartAtLogonOff &&
+        request.action != Action::StartFromLogonTask)
+        return Bad(L"--all-users goes with --start-at-logon off and --start-from-logon-task only.", quiet);
     if (request.allUsers && !request.user.empty())
         return Bad(L"Give --user or --all-users, not both.", quiet);
     return request;

@@ -26,7 +26,8 @@ struct Request {
     Action action = Action::Run;
     bool quiet = false;  // no message box: the exit code says it all
     std::wstring user;   // for --start-at-logon: whose logon, as a SID; empty: this process's user
-    bool allUsers = false; // for --start-at-logon off: every user's task that starts this file
+    bool allUsers = false; // for --start-at-logon off and --start-from-logon-task: every user's task that
+                           // starts this file
     std::wstring shortcut; // for --shortcut: the printed form; empty: back to Windows+S
     std::optional<MainUI::ProgramList> ignoredPrograms; // for --ignored-programs; none: the built-in list
     std::wstring error;  // what was wrong, for Bad
@@ -39,7 +40,7 @@ inline constexpr int BadArgument = 2;
 
 inline constexpr std::wstring_view Usage =
     L"Usage: Vantle.exe [--start-at-logon on|off [--user SID] | --start-at-logon off --all-users |\n"
-    L"                   --start-from-logon-task [--user SID] | --shortcut KEYS|default |\n"
+    L"                   --start-from-logon-task [--user SID | --all-users] | --shortcut KEYS|default |\n"
     L"                   --ignored-programs NAMES|default|none | --exit | --help] [--quiet]\n"
     L"\n"
     L"Without arguments, Vantle runs in the notification area.\n"
@@ -49,7 +50,8 @@ inline constexpr std::wstring_view Usage =
     L"  --user SID            with --start-at-logon: for that user (an installer\n"
     L"                        running as SYSTEM names the installing user)\n"
     L"  --all-users           with --start-at-logon off: for every user (an\n"
-    L"                        uninstaller)\n"
+    L"                        uninstaller); with --start-from-logon-task: for every\n"
+    L"                        user signed in (an installer, after an upgrade)\n"
     L"  --start-from-logon-task  start Vantle now through the logon task, when it\n"
     L"                        starts this file (an installer, after installing)\n"
     L"  --shortcut KEYS       bring up the palette with KEYS, such as Win+R or\n"

@@ -69,7 +69,7 @@ std::vector<RunningInstance> RunningInstances() {
 StartAtLogon::Outcome CarryLogonTask(const CommandLine::Request& request) {
     switch (request.action) {
     case CommandLine::Action::StartFromLogonTask:
-        return StartAtLogon::StartNow(request.user);
+        return request.allUsers ? StartAtLogon::StartNowForAllUsers() : StartAtLogon::StartNow(request.user);
     case CommandLine::Action::StartAtLogonOn:
         return StartAtLogon::TurnOn(request.user);
     default:

@@ -202,6 +202,22 @@ Outcome StartNow(const std::wstring& forUser) {
     return {.done = true, .message = L"Vantle was started."};
 }
 
+Outcome StartNowForAllUsers() {
+    std::vector<LogonTask::NamedTask> tasks;
+    if (const HRESULT status = LogonTask::ListTasks(LogonTask::TaskFolder, tasks); FAILED(status))
+        return AskingFailed(status);
+    int started = 0;
+    for (const LogonTask::NamedTask& task : tasks) {
+        if (OwnershipOf(task.xml, {}) != LogonTask::Ownership::ThisProgram)
+            continue; // another copy's, or another program's
+        // A user who is not signed in is no failure: the task waits for the next logon.
+        started += SUCCEEDED(LogonTask::RunTask(LogonTask::TaskFolder, task.name));
+    }
+    return {.done = true,
+            .message = started ? L"Vantle was started for the users who start it at logon."
+                               : L"No logon task starts this copy of Vantle; nothing was started."};
+}
+
 Outcome TurnOffForAllUsers() {
     std::vector<LogonTask::NamedTask> tasks;
     if (const HRESULT status = LogonTask::ListTasks(LogonTask::TaskFolder, tasks); FAILED(status))

@@ -39,6 +39,11 @@ Outcome TurnOff(const std::wstring& user = {});
 // this executable.
 Outcome StartNow(const std::wstring& user = {});
 
+// For an installer after an upgrade, which ended every session's Vantle: runs every
+// user's task that starts this executable. The scheduler starts a user's only while that
+// user is signed in.
+Outcome StartNowForAllUsers();
+
 // For an uninstaller: removes every task of the folder that starts this executable, then
 // the folder when it is empty.
 Outcome TurnOffForAllUsers();

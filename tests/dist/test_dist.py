@@ -200,7 +200,8 @@ class ReleaseFiles(unittest.TestCase):
         self.assertEqual(dict(row[:2] for row in self.table("Property")).get("MSIUSEREALADMINDETECTION"), "1",
                          "AdminUser tells a real administrator")
         self.assertIn('START_AT_LOGON=""', sequence["DefaultStartAtLogon"][1])
-        self.assertIn("--start-from-logon-task --user [UserSID]", actions["StartVantle"][3])
+        self.assertIn("--start-from-logon-task --all-users", actions["StartVantle"][3],
+                      "every user's Vantle, which the upgrade ended, starts again")
         self.assertIn('NOT REMOVE~="ALL"', sequence["StartVantle"][1], "after install, upgrade and repair")
         self.assertGreater(int(sequence["StartVantle"][2]), int(sequence["StartAtLogonOn"][2]), "once the task is there")
         self.assertNotIn("START_AT_LOGON", [row[0] for row in self.table("Property")], "no default of its own")

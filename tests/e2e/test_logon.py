@@ -47,12 +47,18 @@ class CommandLine(VantleTestCase):
         remove_task()
         self.assertEqual(vantle_command(TRUSTING, "--start-at-logon", "off"), 0, "nothing to remove")
 
-    def test_starting_from_the_logon_task_only_runs_a_task_that_starts_this_file(self):
-        self.assertEqual(vantle_command(TRUSTING, "--start-at-logon", "on"), 0)
+    def test_starting_from_the_logon_task_starts_nothing_from_a_task_that_names_no_program(self):
         # Wine's stored task names no program, so it is not this file's and nothing starts.
+        # That a task naming this file does start is decided by StartsThisExecutable, which
+        # the Windows-layer tests check on a task's XML; Wine cannot run one here.
+        self.assertEqual(vantle_command(TRUSTING, "--start-at-logon", "on"), 0)
         self.assertEqual(vantle_command(TRUSTING, "--start-from-logon-task"), 0)
         self.assertTrue(holds_for(lambda: not find_window("TMainForm", "Vantle"), 1.0))
         self.assertEqual(vantle_command(TRUSTING, "--start-from-logon-task", "--user", "S-1-5-18"), 2)
+        # Wine's scheduler cannot list a folder's tasks, so the installer's form for every
+        # user is refused, and starts nothing.
+        self.assertEqual(vantle_command(TRUSTING, "--start-from-logon-task", "--all-users"), 1)
+        self.assertFalse(find_window("TMainForm", "Vantle"))
 
     def test_the_release_build_refuses_an_unsafe_place(self):
         self.assertEqual(vantle_command(VANTLE, "--start-at-logon", "on"), 1)
