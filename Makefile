@@ -1,5 +1,5 @@
 # The front door. Each target installs what is missing first.
-.PHONY: deps exe run test native-test windows-test dist dist-test bench docs clean
+.PHONY: deps exe run test native-test windows-test clang-test dist dist-test bench docs clean
 
 deps:
 	@tools/install-deps
@@ -22,7 +22,17 @@ windows-test: deps
 	@cmake --build --preset windows
 	@tools/wine-session ctest --preset windows
 
-test: native-test windows-test dist-test
+# The same program from a second compiler, clang with lld, warnings as errors: it must
+# start, show its icon and end from its menu under Wine.
+clang-test: deps
+	@tools/install-deps clang lld
+	@cmake --preset windows-clang >/dev/null
+	@cmake --build --preset windows-clang
+	@tools/wine-session bash -c 'cd tests/e2e && VANTLE_BUILD_DIR=$(CURDIR)/build/windows-clang python3 -m unittest -v \
+		test_shell.TrayAndMenu.test_icon_appears_and_the_program_shows_no_window \
+		test_shell.TrayAndMenu.test_exit_from_the_menu_ends_with_code_0_and_removes_the_icon'
+
+test: native-test windows-test clang-test dist-test
 
 dist: exe
 	@tools/install-deps wixl msitools osslsigncode

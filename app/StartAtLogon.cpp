@@ -144,7 +144,7 @@ Outcome TurnOn(const std::wstring& forUser) {
         if (auto reason = Refusal())
             return {.done = false, .message = std::move(*reason)};
     const std::wstring executable = Tarn::System::ExecutablePath();
-    if constexpr (CheckThePlace) {
+    if (CheckThePlace) { // a plain if: the test copy still builds the check it skips
         if (const auto reason = UnsafePlace(executable))
             return {.done = false,
                     .message = L"Vantle cannot start at logon from where it is now. It starts with administrator "
