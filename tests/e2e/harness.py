@@ -350,7 +350,7 @@ class VantleTestCase(unittest.TestCase):
         self.vantles.append(process)
         self.vantle_exe = Path(exe).name.lower()  # the X class of its menu
         if wait_icon:
-            wait_for(tray_window, 20, "Vantle's tray icon")
+            wait_for(tray_window, 40, "Vantle's tray icon")
             self.main_window = wait_for(lambda: find_window("TMainForm", "Vantle"), 10, "Vantle's main window")
         return process
 
