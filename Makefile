@@ -1,5 +1,5 @@
 # The front door. Each target installs what is missing first.
-.PHONY: deps exe run test native-test windows-test clang-test dist dist-test bench docs clean
+.PHONY: deps exe run test native-test windows-test clang-test lint dist dist-test bench docs clean
 
 deps:
 	@tools/install-deps
@@ -32,7 +32,15 @@ clang-test: deps
 		test_shell.TrayAndMenu.test_icon_appears_and_the_program_shows_no_window \
 		test_shell.TrayAndMenu.test_exit_from_the_menu_ends_with_code_0_and_removes_the_icon'
 
-test: native-test windows-test clang-test dist-test
+# clang-tidy over the program's own code (app/, lib/) against the Windows target's headers,
+# with the checks .clang-tidy lists and why; any finding fails.
+lint: deps
+	@tools/install-deps clang lld clang-tidy
+	@cmake --preset windows-clang >/dev/null
+	@ls app/*.cpp lib/*.cpp | xargs -P2 -n4 clang-tidy -p build/windows-clang --quiet 2>/dev/null
+	@echo "lint: no findings"
+
+test: native-test windows-test clang-test lint dist-test
 
 dist: exe
 	@tools/install-deps wixl msitools osslsigncode

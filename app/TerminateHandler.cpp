@@ -7,9 +7,10 @@
 #include <cstdlib>
 
 #if defined(__GLIBCXX__)
+// The runtime's own name, which this definition takes the place of.
 namespace __gnu_cxx {
-void __verbose_terminate_handler();
-void __verbose_terminate_handler() {
+void __verbose_terminate_handler();  // NOLINT(bugprone-reserved-identifier): the runtime's own name
+void __verbose_terminate_handler() { // NOLINT(bugprone-reserved-identifier): the runtime's own name
     std::abort();
 }
 } // namespace __gnu_cxx

@@ -104,7 +104,7 @@ void TApplication::Terminate() { PostQuitMessage(0); }
 void TApplication::HandleException(std::exception_ptr error) {
     std::wstring text = L"Unknown error.";
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const Abort&) {
         return;
     } catch (const std::exception& e) {

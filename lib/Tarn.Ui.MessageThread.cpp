@@ -33,7 +33,7 @@ bool MessageThread::Start(Body body, DWORD timeoutMilliseconds) {
         id_ = 0;
         return false;
     }
-    shared.release();
+    static_cast<void>(shared.release()); // the thread's now: Main takes it over
     return WaitForSingleObject(readyHere.get(), timeoutMilliseconds) == WAIT_OBJECT_0;
 }
 

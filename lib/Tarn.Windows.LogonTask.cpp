@@ -167,9 +167,11 @@ std::wstring DescribeError(HRESULT status) {
     std::wstring message = text ? text : L"";
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();
-    wchar_t code[16]{};
-    swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(status));
-    return message.empty() ? std::wstring(L"error ") + code : message + L" (" + code + L")";
+    // The code as the system's documentation writes it: 0x and eight hexadecimal digits.
+    std::wstring code = L"0x";
+    for (int shift = 28; shift >= 0; shift -= 4)
+        code += L"0123456789ABCDEF"[(static_cast<unsigned long>(status) >> shift) & 0xF];
+    return message.empty() ? L"error " + code : message + L" (" + code + L")";
 }
 
 } // namespace Tarn::Windows::LogonTask

@@ -171,7 +171,7 @@ void OpenInBackground(std::wstring_view target) {
     }
     auto request = std::make_unique<std::wstring>(target);
     if (OpeningThread.Post(OpenRequest, 0, reinterpret_cast<LPARAM>(request.get()))) {
-        request.release(); // the opening thread's now
+        static_cast<void>(request.release()); // the opening thread's now
         return;
     }
     // Opening it here would start it with the program's own rights.
