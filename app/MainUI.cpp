@@ -6,6 +6,7 @@
 
 #include "Tarn.Ui.MessageThread.h"
 
+#include "Tarn.Instances.h"
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Windows.Shell.h"
 #include "Tarn.Windows.h"
@@ -33,6 +34,9 @@ constexpr wchar_t PaletteUri[] = L"x-cmdpal://";
 constexpr wchar_t NotInstalledTitle[] = L"Command Palette is not installed";
 constexpr wchar_t BalloonTitle[] = L"Starting Command Palette...";
 constexpr wchar_t BalloonText[] = L"We could not find Command Palette running. We're attempting to start it now.";
+// While another program holds the instance name, it is asked for again this often.
+constexpr UINT_PTR TakeNameTimer = 1;
+constexpr UINT TakeNameMilliseconds = 2000;
 // The palette's tray icon reports to its window with this message, in the shell's classic form.
 constexpr UINT PaletteTrayMessage = WM_USER + 1;
 
@@ -98,6 +102,10 @@ TMainForm::TMainForm()
     Delayed1Run.OnTimer = [this](Tarn::Ui::PostedCall& sender) { Delayed1RunTimer(sender); };
     WMSettingsChanged(); // the shortcut stored now, and a word when it is not understood
     UserSettings::Watch(Handle(), WM_SETTINGS_CHANGED);
+    // A program that took the instance name first leaves this instance unfindable by a
+    // later launch until the name is this instance's.
+    if (!Tarn::Instances::TakeNameAgain())
+        SetTimer(Handle(), TakeNameTimer, TakeNameMilliseconds, nullptr);
     PaletteRequestWindow.store(Handle()); // complete: the hook may ask now
 }
 
@@ -125,6 +133,11 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == WM_OPEN_FAILED) {
         WMOpenFailed(wParam);
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == TakeNameTimer) {
+        if (Tarn::Instances::TakeNameAgain())
+            KillTimer(Handle(), TakeNameTimer);
         return 0;
     }
     return Form::HandleMessage(message, wParam, lParam);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace Tarn::Instances {
@@ -65,11 +66,17 @@ void CreateInstanceSemaphore() {
         return;
     }
     // Refused, or held by another program: the name tells nothing, the running processes
-    // do. Only one started earlier counts, so launches at the same moment keep one.
+    // of this session do (another user's copy of the same file is no concern of this
+    // one). Only one started earlier counts, so launches at the same moment keep one.
     Semaphore.reset();
     OtherInstance = false;
-    for (const auto& other : Windows::Processes::OthersRunning(System::ExecutablePath(), 0))
-        OtherInstance = OtherInstance || StartedBefore(other.handle.get(), other.id);
+    DWORD ownSession = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &ownSession);
+    for (const auto& other : Windows::Processes::OthersRunning(System::ExecutablePath(), 0)) {
+        DWORD theirSession = 0;
+        if (ProcessIdToSessionId(other.id, &theirSession) && theirSession == ownSession)
+            OtherInstance = OtherInstance || StartedBefore(other.handle.get(), other.id);
+    }
 }
 
 void Publish() {
@@ -155,6 +162,17 @@ bool CheckInstance(TInstanceMode mode, std::int32_t exitCode, bool useExitCode) 
         System::Halt(useExitCode ? exitCode : System::ExitCode());
     }
     return result;
+}
+
+bool TakeNameAgain() {
+    if (!SemaphoreCreated || Semaphore)
+        return true; // no check made, or the name is this instance's
+    Windows::KernelObjects::AdministratorsOnly security;
+    KernelHandle taken(CreateSemaphoreW(security.get(), 0, 1, InstanceName().c_str()));
+    // Only a name this instance made is its own; one found is still someone else's.
+    if (taken && GetLastError() != ERROR_ALREADY_EXISTS)
+        Semaphore = std::move(taken);
+    return static_cast<bool>(Semaphore);
 }
 
 void Initialize() {}

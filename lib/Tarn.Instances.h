@@ -49,6 +49,11 @@ std::optional<TAppInfo> ReadInstanceInfo();
 // Brings the window named in the shared record forward.
 void ActivateOther();
 
+// While another program holds the instance name, this instance holds none, and a later
+// launch could not find it. Tries to take the name again; true once this instance holds
+// it (also when it did all along, or no instance check was made).
+bool TakeNameAgain();
+
 void Initialize();
 void Finalize();
 

@@ -1,5 +1,7 @@
 #include "Tarn.Windows.Paths.Rules.h"
 
+#include "Tarn.Text.h"
+
 namespace Tarn::Windows::Paths {
 
 std::wstring WithoutVerbatimPrefix(std::wstring_view path) {
@@ -11,6 +13,16 @@ std::wstring WithoutVerbatimPrefix(std::wstring_view path) {
     if (path.starts_with(Verbatim) && path.size() >= Verbatim.size() + 2 && path[Verbatim.size() + 1] == L':')
         return std::wstring(path.substr(Verbatim.size()));
     return std::wstring(path);
+}
+
+bool MayRunFile(std::wstring_view listedName, std::wstring_view path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    const std::wstring_view fileName = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+    const std::size_t listedSlash = listedName.find_last_of(L"\\/");
+    const std::wstring_view listed =
+        listedSlash == std::wstring_view::npos ? listedName : listedName.substr(listedSlash + 1);
+    return !listed.empty() &&
+           (Text::EqualIgnoringCase(listed, fileName) || listed.find(L'~') != std::wstring_view::npos);
 }
 
 } // namespace Tarn::Windows::Paths

@@ -10,4 +10,10 @@ namespace Tarn::Windows::Paths {
 // "\\server\share\x". Any other path comes back as it is.
 std::wstring WithoutVerbatimPrefix(std::wstring_view path);
 
+// Whether a process listed with the image name listedName may run the file at path, so
+// that its image is worth opening: the same file name but for letter case, or a short
+// (8.3) name, which may be any file's. Opening every process's image would let one on an
+// unreachable share hold up the caller.
+bool MayRunFile(std::wstring_view listedName, std::wstring_view path);
+
 } // namespace Tarn::Windows::Paths

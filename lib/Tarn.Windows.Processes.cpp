@@ -2,6 +2,7 @@
 
 #include "Tarn.System.h"
 #include "Tarn.Windows.LogonTask.Rules.h"
+#include "Tarn.Windows.Paths.Rules.h"
 
 #include <tlhelp32.h>
 
@@ -34,7 +35,8 @@ std::vector<RunningProcess> OthersRunning(const std::wstring& executable, DWORD 
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ProcessID == GetCurrentProcessId() || entry.th32ProcessID == 0)
+        if (entry.th32ProcessID == GetCurrentProcessId() || entry.th32ProcessID == 0 ||
+            !Paths::MayRunFile(entry.szExeFile, wanted))
             continue;
         UniqueHandle<HANDLE, CloseHandle> process(
             OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | access, FALSE, entry.th32ProcessID));

@@ -5,7 +5,7 @@ import subprocess
 import unittest
 
 from harness import (BUILD, CHORD, PAIR, VANTLE, WINE_ENV, WM_CLOSE, VantleTestCase, clicks, holds_for, poke,
-                     post, wait_for, wine, wine_path, xdotool)
+                     post, tray_window, wait_for, wine, wine_path, xdotool)
 
 
 def instance_name(executable):
@@ -75,6 +75,17 @@ class Squatter(SquatterTestCase):
     def setUp(self):
         super().setUp()
         self.squat("squat", instance_name(VANTLE), "120000")
+
+    def test_once_the_squatter_lets_go_vantle_takes_the_name_and_a_later_launch_ends_as_the_second(self):
+        first = self.start_vantle()
+        self.squatter.kill()
+        self.squatter.wait(10)
+        # The name is gone with the squatter's handles, until the running Vantle takes it.
+        wait_for(lambda: poke("semaphore-exists", instance_name(VANTLE), check=False).returncode == 0, 10,
+                 "the running Vantle to take its name")
+        self.assert_ends_as_second()
+        self.assertIsNone(first.poll())
+        wait_for(tray_window, 5, "one icon")
 
     def test_names_taken_first_by_another_program_neither_stop_vantle_nor_let_a_second_run(self):
         first = self.start_vantle()  # waits for its icon

@@ -29,4 +29,16 @@ TEST(Paths, TheVerbatimPrefixGoesFromDriveAndUncPathsOnly) {
         EXPECT_EQ(WithoutVerbatimPrefix(c.reported), c.shown) << c.name;
 }
 
+TEST(Paths, AProcessIsLookedAtOnlyWhenItsImageMayBeTheFile) {
+    constexpr std::wstring_view file = L"C:\\Program Files\\Vantle\\Vantle.exe";
+    EXPECT_TRUE(Tarn::Windows::Paths::MayRunFile(L"Vantle.exe", file));
+    EXPECT_TRUE(Tarn::Windows::Paths::MayRunFile(L"VANTLE.EXE", file)) << "another spelling";
+    EXPECT_TRUE(Tarn::Windows::Paths::MayRunFile(L"VANTLE~1.EXE", file)) << "a short name may be any file's";
+    EXPECT_TRUE(Tarn::Windows::Paths::MayRunFile(L"C:\\x\\vantle.exe", file))
+        << "a name listed with a folder";
+    EXPECT_FALSE(Tarn::Windows::Paths::MayRunFile(L"explorer.exe", file));
+    EXPECT_FALSE(Tarn::Windows::Paths::MayRunFile(L"Vantle.exe.bak", file));
+    EXPECT_FALSE(Tarn::Windows::Paths::MayRunFile(L"", file));
+}
+
 } // namespace
