@@ -81,6 +81,16 @@ std::vector<LogonTask::NamedTask> TasksOfUser(const std::wstring& user) {
     return tasks;
 }
 
+// Every user's task of Vantle's folder that starts this executable, leaving out another
+// copy's and another program's.
+HRESULT ThisProgramsTasks(std::vector<LogonTask::NamedTask>& tasks) {
+    const HRESULT status = LogonTask::ListTasks(LogonTask::TaskFolder, tasks);
+    std::erase_if(tasks, [](const LogonTask::NamedTask& task) {
+        return OwnershipOf(task.xml, {}) != LogonTask::Ownership::ThisProgram;
+    });
+    return status;
+}
+
 // A user's task as the scheduler has it now, or the outcome that says why it cannot be read.
 struct UsersTask {
     std::wstring user;
@@ -204,15 +214,12 @@ Outcome StartNow(const std::wstring& forUser) {
 
 Outcome StartNowForAllUsers() {
     std::vector<LogonTask::NamedTask> tasks;
-    if (const HRESULT status = LogonTask::ListTasks(LogonTask::TaskFolder, tasks); FAILED(status))
+    if (const HRESULT status = ThisProgramsTasks(tasks); FAILED(status))
         return AskingFailed(status);
     int started = 0;
-    for (const LogonTask::NamedTask& task : tasks) {
-        if (OwnershipOf(task.xml, {}) != LogonTask::Ownership::ThisProgram)
-            continue; // another copy's, or another program's
-        // A user who is not signed in is no failure: the task waits for the next logon.
+    // A user who is not signed in is no failure: the task waits for the next logon.
+    for (const LogonTask::NamedTask& task : tasks)
         started += SUCCEEDED(LogonTask::RunTask(LogonTask::TaskFolder, task.name));
-    }
     return {.done = true,
             .message = started ? L"Vantle was started for the users who start it at logon."
                                : L"No logon task starts this copy of Vantle; nothing was started."};
@@ -220,12 +227,10 @@ Outcome StartNowForAllUsers() {
 
 Outcome TurnOffForAllUsers() {
     std::vector<LogonTask::NamedTask> tasks;
-    if (const HRESULT status = LogonTask::ListTasks(LogonTask::TaskFolder, tasks); FAILED(status))
+    if (const HRESULT status = ThisProgramsTasks(tasks); FAILED(status))
         return AskingFailed(status);
     int removed = 0;
     for (const LogonTask::NamedTask& task : tasks) {
-        if (OwnershipOf(task.xml, {}) != LogonTask::Ownership::ThisProgram)
-            continue; // another copy's, or another program's
         if (const HRESULT status = LogonTask::DeleteTask(LogonTask::TaskFolder, task.name); FAILED(status))
             return RemovalRefused(status);
         ++removed;
