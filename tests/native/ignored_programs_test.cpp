@@ -1,5 +1,6 @@
 // The programs in front of which the shortcut is left alone: reading the list from the
 // command line and from the settings, and matching a process's image against it.
+#include "CommandLine.h"
 #include "IgnoredPrograms.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,13 @@ TEST(IgnoredPrograms, TheCommandLineRefusesWhatIsNotAPlainFileName) {
 TEST(IgnoredPrograms, TheListIsDescribedForMessages) {
     EXPECT_EQ(DescribeIgnoredPrograms({}), L"no program");
     EXPECT_EQ(DescribeIgnoredPrograms({L"a.exe", L"b.exe"}), L"a.exe; b.exe");
+}
+
+TEST(IgnoredPrograms, TheUsageTextNamesTheBuiltInList) {
+    for (const std::wstring_view name : DefaultIgnoredPrograms)
+        EXPECT_NE(CommandLine::Usage.find(name), std::wstring_view::npos)
+            << std::string(name.begin(), name.end());
+    EXPECT_NE(CommandLine::Usage.find(L"IgnoredPrograms"), std::wstring_view::npos);
 }
 
 } // namespace
