@@ -99,7 +99,9 @@ struct UsersTask {
     std::optional<Outcome> failed;
 };
 
-UsersTask ReadUsersTask(const std::wstring& forUser) {
+// bySid: also look for the user's task under another name, which lists the folder; the
+// menu's reading, which must be quick, leaves that to the changes.
+UsersTask ReadUsersTask(const std::wstring& forUser, bool bySid = true) {
     UsersTask task{.user = UserOrCurrent(forUser), .name = {}, .xml = {}, .failed = {}};
     if (task.user.empty()) {
         task.failed = UserUnknown();
@@ -110,7 +112,7 @@ UsersTask ReadUsersTask(const std::wstring& forUser) {
     if (FAILED(read.status))
         task.failed = AskingFailed(read.status);
     task.xml = std::move(read.xml);
-    if (task.xml || task.failed)
+    if (task.xml || task.failed || !bySid)
         return task;
     // Named when the account was called otherwise, or when its name could not be looked
     // up (an installer running as SYSTEM): the task is the user's by its SID.
@@ -138,7 +140,7 @@ bool StartsThisExecutable(const std::optional<std::wstring>& xml, const std::wst
 }
 
 bool IsOn() {
-    const UsersTask task = ReadUsersTask({});
+    const UsersTask task = ReadUsersTask({}, false);
     return !task.failed && OwnershipOf(task.xml, task.user) == LogonTask::Ownership::ThisProgram;
 }
 
