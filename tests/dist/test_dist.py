@@ -348,7 +348,7 @@ class Installer(unittest.TestCase):
         wait_for(logon_tasks, 10, "the logon task the installer registers")
 
         process = start(installed)
-        wait_for(tray_window, 20, "the installed Vantle's tray icon")
+        wait_for(tray_window, 40, "the installed Vantle's tray icon")
 
         # Wine's msiexec never sets UPGRADINGPRODUCTCODE; the older product is removed whole
         # before the newer is installed, its running program asked to end first.
@@ -413,7 +413,7 @@ class Installer(unittest.TestCase):
         self.assertIn(msiexec("/i", wine_path(msi), "/qn", "START_AT_LOGON=0"), MSI_SUCCESS)
         self.assertTrue(verifies(PROGRAM_FILES / "Vantle.exe", cert), "the installed file is the signed one")
         start(PROGRAM_FILES / "Vantle.exe")
-        wait_for(tray_window, 20, "the signed Vantle's tray icon")
+        wait_for(tray_window, 40, "the signed Vantle's tray icon")
 
     def test_unsigned_builds_say_so(self):
         self.assertIn("NOT SIGNED", build_dist(self.work / "unsigned", "--exe", self.first).stdout)

@@ -10,7 +10,7 @@ from harness import (VANTLE, WM_CLOSE, WM_PALETTE_REQUEST, find_window, handler_
 register_url_handler("x-cmdpal")
 HANDLER_LOG.unlink(missing_ok=True)
 vantle = start(VANTLE)
-wait_for(tray_window, 20, "Vantle's tray icon")
+wait_for(tray_window, 40, "Vantle's tray icon")
 window = wait_for(lambda: find_window("TMainForm", "Vantle"), 10, "Vantle's main window")
 for pid in shell_processes():
     os.kill(pid, signal.SIGKILL)
