@@ -231,7 +231,9 @@ void InstallKeyboardHook(const Shortcut& shortcut, ProgramList leftAlone) {
                               HookStatus.handle.store(nullptr);
                               state->Watch.reset();
                               ThisThreadsHook = nullptr;
-                          }},
+                          },
+                      // The hook's decisions, one process image name, the raw-input watch.
+                      .stackBytes = 128 * 1024},
                      StartMilliseconds);
 }
 

@@ -53,7 +53,9 @@ void Start(HWND window, UINT message) {
     state->message = message;
     Worker.Start({.setUp = [state] { state->apartment.emplace(); },
                   .threadMessage = [state](const MSG& request) { Serve(*state, request); },
-                  .tearDown = [state] { state->apartment.reset(); }},
+                  .tearDown = [state] { state->apartment.reset(); },
+                  // The Task Scheduler's COM calls, which run its library's code here.
+                  .stackBytes = 256 * 1024},
                  StartMilliseconds);
     Refresh();
 }

@@ -1,10 +1,9 @@
 #include "MainUI.h"
 
 #include "LogonTaskWorker.h"
+#include "PaletteActivation.h"
 #include "UserSettings.h"
 #include "VantleSettings.h"
-
-#include "Tarn.Ui.MessageThread.h"
 
 #include "Tarn.Instances.h"
 #include "Tarn.Ui.Application.h"
@@ -26,19 +25,11 @@ static_assert(WM_PALETTE_REQUEST == 0x0464);
 
 namespace {
 
-constexpr std::wstring_view PaletteTitle = L"Command Palette";
 constexpr wchar_t TrayTip[] = L"Vantle";
 constexpr wchar_t PausedTrayTip[] = L"Vantle (paused)";
-constexpr wchar_t PaletteScheme[] = L"x-cmdpal";
-constexpr wchar_t PaletteUri[] = L"x-cmdpal://";
-constexpr wchar_t NotInstalledTitle[] = L"Command Palette is not installed";
-constexpr wchar_t BalloonTitle[] = L"Starting Command Palette...";
-constexpr wchar_t BalloonText[] = L"We could not find Command Palette running. We're attempting to start it now.";
 // While another program holds the instance name, it is asked for again this often.
 constexpr UINT_PTR TakeNameTimer = 1;
 constexpr UINT TakeNameMilliseconds = 2000;
-// The palette's tray icon reports to its window with this message, in the shell's classic form.
-constexpr UINT PaletteTrayMessage = WM_USER + 1;
 
 // The shortcuts the menu offers, with the printed form each stands for.
 std::array<std::pair<Tarn::Ui::MenuItem*, std::wstring_view>, 5> ShortcutChoices(TMainForm& form) {
@@ -247,146 +238,6 @@ void TMainForm::WMLogonState(WPARAM state) {
 }
 
 void TMainForm::Exit1Click() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
-
-// ---- palette activation ----
-
-HWND GetCommandPaletteAppHWND() {
-    // Window handles carry 32 significant bits and are sign-extended between 32- and
-    // 64-bit processes, so the low half names the window in full.
-    std::int32_t found = 0;
-    Tarn::Windows::EnumerateWindows(std::make_shared<const std::function<void(HWND, bool&)>>(
-        [&found](HWND window, bool& continueEnumeration) {
-            if (Tarn::Windows::GetWindowTitle(window) == PaletteTitle) {
-                found = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(window));
-                continueEnumeration = false;
-            }
-        }));
-    return reinterpret_cast<HWND>(static_cast<std::intptr_t>(found));
-}
-
-void SendTrayClick(HWND window) {
-    if (!IsWindow(window))
-        return;
-    PostMessageW(window, PaletteTrayMessage, 0, WM_LBUTTONDOWN);
-    PostMessageW(window, PaletteTrayMessage, 0, WM_LBUTTONUP);
-}
-
-namespace {
-
-// How long the foreground work waits for a window to show it is taking messages.
-constexpr UINT AnswerMilliseconds = 250;
-// A foreground helper busy this long with one window is taken as stuck in it: it is left
-// to itself and a new helper takes the next activations, up to a few such.
-constexpr ULONGLONG StuckMilliseconds = 1000;
-constexpr int MostAbandonedHelpers = 4;
-constexpr UINT BringForwardRequest = WM_APP + 1; // wParam: the window
-constexpr DWORD HelperStartMilliseconds = 2000;
-constexpr DWORD StopForegroundMilliseconds = 500;
-
-// Whether window's thread takes messages. A hung window, or one whose thread has stopped
-// reading, makes every synchronous call into it wait.
-bool Answers(HWND window) {
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, AnswerMilliseconds, &result) !=
-           0;
-}
-
-// Runs on the foreground helper: activating a window of another thread calls into that
-// thread and waits for it, and nothing may wait for that.
-void BringForward(HWND window) {
-    HWND foreground = GetForegroundWindow();
-    const DWORD target = foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0;
-    const DWORD self = GetCurrentThreadId();
-    if (!Answers(window))
-        return;
-    // Joining the foreground thread's input lets this thread hand the foreground on, but
-    // ties this thread to that one: only with a thread that answers.
-    const bool attached = target && target != self && Answers(foreground) && AttachThreadInput(self, target, TRUE);
-    SetForegroundWindow(window);
-    SetActiveWindow(window);
-    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
-    if (attached)
-        AttachThreadInput(self, target, FALSE);
-}
-
-// What the helper and the main thread share: when the helper began its current window.
-struct HelperState {
-    std::atomic<ULONGLONG> busySince{0}; // 0 while idle
-};
-
-// The main thread's.
-std::optional<Tarn::Ui::MessageThread> ForegroundHelper;
-std::shared_ptr<HelperState> ForegroundHelperState;
-int AbandonedHelpers = 0;
-
-bool StartForegroundHelper() {
-    auto state = std::make_shared<HelperState>();
-    ForegroundHelper.emplace();
-    const bool started = ForegroundHelper->Start(
-        {.setUp = {},
-         .threadMessage =
-             [state](const MSG& request) {
-                 if (request.message != BringForwardRequest)
-                     return;
-                 state->busySince.store(GetTickCount64() | 1);
-                 BringForward(reinterpret_cast<HWND>(request.wParam));
-                 state->busySince.store(0);
-             },
-         .tearDown = {}},
-        HelperStartMilliseconds);
-    ForegroundHelperState = state;
-    return started;
-}
-
-void StopForegroundHelper() {
-    if (ForegroundHelper)
-        ForegroundHelper->Stop(StopForegroundMilliseconds);
-    ForegroundHelper.reset();
-}
-
-} // namespace
-
-void ForceForeground(HWND window) {
-    // Lets the palette take the foreground itself when it reacts to the click.
-    DWORD process = 0;
-    if (GetWindowThreadProcessId(window, &process))
-        AllowSetForegroundWindow(process);
-    if (ForegroundHelper) {
-        const ULONGLONG busySince = ForegroundHelperState->busySince.load();
-        if (busySince && GetTickCount64() - busySince > StuckMilliseconds) {
-            // Past a few stuck helpers, the click pair is all the palette gets.
-            if (AbandonedHelpers >= MostAbandonedHelpers)
-                return;
-            ++AbandonedHelpers;
-            ForegroundHelper->Stop(0); // it ends by itself once the window lets it go
-            ForegroundHelper.reset();
-        }
-    }
-    if (!ForegroundHelper && !StartForegroundHelper())
-        return;
-    ForegroundHelper->Post(BringForwardRequest, reinterpret_cast<WPARAM>(window), 0);
-}
-
-void OpenCommandPalette() {
-    if (HWND palette = GetCommandPaletteAppHWND()) {
-        SendTrayClick(palette);
-        ForceForeground(palette);
-        return;
-    }
-    // Asked at each activation, so a palette installed meanwhile is started at the next.
-    // Without a handler the shell could only put up a box of its own about the address.
-    if (!Tarn::Windows::Shell::HasHandler(PaletteScheme)) {
-        if (MainForm)
-            MainForm->ShowBalloon(
-                NotInstalledTitle,
-                L"Vantle could not find Command Palette on this PC. Install it, then press " +
-                    DescribeShortcut(MainForm->CurrentShortcut()) + L" again.");
-        return;
-    }
-    Tarn::Windows::Shell::OpenInBackground(PaletteUri); // the shell may be slow or hung
-    if (MainForm)
-        MainForm->ShowBalloon(BalloonTitle, BalloonText);
-}
 
 void ReportOpenFailure(const std::wstring& target) {
     // The message names the target by its place in the table: a message carries no

@@ -1,7 +1,7 @@
 #pragma once
 // The program's user interface: the hidden main window with its tray icon, menu and
-// deferred activation, the keyboard hook that takes Windows+S (or the shortcut the user
-// chose), and the palette activation.
+// deferred activation, and the keyboard hook's lifetime, which takes Windows+S (or the
+// shortcut the user chose). The activation itself is PaletteActivation's.
 #include "KeyboardHook.h"
 #include "Shortcut.h"
 #include "Tarn.Ui.Form.h"
@@ -81,13 +81,6 @@ private:
 
 // The main window; set only while it exists in full.
 extern TMainForm* MainForm;
-
-HWND GetCommandPaletteAppHWND();
-void SendTrayClick(HWND window);
-// Brings window to the foreground on a helper thread and returns at once; a window that
-// does not answer is left as it is.
-void ForceForeground(HWND window);
-void OpenCommandPalette();
 
 // Tells the main window, from any thread, that target could not be opened.
 void ReportOpenFailure(const std::wstring& target);

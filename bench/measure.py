@@ -25,6 +25,7 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))  # the end-to-end tests' Wine he
 from harness import (CHORD, WM_CLOSE, Fixture, bring_forward, clicks, find_window, post,  # noqa: E402
                      register_url_handler, run, settled, start, stopped_shell, tray_window, visible_windows, wait_for,
                      xdotool)
+from link_map import sizes as link_map_sizes, table as link_map_table  # noqa: E402
 
 RUNS = int(os.environ.get("VANTLE_BENCH_RUNS", "5"))
 KIB = 1024
@@ -349,6 +350,10 @@ def main(names):
     session = Session()
     rows = [row for name in (names or FIGURES) for row in FIGURES[name](session)]
     report = table(rows)
+    link_map = BENCH / "VantleWithoutIcon.map"
+    if "size" in (names or FIGURES) and link_map.exists():
+        report += "\n\nWhere the bytes of the file without its icon go, from the linker's map:\n\n"
+        report += link_map_table(link_map_sizes(link_map))
     print(report)
     out = ROOT / "build" / "bench" / "results.md"
     out.parent.mkdir(parents=True, exist_ok=True)

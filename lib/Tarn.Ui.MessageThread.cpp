@@ -28,7 +28,8 @@ bool MessageThread::Start(Body body, DWORD timeoutMilliseconds) {
     const UniqueHandle<HANDLE, CloseHandle> readyHere(ready);
     if (!readyHere)
         return false;
-    thread_.reset(CreateThread(nullptr, 0, &MessageThread::Main, shared.get(), 0, &id_));
+    thread_.reset(CreateThread(nullptr, shared->body.stackBytes, &MessageThread::Main, shared.get(),
+                               STACK_SIZE_PARAM_IS_A_RESERVATION, &id_));
     if (!thread_) {
         id_ = 0;
         return false;

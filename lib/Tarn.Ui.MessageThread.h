@@ -17,6 +17,9 @@ public:
         std::function<void()> setUp;
         std::function<void(const MSG&)> threadMessage; // a message posted to the thread, not a window
         std::function<void()> tearDown;
+        // The stack the thread reserves: each thread says what it needs, since the
+        // system's default of a megabyte is far more than any of them uses.
+        SIZE_T stackBytes = 64 * 1024;
     };
 
     MessageThread() = default;

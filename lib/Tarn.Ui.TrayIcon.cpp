@@ -19,20 +19,10 @@ static_assert(TrayReports::LeftButtonDoubleClick == WM_LBUTTONDBLCLK);
 static_assert(TrayReports::RightButtonUp == WM_RBUTTONUP);
 static_assert(TrayReports::Select == NIN_SELECT && TrayReports::KeySelect == NIN_KEYSELECT);
 static_assert(TrayReports::ContextMenu == WM_CONTEXTMENU);
-static_assert(TipLimit + 1 == std::size(NOTIFYICONDATAW{}.szTip));
-static_assert(BalloonTitleLimit + 1 == std::size(NOTIFYICONDATAW{}.szInfoTitle));
-static_assert(BalloonTextLimit + 1 == std::size(NOTIFYICONDATAW{}.szInfo));
-
 constexpr UINT IconId = 1;
+constexpr UINT AddedMessage = WM_USER + 2; // from the tray's thread: how an add went
 constexpr UINT_PTR RetryTimer = 1;
 constexpr wchar_t ApplicationIcon[] = L"MAINICON";
-
-template <std::size_t N>
-void CopyText(wchar_t (&target)[N], std::wstring_view text) {
-    const std::size_t length = std::min(text.size(), N - 1);
-    std::copy_n(text.data(), length, target);
-    target[length] = L'\0';
-}
 
 } // namespace
 
@@ -56,48 +46,44 @@ HICON LoadDimmedIcon(HMODULE module, const wchar_t* name, int size) {
                                     size, LR_DEFAULTCOLOR);
 }
 
-TrayIcon::TrayIcon(ShellNotify notify) : notify_(notify) {
+TrayIcon::TrayIcon(ShellNotify notify) {
     CreateHandle({.className = L"TarnTrayIconWindow"});
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
     // The program runs elevated; without this the normal-rights shell's broadcast is dropped.
     ChangeWindowMessageFilterEx(Handle(), taskbarCreated_, MSGFLT_ALLOW, nullptr);
+    shell_ = std::make_unique<TrayShellThread>(Handle(), IconId, TrayCallbackMessage, AddedMessage, notify);
     LoadIconForDpi();
 }
 
-TrayIcon::~TrayIcon() { Remove(); }
+TrayIcon::~TrayIcon() {
+    // The program ends after this whether or not the shell answered in time.
+    Remove();
+    shell_->Finish(RemovalMilliseconds);
+}
 
-NOTIFYICONDATAW TrayIcon::Record(UINT flags) const {
-    NOTIFYICONDATAW record{};
-    record.cbSize = sizeof record;
-    record.hWnd = Handle();
-    record.uID = IconId;
-    record.uFlags = flags;
-    record.uCallbackMessage = TrayCallbackMessage;
-    record.hIcon = icon_.get();
-    CopyText(record.szTip, hint_);
-    // The record's fields are one longer than the limits (checked above), so copying cuts.
-    CopyText(record.szInfoTitle, balloonTitle_.Value());
-    CopyText(record.szInfo, balloonText_.Value());
-    return record;
+void TrayIcon::Publish() {
+    wish_.visible = visible_;
+    wish_.tip = hint_;
+    wish_.balloonTitle = balloonTitle_.Value();
+    wish_.balloonText = balloonText_.Value();
+    shell_->Want(wish_);
 }
 
 void TrayIcon::Add() {
-    NOTIFYICONDATAW record = Record(NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP);
-    // An icon the shell still holds cannot be added again, after a DPI change for one;
-    // when changing it works, it is there, with the icon of the moment.
-    shown_ = notify_(NIM_ADD, &record) || notify_(NIM_MODIFY, &record);
+    ++wish_.adds;
+    Publish();
+}
+
+void TrayIcon::OnAdded(WPARAM result) {
+    if (!visible_)
+        return; // an add that was overtaken by the removal
+    shown_ = result == TrayIconTaken;
     if (!shown_) {
         RetryLater();
         return;
     }
-    // The shell's version 4 reports the keyboard too (Windows+B, the arrows, Enter) and
-    // where the menu belongs; a shell that refuses it keeps the classic reports.
-    record.uVersion = NOTIFYICON_VERSION_4;
-    clicks_.SetVersion4(notify_(NIM_SETVERSION, &record) != FALSE);
     KillTimer(Handle(), RetryTimer);
     firstRefusal_ = 0;
-    if (std::exchange(balloonPending_, false))
-        ShowBalloonHint();
 }
 
 void TrayIcon::RetryLater() {
@@ -108,20 +94,11 @@ void TrayIcon::RetryLater() {
 }
 
 void TrayIcon::Remove() {
+    visible_ = false;
     KillTimer(Handle(), RetryTimer);
     firstRefusal_ = 0;
-    balloonPending_ = false;
-    if (!std::exchange(shown_, false))
-        return;
-    NOTIFYICONDATAW record = Record(0);
-    notify_(NIM_DELETE, &record);
-}
-
-void TrayIcon::Modify(UINT flags) {
-    if (!shown_)
-        return;
-    NOTIFYICONDATAW record = Record(flags);
-    notify_(NIM_MODIFY, &record);
+    shown_ = false;
+    Publish();
 }
 
 void TrayIcon::LoadIconForDpi() {
@@ -134,7 +111,8 @@ void TrayIcon::LoadIconForDpi() {
     if (!icon)
         icon =
             static_cast<HICON>(LoadImageW(program, ApplicationIcon, IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
-    icon_.reset(icon);
+    wish_.icon = ShareIcon(icon);
+    ++wish_.icons;
 }
 
 void TrayIcon::SetDimmed(bool dimmed) {
@@ -142,12 +120,12 @@ void TrayIcon::SetDimmed(bool dimmed) {
         return;
     dimmed_ = dimmed;
     LoadIconForDpi();
-    Modify(NIF_ICON);
+    Publish();
 }
 
 void TrayIcon::SetHint(std::wstring_view hint) {
     hint_ = CutTo(hint, TipLimit);
-    Modify(NIF_TIP);
+    Publish();
 }
 
 void TrayIcon::SetVisible(bool visible) {
@@ -169,14 +147,9 @@ void TrayIcon::SetBalloonHint(std::wstring_view text) { balloonText_.Change(text
 void TrayIcon::ShowBalloonHint() {
     if (!visible_)
         return;
-    if (!shown_) {
-        balloonPending_ = true; // shown once the shell takes the icon
-        return;
-    }
-    NOTIFYICONDATAW record = Record(NIF_INFO);
-    record.dwInfoFlags = NIIF_NONE;
-    record.uTimeout = BalloonTimeoutMilliseconds;
-    notify_(NIM_MODIFY, &record);
+    // One the shell does not have the icon for yet is shown once it takes it.
+    ++wish_.balloons;
+    Publish();
 }
 
 void TrayIcon::OnShellReport(UINT report, POINT anchor) {
@@ -201,10 +174,10 @@ void TrayIcon::OnShellReport(UINT report, POINT anchor) {
         SetForegroundWindow(owner);
         Application.ProcessMessages();
         const bool chosen = menu_ && menu_->Popup(at, owner);
-        if (action == TrayAction::KeyboardPopupMenu && !chosen && shown_) {
+        if (action == TrayAction::KeyboardPopupMenu && !chosen) {
             // Dismissed from the keyboard: the focus goes back to the icon, where it was.
-            NOTIFYICONDATAW record = Record(0);
-            notify_(NIM_SETFOCUS, &record);
+            ++wish_.focusReturns;
+            Publish();
         }
         break;
     }
@@ -216,11 +189,18 @@ void TrayIcon::OnShellReport(UINT report, POINT anchor) {
 LRESULT TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == TrayCallbackMessage) {
         // Version 4 puts the report in the low word, the icon's id in the high one, and the
-        // icon's place on the screen in wParam.
+        // icon's place on the screen in wParam; the classic protocol has the report alone.
+        // Each report says which it is, also one the shell sends before the tray's thread
+        // has said how the add went.
+        clicks_.SetVersion4(HIWORD(lParam) == IconId);
         if (clicks_.Version4())
             OnShellReport(LOWORD(lParam), {GET_X_LPARAM(wParam), GET_Y_LPARAM(wParam)});
         else
             OnShellReport(static_cast<UINT>(lParam), {});
+        return 0;
+    }
+    if (message == AddedMessage) {
+        OnAdded(wParam);
         return 0;
     }
     if (message == taskbarCreated_ && taskbarCreated_ != 0) {
@@ -238,7 +218,7 @@ LRESULT TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DISPLAYCHANGE:
         // The small-icon size follows the scale and the displays.
         LoadIconForDpi();
-        Modify(NIF_ICON);
+        Publish();
         return message == WM_DISPLAYCHANGE ? Window::HandleMessage(message, wParam, lParam) : 0;
     case WM_TIMER:
         if (wParam == RetryTimer) {
@@ -255,8 +235,10 @@ LRESULT TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_ENDSESSION:
         if (wParam && visible_) {
+            // The process may be ended once this returns: the icon goes first, if the
+            // shell lets it in time.
             Remove();
-            visible_ = false;
+            shell_->Finish(RemovalMilliseconds);
         }
         return 0;
     default:

@@ -1,14 +1,17 @@
 #pragma once
 // A notification-area icon with a hidden window of its own that receives the shell's
-// reports, re-adds the icon when the shell restarts and leaves with the session.
-#include "Tarn.Handles.h"
+// reports, re-adds the icon when the shell restarts and leaves with the session. What it
+// shows is handed to the tray's own thread (TrayShellThread), so nothing here waits on
+// the shell.
 #include "Tarn.Ui.TrayRules.h"
+#include "Tarn.Ui.TrayShellThread.h"
 #include "Tarn.Ui.Window.h"
 
 #include <shellapi.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,10 +21,8 @@ class PopupMenu;
 
 // The message the shell reports icon events with; lParam carries the mouse message.
 inline constexpr UINT TrayCallbackMessage = WM_USER + 1;
-inline constexpr UINT BalloonTimeoutMilliseconds = 10000;
-
-// The shell's icon call, Shell_NotifyIconW unless a test stands in for it.
-using ShellNotify = BOOL (*)(DWORD message, NOTIFYICONDATAW* data);
+// How long the icon's removal may take at the end, when the shell does not answer.
+inline constexpr DWORD RemovalMilliseconds = 2000;
 
 // The icon resource name of module, at size pixels, in the dimmed form that says the
 // program is paused (see DimIconImage); null when it cannot be made. The caller owns it.
@@ -40,7 +41,8 @@ public:
     void SetPopupMenu(PopupMenu* menu) { menu_ = menu; }
     void SetVisible(bool visible);
     bool Visible() const { return visible_; }
-    // Whether the shell has the icon; it may refuse it for a while after Visible is set.
+    // Whether the shell has taken the icon, as the tray's thread last reported; it may
+    // refuse it for a while after Visible is set.
     bool Shown() const { return shown_; }
 
     void SetBalloonTitle(std::wstring_view title);
@@ -55,11 +57,11 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    NOTIFYICONDATAW Record(UINT flags) const;
+    void Publish();
     void Add();
+    void OnAdded(WPARAM result);
     void RetryLater();
     void Remove();
-    void Modify(UINT flags);
     void LoadIconForDpi();
     void OnShellReport(UINT report, POINT anchor);
 
@@ -68,14 +70,13 @@ private:
     BalloonField balloonText_{BalloonTextLimit};
     TrayClickRule clicks_;
     PopupMenu* menu_ = nullptr;
-    ShellNotify notify_;
     bool visible_ = false;
     bool shown_ = false;
     bool dimmed_ = false;
-    bool balloonPending_ = false; // asked for while the shell had no icon
     std::uint64_t firstRefusal_ = 0;
     UINT taskbarCreated_ = 0;
-    UniqueHandle<HICON, DestroyIcon> icon_;
+    TrayWish wish_; // what the icon should be: what the tray's thread was last handed
+    std::unique_ptr<TrayShellThread> shell_;
 };
 
 } // namespace Tarn::Ui

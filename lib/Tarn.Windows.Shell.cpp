@@ -166,7 +166,9 @@ void OpenInBackground(std::wstring_view target) {
                                      if (state->retryTimer)
                                          KillTimer(nullptr, state->retryTimer);
                                      state->apartment.reset();
-                                 }},
+                                 },
+                                 // The shell's COM calls, which may run its extensions here.
+                                 .stackBytes = 256 * 1024},
                             StartMilliseconds);
     }
     auto request = std::make_unique<std::wstring>(target);

@@ -34,7 +34,9 @@ void EnumerateWindows(TWindowEnumProc callback) {
 
 std::wstring GetWindowTitle(HWND window) {
     wchar_t buffer[WindowTitleBuffer]{};
-    GetWindowTextW(window, buffer, WindowTitleBuffer);
+    // The title as the system keeps it: GetWindowTextW would send WM_GETTEXT to a window of
+    // this process's other threads, and wait for it.
+    InternalGetWindowText(window, buffer, WindowTitleBuffer);
     buffer[WindowTitleBuffer - 1] = L'\0';
     return buffer;
 }

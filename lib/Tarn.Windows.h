@@ -19,6 +19,7 @@ void EnumerateWindows(TWindowEnumProc callback);
 inline constexpr int WindowTitleBuffer = 256;
 
 // The window's title, at most WindowTitleBuffer - 1 characters; empty when it has none.
+// Never sends the window a message.
 std::wstring GetWindowTitle(HWND window);
 
 } // namespace Tarn::Windows

@@ -8,10 +8,10 @@ import sys
 import time
 import unittest
 
-from harness import (CHORD, HANDLER_LOG, PAIR, VK_LWIN, VK_S, WM_ENDSESSION, WM_PALETTE_REQUEST,
-                     WM_QUERYENDSESSION, VantleTestCase, clicks, find_window, handler_calls, holds_for, poke,
+from harness import (CHORD, HANDLER_LOG, PAIR, VK_LWIN, VK_S, WM_CLOSE, WM_ENDSESSION, WM_PALETTE_REQUEST,
+                     WM_QUERYENDSESSION, VantleTestCase, clicks, find_window, handler_calls, holds_for, poke, post,
                      post_all, register_url_handler, run, send, settled, stopped_processes, stopped_shell,
-                     tray_window, wait_for, xdotool)
+                     tray_window, wait_for, wine, xdotool)
 
 STORM_KEYS = ["super", "Super_R", "s", "Shift_L", "Control_L", "Alt_L"] + list("abcdefghijklmnopqrtuvwxyz")
 
@@ -78,10 +78,36 @@ class ShellFaults(VantleTestCase):
         wait_for(handler_calls, 30, "the launch once the shell answers")
         calls = settled(handler_calls, quiet=2.0)
         # The second chord's request joins the launch under way when it reaches the opening
-        # thread in time. Under Wine the balloon's call into the stopped shell also holds the
-        # main thread, so the request may arrive only after that launch has ended.
+        # thread in time, and makes a launch of its own when it comes after that one ended.
         self.assertIn(len(calls), (1, 2), calls)
         self.assertEqual(calls[0], ["x-cmdpal://", "explorer.exe"])
+
+    def test_a_stopped_tray_holds_up_neither_the_program_nor_its_end_and_the_latest_balloon_comes_after(self):
+        wine("reg", "delete", r"HKCR\x-cmdpal", "/f", check=False)  # each chord says so in a balloon
+        # The stand-in for the shell's notification area takes every icon call and records it;
+        # stopped, it hangs each of them, as a stopped shell does.
+        tray = self.fixture("tray_refuser", "--record")
+        process = self.start_vantle(wait_icon=False)
+        wait_for(lambda: [l for l in tray.log.lines() if l.startswith("nim 0 ")], 20, "the icon added")
+        self.main_window = wait_for(lambda: find_window("TMainForm", "Vantle"), 10, "Vantle's main window")
+        probe = self.probe()
+        with stopped_processes(tray.process.pid):
+            for _ in range(4):
+                xdotool(*CHORD)  # the first balloon's call hangs in the stopped tray
+            self.assertIsNotNone(send(self.main_window, 0), "the main window answers")
+        wait_for(lambda: len(self.balloons(tray)) >= 2, 10, "the balloons once the tray answers")
+        self.assertTrue(holds_for(lambda: len(self.balloons(tray)) == 2, 1.5),
+                        "the hung balloon and the latest one, not one per chord")
+
+        self.bring_forward(probe)
+        with stopped_processes(tray.process.pid):
+            xdotool(*CHORD)
+            with self.ends_within(process, 0, 5):
+                self.assertTrue(post(self.main_window, WM_CLOSE))
+
+    @staticmethod
+    def balloons(tray):
+        return [line for line in tray.log.lines() if line.startswith("balloon ")]
 
 
 class InputFaults(VantleTestCase):

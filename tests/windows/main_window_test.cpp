@@ -1,6 +1,7 @@
 // The hidden main window, its menu and deferral timer, and the application's rules for
 // publishing and closing it.
 #include "MainUI.h"
+#include "PaletteActivation.h"
 #include "Tarn.Handles.h"
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Windows.h"

@@ -1,6 +1,7 @@
-// The tray icon against a stand-in for the shell's icon call that refuses as told: the
-// retries while the shell refuses the icon, the balloon that waits for it, the icon that
-// is changed rather than added again, and the close request the icon's window ignores.
+// The tray icon against a stand-in for the shell's icon call that refuses or hangs as
+// told: the retries while the shell refuses the icon, the balloon that waits for it, the
+// icon that is changed rather than added again, the close request the icon's window
+// ignores, and a hung shell that holds up only the tray's own thread.
 #include "Tarn.Ui.TrayIcon.h"
 #include "WindowsTestSupport.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,16 +28,25 @@ struct Call {
     UINT version;
 };
 
-// The stand-in shell: refuses the first `refusals` adds and changes, then takes them.
+// The stand-in shell: refuses the first `refusals` adds and changes, then takes them. It
+// is called on the tray's thread; the test reads what it was told through Calls().
 struct FakeShell {
+    static inline std::mutex guard;
     static inline std::vector<Call> calls;
     static inline int refusals = 0;
     static inline bool refuseAdds = false;     // every add, as for an icon the shell already holds
     static inline bool refuseVersion4 = false; // a shell that speaks only the classic protocol
+    static inline HANDLE hangUntil = nullptr;  // while set, each call waits for this event
 
     static BOOL Notify(DWORD message, NOTIFYICONDATAW* data) {
+        std::unique_lock lock(guard);
         calls.push_back(
             {message, data->uFlags, GetTickCount64(), data->szInfoTitle, data->szInfo, data->uVersion});
+        if (HANDLE hang = hangUntil) {
+            lock.unlock();
+            WaitForSingleObject(hang, 10000);
+            lock.lock();
+        }
         if (message == NIM_DELETE)
             return TRUE;
         if (message == NIM_SETVERSION && refuseVersion4)
@@ -48,17 +59,42 @@ struct FakeShell {
     }
 
     static void Reset(int refuse, bool adds = false, bool version4 = true) {
+        const std::lock_guard lock(guard);
         calls.clear();
         refusals = refuse;
         refuseAdds = adds;
         refuseVersion4 = !version4;
+        hangUntil = nullptr;
+    }
+
+    static void HangOn(HANDLE event) {
+        const std::lock_guard lock(guard);
+        hangUntil = event;
+    }
+
+    static std::vector<Call> Calls() {
+        const std::lock_guard lock(guard);
+        return calls;
+    }
+
+    static void Forget() {
+        const std::lock_guard lock(guard);
+        calls.clear();
     }
 
     static std::size_t Count(DWORD message) {
         std::size_t n = 0;
-        for (const Call& call : calls)
+        for (const Call& call : Calls())
             n += call.message == message;
         return n;
+    }
+
+    // Pumps this thread's messages until the shell has been told exactly n things, then
+    // a little longer to see that nothing more comes; false when the count is not n.
+    static bool Told(std::size_t n) {
+        TestSupport::PumpUntil([n] { return Calls().size() >= n; }, 5s);
+        TestSupport::PumpFor(100ms);
+        return Calls().size() == n;
     }
 };
 
@@ -67,44 +103,47 @@ TEST(TrayIconRetry, AnIconTheShellRefusesIsAddedOnceItTakesIt) {
     TrayIcon tray(&FakeShell::Notify);
     tray.SetHint(L"Vantle");
     tray.SetVisible(true);
-    EXPECT_FALSE(tray.Shown());
     tray.SetBalloonTitle(L"title");
     tray.ShowBalloonHint();
-    EXPECT_EQ(FakeShell::calls.size(), 2u) << "neither the tip nor the balloon reach a shell without the icon";
+    EXPECT_TRUE(FakeShell::Told(2)) << "neither the tip nor the balloon reach a shell without the icon";
+    EXPECT_FALSE(tray.Shown());
 
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return tray.Shown(); }, 5s));
-    ASSERT_EQ(FakeShell::Count(NIM_ADD), 3u) << "two refused attempts, then the add";
-    const Call& added = FakeShell::calls[4];
+    ASSERT_TRUE(FakeShell::Told(7));
+    const std::vector<Call> calls = FakeShell::Calls();
+    EXPECT_EQ(FakeShell::Count(NIM_ADD), 3u) << "two refused attempts, then the add";
+    const Call& added = calls[4];
     EXPECT_EQ(added.message, static_cast<DWORD>(NIM_ADD));
     EXPECT_TRUE(added.flags & NIF_TIP) << "the tip comes with the add";
-    EXPECT_GE(added.at - FakeShell::calls[2].at, 900u) << "a second between attempts";
-    EXPECT_GE(FakeShell::calls[2].at - FakeShell::calls[0].at, 900u);
+    EXPECT_GE(added.at - calls[2].at, 900u) << "a second between attempts";
+    EXPECT_GE(calls[2].at - calls[0].at, 900u);
     EXPECT_TRUE(added.flags & NIF_SHOWTIP) << "the tip shows with version 4 too";
-    ASSERT_EQ(FakeShell::calls.size(), 7u);
-    EXPECT_EQ(FakeShell::calls[5].message, static_cast<DWORD>(NIM_SETVERSION));
-    EXPECT_EQ(FakeShell::calls[5].version, static_cast<UINT>(NOTIFYICON_VERSION_4));
-    EXPECT_EQ(FakeShell::calls[6].message, static_cast<DWORD>(NIM_MODIFY));
-    EXPECT_TRUE(FakeShell::calls[6].flags & NIF_INFO) << "the balloon that waited";
+    EXPECT_EQ(calls[5].message, static_cast<DWORD>(NIM_SETVERSION));
+    EXPECT_EQ(calls[5].version, static_cast<UINT>(NOTIFYICON_VERSION_4));
+    EXPECT_EQ(calls[6].message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_TRUE(calls[6].flags & NIF_INFO) << "the balloon that waited";
 
     TestSupport::PumpFor(1500ms);
-    EXPECT_EQ(FakeShell::calls.size(), 7u) << "no retry once the icon is there";
+    EXPECT_EQ(FakeShell::Calls().size(), 7u) << "no retry once the icon is there";
 }
 
 TEST(TrayIconRetry, AnAddThatFailsWhileAChangeWorksMeansTheIconIsThere) {
     FakeShell::Reset(0, true);
     TrayIcon tray(&FakeShell::Notify);
     tray.SetVisible(true);
-    EXPECT_TRUE(tray.Shown());
-    FakeShell::calls.clear();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return tray.Shown(); }, 5s));
+    ASSERT_TRUE(FakeShell::Told(3));
+    FakeShell::Forget();
     // The shell's broadcast after a DPI change, for an icon it still holds.
     SendMessageW(tray.Handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-    ASSERT_EQ(FakeShell::calls.size(), 3u);
-    EXPECT_EQ(FakeShell::calls[1].message, static_cast<DWORD>(NIM_MODIFY));
-    EXPECT_TRUE(FakeShell::calls[1].flags & NIF_ICON) << "the icon reloaded for the new size";
-    EXPECT_EQ(FakeShell::calls[2].message, static_cast<DWORD>(NIM_SETVERSION)) << "after every add";
+    ASSERT_TRUE(FakeShell::Told(3));
+    const std::vector<Call> calls = FakeShell::Calls();
+    EXPECT_EQ(calls[1].message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_TRUE(calls[1].flags & NIF_ICON) << "the icon reloaded for the new size";
+    EXPECT_EQ(calls[2].message, static_cast<DWORD>(NIM_SETVERSION)) << "after every add";
     EXPECT_TRUE(tray.Shown());
     TestSupport::PumpFor(1500ms);
-    EXPECT_EQ(FakeShell::calls.size(), 3u) << "nothing to retry";
+    EXPECT_EQ(FakeShell::Calls().size(), 3u) << "nothing to retry";
 }
 
 TEST(TrayIconRetry, HidingStopsTheRetries) {
@@ -113,9 +152,10 @@ TEST(TrayIconRetry, HidingStopsTheRetries) {
         TrayIcon tray(&FakeShell::Notify);
         tray.SetVisible(true);
         tray.SetVisible(false);
-        FakeShell::calls.clear();
+        TestSupport::PumpFor(200ms);
+        FakeShell::Forget();
         TestSupport::PumpFor(1500ms);
-        EXPECT_TRUE(FakeShell::calls.empty());
+        EXPECT_TRUE(FakeShell::Calls().empty());
     }
     EXPECT_EQ(FakeShell::Count(NIM_DELETE), 0u) << "nothing to remove from a shell that never had it";
 }
@@ -124,19 +164,61 @@ TEST(TrayIconBalloon, TitleAndTextAreKeptAndShowingThemIsTheOneCall) {
     FakeShell::Reset(0);
     TrayIcon tray(&FakeShell::Notify);
     tray.SetVisible(true);
+    ASSERT_TRUE(FakeShell::Told(2));
     for (int balloon = 0; balloon < 2; ++balloon) {
-        FakeShell::calls.clear();
+        FakeShell::Forget();
         tray.SetBalloonTitle(L"Starting Command Palette...");
         tray.SetBalloonHint(L"We could not find Command Palette running. We're attempting to start it now.");
-        EXPECT_TRUE(FakeShell::calls.empty()) << "setting them sends nothing";
+        TestSupport::PumpFor(100ms);
+        EXPECT_TRUE(FakeShell::Calls().empty()) << "setting them sends nothing";
         tray.ShowBalloonHint();
-        ASSERT_EQ(FakeShell::calls.size(), 1u) << "balloon " << balloon;
-        const Call& shown = FakeShell::calls[0];
+        ASSERT_TRUE(FakeShell::Told(1)) << "balloon " << balloon;
+        const Call shown = FakeShell::Calls()[0];
         EXPECT_EQ(shown.message, static_cast<DWORD>(NIM_MODIFY));
         EXPECT_TRUE(shown.flags & NIF_INFO);
         EXPECT_EQ(shown.infoTitle, L"Starting Command Palette...");
         EXPECT_EQ(shown.info, L"We could not find Command Palette running. We're attempting to start it now.");
     }
+}
+
+TEST(TrayIconHungShell, NothingWaitsOnItTheLatestBalloonWinsAndTheEndIsBounded) {
+    FakeShell::Reset(0);
+    const Tarn::UniqueHandle<HANDLE, CloseHandle> answer(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    {
+        TrayIcon tray(&FakeShell::Notify);
+        tray.SetVisible(true);
+        ASSERT_TRUE(FakeShell::Told(2));
+        FakeShell::Forget();
+        FakeShell::HangOn(answer.get());
+        tray.SetBalloonHint(L"first");
+        tray.ShowBalloonHint();
+        ASSERT_TRUE(FakeShell::Told(1)) << "the first balloon hangs in the shell";
+        const ULONGLONG began = GetTickCount64();
+        for (const wchar_t* text : {L"first", L"second", L"third"}) {
+            tray.SetHint(text);
+            tray.SetBalloonHint(text);
+            tray.ShowBalloonHint();
+        }
+        EXPECT_LT(GetTickCount64() - began, 1000u) << "the calls waited for the shell";
+        EXPECT_TRUE(FakeShell::Told(1)) << "nothing else was tried while it hung";
+        SetEvent(answer.get());
+        ASSERT_TRUE(FakeShell::Told(3));
+        const std::vector<Call> calls = FakeShell::Calls();
+        EXPECT_EQ(calls[0].info, L"first");
+        EXPECT_EQ(calls[1].flags, static_cast<UINT>(NIF_TIP)) << "the latest tip, once";
+        EXPECT_EQ(calls[2].info, L"third") << "the latest balloon, once";
+
+        // A shell that hangs at the end holds the removal for two seconds at most.
+        ResetEvent(answer.get());
+        FakeShell::Forget();
+        tray.SetBalloonHint(L"hangs");
+        tray.ShowBalloonHint();
+        ASSERT_TRUE(FakeShell::Told(1));
+    }
+    const ULONGLONG hungAt = FakeShell::Calls()[0].at;
+    EXPECT_LT(GetTickCount64() - hungAt, Tarn::Ui::RemovalMilliseconds + 1500u) << "the end waited for the shell";
+    SetEvent(answer.get()); // lets the thread left behind make its removal and end
+    EXPECT_TRUE(TestSupport::PumpUntil([] { return FakeShell::Count(NIM_DELETE) == 1; }, 5s));
 }
 
 TEST(TrayIconWindow, IgnoresACloseRequestFromOutside) {
@@ -213,13 +295,15 @@ TEST(TrayIconPaused, DimmingChangesTheIconOnceAndBack) {
     FakeShell::Reset(0);
     TrayIcon tray(&FakeShell::Notify);
     tray.SetVisible(true);
-    FakeShell::calls.clear();
+    ASSERT_TRUE(FakeShell::Told(2));
+    FakeShell::Forget();
     for (bool dimmed : {true, true, false, false}) {
         tray.SetDimmed(dimmed);
         EXPECT_EQ(tray.Dimmed(), dimmed);
+        TestSupport::PumpFor(50ms); // each change reaches the shell before the next
     }
-    ASSERT_EQ(FakeShell::calls.size(), 2u) << "one change each way";
-    for (const Call& call : FakeShell::calls) {
+    ASSERT_TRUE(FakeShell::Told(2)) << "one change each way";
+    for (const Call& call : FakeShell::Calls()) {
         EXPECT_EQ(call.message, static_cast<DWORD>(NIM_MODIFY));
         EXPECT_TRUE(call.flags & NIF_ICON);
     }
@@ -242,6 +326,7 @@ TEST(TrayIconProtocol, TheIconSpeaksVersion4WhereTheShellDoesAndTheClassicOneEls
         int clicks = 0;
         tray.OnClick = [&] { ++clicks; };
         tray.SetVisible(true);
+        ASSERT_TRUE(FakeShell::Told(2));
         // A mouse click as each protocol reports it.
         for (const UINT report : {UINT{WM_LBUTTONDOWN}, UINT{WM_LBUTTONUP}, UINT{NIN_SELECT}})
             Report(tray, report, version4);
@@ -258,12 +343,14 @@ TEST(TrayIconScale, TheIconIsLoadedAgainWhenTheScaleOrTheDisplaysChange) {
     FakeShell::Reset(0);
     TrayIcon tray(&FakeShell::Notify);
     tray.SetVisible(true);
-    FakeShell::calls.clear();
+    ASSERT_TRUE(FakeShell::Told(2));
+    FakeShell::Forget();
     RECT suggested{0, 0, 100, 100};
     SendMessageW(tray.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    TestSupport::PumpFor(50ms);
     SendMessageW(tray.Handle(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
-    ASSERT_EQ(FakeShell::calls.size(), 2u);
-    for (const Call& call : FakeShell::calls) {
+    ASSERT_TRUE(FakeShell::Told(2));
+    for (const Call& call : FakeShell::Calls()) {
         EXPECT_EQ(call.message, static_cast<DWORD>(NIM_MODIFY));
         EXPECT_EQ(call.flags, static_cast<UINT>(NIF_ICON));
     }

@@ -1,13 +1,18 @@
 // The top-level window helpers and the palette search against real windows.
 #include "MainUI.h"
+#include "PaletteActivation.h"
 #include "Tarn.Windows.h"
 #include "WindowsTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 using TestSupport::RecordingWindow;
@@ -58,6 +63,27 @@ TEST(GetWindowTitle, ReadsAtMost255Characters) {
     EXPECT_EQ(Tarn::Windows::GetWindowTitle(longOne.Handle()), std::wstring(255, L'x'));
     RecordingWindow plain(L"Command Palette");
     EXPECT_EQ(Tarn::Windows::GetWindowTitle(plain.Handle()), L"Command Palette");
+}
+
+TEST(GetWindowTitle, ReadsTheTitleOfABusyThreadsWindowWithoutWaitingForIt) {
+    // A window of another thread of this process whose thread takes no message until told.
+    HWND window = nullptr;
+    const Tarn::UniqueHandle<HANDLE, CloseHandle> created(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread owner([&] {
+        RecordingWindow busy(L"Command Palette");
+        window = busy.Handle();
+        SetEvent(created.get());
+        WaitForSingleObject(release.get(), 10000);
+    });
+    ASSERT_EQ(WaitForSingleObject(created.get(), 5000), WAIT_OBJECT_0);
+    const ULONGLONG began = GetTickCount64();
+    const std::wstring title = Tarn::Windows::GetWindowTitle(window);
+    const ULONGLONG took = GetTickCount64() - began;
+    SetEvent(release.get());
+    owner.join();
+    EXPECT_EQ(title, L"Command Palette");
+    EXPECT_LT(took, 5000u) << "the title was read by sending the busy thread a message";
 }
 
 TEST(GetCommandPaletteAppHWND, NoWindowMeansZero) { EXPECT_EQ(MainUI::GetCommandPaletteAppHWND(), nullptr); }
@@ -132,6 +158,100 @@ TEST(ForceForeground, MakesAWindowOfThisThreadTheForegroundWindow) {
     MainUI::ForceForeground(other.Handle());
     MainUI::ForceForeground(palette.Handle());
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return GetForegroundWindow() == palette.Handle(); }, 2s));
+}
+
+// A visible window on a thread of its own that answers the foreground helper's check and
+// then, the first time it is activated, keeps its thread busy for a while: a palette stuck
+// in its activation, holding up whoever activates it. The thread's other window is in
+// front to begin with, so the helper joins this thread's input and its activation calls
+// wait for the thread.
+class StuckWindow {
+public:
+    explicit StuckWindow(DWORD holdMilliseconds) : hold_(holdMilliseconds) {
+        thread_ = std::thread([this] { Run(); });
+        WaitForSingleObject(created_.get(), 5000);
+    }
+    ~StuckWindow() {
+        PostMessageW(front_, WM_CLOSE, 0, 0);
+        PostMessageW(window_, WM_CLOSE, 0, 0);
+        thread_.join();
+    }
+    HWND Handle() const { return window_; }
+    HWND Front() const { return front_; }
+    int Activations() const { return activations_.load(); }
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<StuckWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self && window == self->window_ && message == WM_NCACTIVATE && wParam) {
+            if (self->activations_.fetch_add(1) == 0)
+                Sleep(self->hold_);
+        }
+        if (message == WM_CLOSE) {
+            DestroyWindow(window);
+            PostQuitMessage(0);
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    void Run() {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = &StuckWindow::Proc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"VantleTestStuckWindow";
+        RegisterClassW(&windowClass);
+        window_ = CreateWindowExW(0, windowClass.lpszClassName, L"Command Palette", WS_OVERLAPPEDWINDOW, 300, 0, 200,
+                                  100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        ShowWindow(window_, SW_SHOWNOACTIVATE);
+        front_ = CreateWindowExW(0, windowClass.lpszClassName, L"stuck front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                                 200, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetForegroundWindow(front_);
+        SetEvent(created_.get());
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0)
+            DispatchMessageW(&message);
+    }
+
+    DWORD hold_;
+    std::atomic<int> activations_{0};
+    HWND window_ = nullptr;
+    HWND front_ = nullptr;
+    Tarn::UniqueHandle<HANDLE, CloseHandle> created_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::thread thread_;
+};
+
+// How often window was activated since its record was last cleared.
+std::size_t Activations(const RecordingWindow& window) {
+    return static_cast<std::size_t>(std::count_if(window.received.begin(), window.received.end(), [](const auto& m) {
+        return m.message == WM_ACTIVATE && LOWORD(m.wParam) != WA_INACTIVE;
+    }));
+}
+
+TEST(ForceForeground, AHelperStuckInAWindowIsLeftBehindDropsWhatQueuedAndCountsNoLongerOnceItEnds) {
+    RecordingWindow front(L"front", true), late(L"late", true);
+    late.recordFrom = WM_ACTIVATE;
+    // More rounds than helpers may be left behind at once: each one left behind ends.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        StuckWindow stuck(1600);
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return GetForegroundWindow() == stuck.Front(); }, 3s));
+        late.received.clear();
+        MainUI::ForceForeground(stuck.Handle());
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return stuck.Activations() == 1; }, 3s)) << "the helper is in it";
+        MainUI::ForceForeground(late.Handle()); // queued behind the stuck call
+        TestSupport::PumpFor(1200ms);           // past what makes a helper stuck
+        MainUI::ForceForeground(front.Handle());
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return GetForegroundWindow() == front.Handle(); }, 3s))
+            << "a new helper brings the next window forward";
+        EXPECT_EQ(MainUI::AbandonedForegroundHelpers(), 1);
+        EXPECT_TRUE(TestSupport::PumpUntil([] { return MainUI::AbandonedForegroundHelpers() == 0; }, 5s))
+            << "the helper left behind ends once the window lets it go";
+        TestSupport::PumpFor(300ms);
+        EXPECT_EQ(Activations(late), 0u) << "the request queued behind the stuck one ran late";
+        EXPECT_NE(GetForegroundWindow(), late.Handle());
+    }
 }
 
 } // namespace
