@@ -24,6 +24,8 @@ def origin(path):
     path = path.strip()
     member = MEMBER.match(path)
     archive, name = (member.group(2), member.group(3)) if member else (None, Path(path).name)
+    if archive is None and (path == "dll stuff" or path.startswith("LONG ")):
+        return "Linker's own (relocations, table ends)"
     if archive is None:
         if name.startswith("crt") or "mingw" in path:
             return "C runtime start-up (crt objects)"
@@ -36,15 +38,15 @@ def origin(path):
         return "Exception machinery (libstdc++, libgcc_eh)"
     if archive == "libgcc.a":
         return "Compiler support (libgcc)"
-    if archive.startswith("libwinpthread"):
+    if archive.startswith("libwinpthread") or archive == "libpthread.a":
         return "Threads (winpthreads)"
     if archive == "libmingwex.a":
         return "printf and number conversion (mingwex)" if PRINTF.search(name) else "Other C runtime (mingwex, msvcrt)"
     if archive.startswith("libvantle_"):
         return f"Vantle: {Path(name).stem.replace('.cpp', '')}"
-    if archive.startswith("lib") and archive.endswith(".a") and name.endswith(".o") and archive != "libmingw32.a":
-        return "Import stubs and other system libraries"
-    return "Other C runtime (mingwex, msvcrt)"
+    if archive in ("libmsvcrt.a", "libmingw32.a", "libmoldname.a"):
+        return "Other C runtime (mingwex, msvcrt)"
+    return "Import tables of the system's DLLs"
 
 
 def sizes(map_path):
@@ -73,11 +75,25 @@ def sizes(map_path):
     return totals
 
 
-def table(totals):
+def table(totals, smallest_module=2048):
+    """The groups by size, then the project's modules, those under smallest_module bytes
+    together."""
     whole = sum(totals.values())
+    own = {name: size for name, size in totals.items() if name.startswith("Vantle: ")}
     rows = ["| Where from | KiB | Share |", "|---|---:|---:|"]
-    for name, size in sorted(totals.items(), key=lambda item: (item[0].startswith("Vantle: "), -item[1])):
+
+    def row(name, size):
         rows.append(f"| {name} | {size / 1024:.1f} | {100 * size / whole:.0f}% |")
+
+    for name, size in sorted(totals.items(), key=lambda item: -item[1]):
+        if name not in own:
+            row(name, size)
+    row("Vantle's own code, all modules", sum(own.values()))
+    small = [size for size in own.values() if size < smallest_module]
+    for name, size in sorted(own.items(), key=lambda item: -item[1]):
+        if size >= smallest_module:
+            row(name, size)
+    row(f"Vantle: {len(small)} smaller modules", sum(small))
     rows.append(f"| All kept sections | {whole / 1024:.1f} | 100% |")
     return "\n".join(rows)
 
