@@ -24,9 +24,17 @@ struct WorkerState {
     std::optional<Tarn::ComApartment> apartment;
 };
 
-void Serve(const WorkerState& state, const MSG& request) {
+// COM, for the scheduler's interface, only when it is needed: most readings come from
+// the task's file.
+void NeedCom(WorkerState& state) {
+    if (!state.apartment)
+        state.apartment.emplace();
+}
+
+void Serve(WorkerState& state, const MSG& request) {
     WPARAM report = 0;
     if (request.message == TurnOnRequest || request.message == TurnOffRequest) {
+        NeedCom(state);
         const StartAtLogon::Outcome outcome =
             request.message == TurnOnRequest ? StartAtLogon::TurnOn() : StartAtLogon::TurnOff();
         if (!outcome.done)
@@ -36,36 +44,74 @@ void Serve(const WorkerState& state, const MSG& request) {
     } else if (request.message != ReadRequest) {
         return;
     }
-    if (StartAtLogon::IsOn())
+    std::optional<bool> on = StartAtLogon::IsOnByFile();
+    if (!on) {
+        NeedCom(state);
+        on = StartAtLogon::IsOn();
+    }
+    if (*on)
         report |= StateOn;
     if (StartAtLogon::Refusal())
         report |= Refused;
     PostMessageW(state.window, state.message, report, 0);
+    // The Task Scheduler's library goes once nothing of it is held; the next change loads
+    // it again. It is over a megabyte, and most sessions need it once or never.
+    if (state.apartment)
+        CoFreeUnusedLibrariesEx(0, 0);
 }
 
+// The main thread's: where reports go, and how many requests have not been answered.
+// The thread exists only while some are outstanding: most of a session it has nothing
+// to do, and with it go its apartment and the Task Scheduler's libraries.
+HWND ReportWindow = nullptr;
+UINT ReportMessage = 0;
+int Outstanding = 0;
 Tarn::Ui::MessageThread Worker;
+
+bool StartWorker() {
+    auto state = std::make_shared<WorkerState>();
+    state->window = ReportWindow;
+    state->message = ReportMessage;
+    return Worker.Start({.setUp = {},
+                         .threadMessage = [state](const MSG& request) { Serve(*state, request); },
+                         .tearDown = [state] { state->apartment.reset(); },
+                         // The Task Scheduler's COM calls, which run its library's code here.
+                         .stackBytes = 256 * 1024},
+                        StartMilliseconds);
+}
+
+bool Ask(UINT request) {
+    if (!Worker.Running() && !StartWorker()) {
+        Worker.Stop(0);
+        return false;
+    }
+    if (!Worker.Post(request, 0, 0))
+        return false;
+    ++Outstanding;
+    return true;
+}
 
 } // namespace
 
 void Start(HWND window, UINT message) {
-    auto state = std::make_shared<WorkerState>();
-    state->window = window;
-    state->message = message;
-    Worker.Start({.setUp = [state] { state->apartment.emplace(); },
-                  .threadMessage = [state](const MSG& request) { Serve(*state, request); },
-                  .tearDown = [state] { state->apartment.reset(); },
-                  // The Task Scheduler's COM calls, which run its library's code here.
-                  .stackBytes = 256 * 1024},
-                 StartMilliseconds);
+    ReportWindow = window;
+    ReportMessage = message;
     Refresh();
 }
 
-void Refresh() { Worker.Post(ReadRequest, 0, 0); }
+void Refresh() { Ask(ReadRequest); }
 
-bool Change(bool on) {
-    return Worker.Post(on ? TurnOnRequest : TurnOffRequest, 0, 0);
+bool Change(bool on) { return Ask(on ? TurnOnRequest : TurnOffRequest); }
+
+void Reported() {
+    // The last answer is in: the thread ends by itself, and the next request starts one.
+    if (Outstanding > 0 && --Outstanding == 0)
+        Worker.Stop(0);
 }
 
-void Stop() { Worker.Stop(StopMilliseconds); }
+void Stop() {
+    Worker.Stop(StopMilliseconds);
+    Outstanding = 0;
+}
 
 } // namespace MainUI::LogonTaskWorker

@@ -230,6 +230,7 @@ void TMainForm::Startatlogon1Click() {
 }
 
 void TMainForm::WMLogonState(WPARAM state) {
+    LogonTaskWorker::Reported();
     Startatlogon1.Checked = (state & LogonTaskWorker::StateOn) != 0;
     if (state & LogonTaskWorker::ChangeEnded)
         logonChangeRunning_ = false;

@@ -144,6 +144,16 @@ bool IsOn() {
     return !task.failed && OwnershipOf(task.xml, task.user) == LogonTask::Ownership::ThisProgram;
 }
 
+std::optional<bool> IsOnByFile() {
+    const std::wstring user = LogonTask::CurrentUserSid();
+    if (user.empty())
+        return std::nullopt;
+    const LogonTask::TaskFileResult file = LogonTask::ReadTaskFile(LogonTask::TaskFolder, TaskNameOf(user));
+    if (!file.readable)
+        return std::nullopt;
+    return OwnershipOf(file.xml, user) == LogonTask::Ownership::ThisProgram;
+}
+
 std::optional<std::wstring> Refusal() {
     return Tarn::Windows::Accounts::StartAtLogonRefusal(Tarn::Windows::Accounts::ThisProcessUser(),
                                                         Tarn::Windows::Accounts::DesktopUser());

@@ -30,6 +30,7 @@ bool SemaphoreCreated = false;
 bool OtherInstance = false;
 KernelHandle Mapping;
 MappedView View;
+KernelHandle CheckMark;
 
 // Any program of the session can create a name first. An object found under it counts
 // only when an administrator or the system made it; anything else is a squatter, which
@@ -50,8 +51,19 @@ bool StartedBefore(HANDLE other, DWORD otherId) {
     return theirs < ours || (theirs == ours && otherId < GetCurrentProcessId());
 }
 
+// Each process that makes the instance check says so under a name of its own, so that
+// the running processes tell the program's copies from one-job forms of the same file,
+// which never make the check.
+std::wstring CheckMarkName(DWORD processId) { return InstanceName() + L".Checked." + std::to_wstring(processId); }
+
+bool MadeTheCheck(DWORD processId) {
+    const KernelHandle mark(OpenEventW(SYNCHRONIZE | READ_CONTROL, FALSE, CheckMarkName(processId).c_str()));
+    return mark && !IsSquatter(mark.get());
+}
+
 void CreateInstanceSemaphore() {
     Windows::KernelObjects::AdministratorsOnly security;
+    CheckMark.reset(CreateEventW(security.get(), TRUE, FALSE, CheckMarkName(GetCurrentProcessId()).c_str()));
     Semaphore.reset(CreateSemaphoreW(security.get(), 0, 1, InstanceName().c_str()));
     // Read at once: nothing may call into the system between the create and this.
     const DWORD error = GetLastError();
@@ -67,14 +79,15 @@ void CreateInstanceSemaphore() {
     }
     // Refused, or held by another program: the name tells nothing, the running processes
     // of this session do (another user's copy of the same file is no concern of this
-    // one). Only one started earlier counts, so launches at the same moment keep one.
+    // one), those that made this check. Only one started earlier counts, so launches at
+    // the same moment keep one.
     Semaphore.reset();
     OtherInstance = false;
     DWORD ownSession = 0;
     ProcessIdToSessionId(GetCurrentProcessId(), &ownSession);
     for (const auto& other : Windows::Processes::OthersRunning(System::ExecutablePath(), 0)) {
         DWORD theirSession = 0;
-        if (ProcessIdToSessionId(other.id, &theirSession) && theirSession == ownSession)
+        if (ProcessIdToSessionId(other.id, &theirSession) && theirSession == ownSession && MadeTheCheck(other.id))
             OtherInstance = OtherInstance || StartedBefore(other.handle.get(), other.id);
     }
 }
@@ -187,6 +200,7 @@ void Finalize() {
         View.reset();
         Mapping.reset();
     }
+    CheckMark.reset();
     CachedName.clear();
 }
 

@@ -7,6 +7,8 @@
 #include <sddl.h>
 #include <taskschd.h>
 
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace Tarn::Windows::LogonTask {
@@ -172,6 +174,65 @@ std::wstring DescribeError(HRESULT status) {
     for (int shift = 28; shift >= 0; shift -= 4)
         code += L"0123456789ABCDEF"[(static_cast<unsigned long>(status) >> shift) & 0xF];
     return message.empty() ? L"error " + code : message + L" (" + code + L")";
+}
+
+namespace {
+
+// The text of a task file: UTF-16 with its byte-order mark, as the scheduler writes it,
+// or UTF-8.
+std::optional<std::wstring> DecodeTaskText(const std::vector<char>& bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
+        std::wstring text((bytes.size() - 2) / sizeof(wchar_t), L'\0');
+        std::memcpy(text.data(), bytes.data() + 2, text.size() * sizeof(wchar_t));
+        return text;
+    }
+    const std::size_t skip = bytes.size() >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
+    const int length = static_cast<int>(bytes.size() - skip);
+    if (length == 0)
+        return std::wstring();
+    const int chars = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + skip, length, nullptr, 0);
+    if (chars <= 0)
+        return std::nullopt;
+    std::wstring text(static_cast<std::size_t>(chars), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + skip, length, text.data(), chars);
+    return text;
+}
+
+constexpr LONGLONG LargestTaskFile = 1 << 20;
+
+} // namespace
+
+TaskFileResult ReadTaskFile(const wchar_t* folder, const std::wstring& name) {
+    wchar_t system[MAX_PATH]{};
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    // A name that could lead out of the folder is the scheduler's to answer.
+    if (length == 0 || length >= MAX_PATH || name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos ||
+        name == L"." || name == L"..")
+        return {};
+    const std::wstring path = std::wstring(system) + L"\\Tasks" +
+                              (std::wstring_view(folder) == RootFolder ? L"" : folder) + L"\\" + name;
+    HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return {.readable = true, .xml = std::nullopt};
+        return {};
+    }
+    const UniqueHandle<HANDLE, CloseHandle> file(opened);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > LargestTaskFile)
+        return {};
+    std::vector<char> bytes(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!bytes.empty() && (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+                           read != bytes.size()))
+        return {};
+    std::optional<std::wstring> xml = DecodeTaskText(bytes);
+    if (!xml)
+        return {};
+    return {.readable = true, .xml = std::move(xml)};
 }
 
 } // namespace Tarn::Windows::LogonTask

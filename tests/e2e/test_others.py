@@ -4,8 +4,8 @@ program's named objects made first by someone else."""
 import subprocess
 import unittest
 
-from harness import (BUILD, CHORD, PAIR, VANTLE, WINE_ENV, WM_CLOSE, VantleTestCase, clicks, holds_for, poke,
-                     post, tray_window, wait_for, wine, wine_path, xdotool)
+from harness import (BUILD, CHORD, PAIR, VANTLE, WINE_ENV, WINE_EXIT_SLACK, WM_CLOSE, VantleTestCase, clicks,
+                     find_window, holds_for, poke, post, start, tray_window, wait_for, wine, wine_path, xdotool)
 
 
 def instance_name(executable):
@@ -86,6 +86,19 @@ class Squatter(SquatterTestCase):
         self.assert_ends_as_second()
         self.assertIsNone(first.poll())
         wait_for(tray_window, 5, "one icon")
+
+    def test_a_one_job_form_still_up_is_no_running_vantle(self):
+        # A shortcut it cannot read keeps its word on screen until it is closed.
+        one_job = start(VANTLE, "--shortcut", "Nonsense")
+        try:
+            box = wait_for(lambda: find_window("#32770", "Vantle"), 20, "the one-job form's message")
+            self.start_vantle()  # waits for its icon: it runs
+            post(box, WM_CLOSE)
+            self.assertEqual(one_job.wait(10 + WINE_EXIT_SLACK), 2)
+        finally:
+            if one_job.poll() is None:
+                one_job.kill()
+        self.assert_ends_as_second()
 
     def test_names_taken_first_by_another_program_neither_stop_vantle_nor_let_a_second_run(self):
         first = self.start_vantle()  # waits for its icon

@@ -106,6 +106,59 @@ TEST(StartAtLogonCheckMark, ReadsWhetherTheTaskStartsThisExecutable) {
         << "another user's task for this file";
 }
 
+// Writes bytes as the file of this user's task, as the scheduler keeps it.
+void WriteMyTaskFile(const std::string& bytes) {
+    CreateDirectoryW(TaskFile(LogonTask::RootFolder, L"Vantle").c_str(), nullptr);
+    FILE* file = _wfopen(TaskFile(LogonTask::TaskFolder, MyTaskName()).c_str(), L"wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+std::string Utf16WithMark(const std::wstring& text) {
+    std::string bytes = "\xFF\xFE";
+    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    return bytes;
+}
+
+std::string Utf8(const std::wstring& text) {
+    std::string bytes(text.size() * 3, '\0');
+    bytes.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                              bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                                              nullptr)));
+    return bytes;
+}
+
+TEST_F(TaskScheduler, TheCheckMarkReadsTheTasksFileWithoutTheScheduler) {
+    // Wine's scheduler writes no command into the file, so the tests write it as Windows's does.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool on;
+    };
+    for (const Case& c : {Case{"UTF-16, this file", Utf16WithMark(XmlFor(ThisExecutable())), true},
+                          Case{"UTF-8, this file", Utf8(XmlFor(ThisExecutable())), true},
+                          Case{"UTF-8 with its mark", "\xEF\xBB\xBF" + Utf8(XmlFor(ThisExecutable())), true},
+                          Case{"another program", Utf16WithMark(XmlFor(L"C:\\Other\\Vantle.exe")), false},
+                          Case{"not a task", "garbage", false}}) {
+        SCOPED_TRACE(c.name);
+        WriteMyTaskFile(c.bytes);
+        const auto read = LogonTask::ReadTaskFile(LogonTask::TaskFolder, MyTaskName());
+        EXPECT_TRUE(read.readable);
+        EXPECT_TRUE(read.xml);
+        EXPECT_EQ(StartAtLogon::IsOnByFile(), std::optional<bool>(c.on));
+    }
+    DeleteFileW(TaskFile(LogonTask::TaskFolder, MyTaskName()).c_str());
+    EXPECT_EQ(StartAtLogon::IsOnByFile(), std::optional<bool>(false)) << "no file, no task";
+    // A name that leaves the folder is not read.
+    EXPECT_FALSE(LogonTask::ReadTaskFile(LogonTask::TaskFolder, L"..\\..\\win.ini").readable);
+    // A file that cannot be read leaves the answer to the scheduler.
+    CreateDirectoryW(TaskFile(LogonTask::TaskFolder, MyTaskName()).c_str(), nullptr);
+    EXPECT_FALSE(LogonTask::ReadTaskFile(LogonTask::TaskFolder, MyTaskName()).readable);
+    EXPECT_EQ(StartAtLogon::IsOnByFile(), std::nullopt);
+    RemoveDirectoryW(TaskFile(LogonTask::TaskFolder, MyTaskName()).c_str());
+}
+
 TEST_F(TaskScheduler, OffLeavesATaskThatDoesNotStartThisExecutable) {
     // Wine's stored task names no program, so it stands for another program's here.
     ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(LogonTask::TaskFolder, MyTaskName(), XmlFor(L"C:\\Other\\Vantle.exe"))));
@@ -227,6 +280,52 @@ TEST(Executable, ImportsOnlyKnownDllsOrApiSets) {
         EXPECT_TRUE(apiSet || std::ranges::find(known, lower) != known.end())
             << name << " is neither a KnownDLL nor an API set, so the loader looks beside the program for it";
     }
+}
+
+} // namespace
+
+#include "LogonTaskWorker.h"
+
+#include <tlhelp32.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int ThreadsOfThisProcess() {
+    const Tarn::UniqueHandle<HANDLE, CloseHandle> snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int threads = 0;
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry))
+        threads += entry.th32OwnerProcessID == GetCurrentProcessId();
+    return threads;
+}
+
+TEST(LogonTaskWorker, ItsThreadRunsOnlyWhileARequestWaitsForItsAnswer) {
+    // COM may keep a thread of its own once it has been used (Wine's does): what is
+    // counted is the worker's, which goes after each answer, so nothing builds up.
+    constexpr UINT Report = WM_APP + 7;
+    TestSupport::RecordingWindow window(L"logon reports");
+    window.recordFrom = Report;
+    namespace Worker = MainUI::LogonTaskWorker;
+    std::vector<int> afterEach;
+    for (int reading = 1; reading <= 3; ++reading) {
+        SCOPED_TRACE("reading " + std::to_string(reading));
+        if (reading == 1)
+            Worker::Start(window.Handle(), Report);
+        else
+            Worker::Refresh();
+        const int readingThreads = ThreadsOfThisProcess();
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return window.received.size() == 1; }, 20s)) << "the state posted";
+        window.received.clear();
+        Worker::Reported();
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return ThreadsOfThisProcess() < readingThreads; }, 5s))
+            << "the thread ends with nothing left to do";
+        afterEach.push_back(ThreadsOfThisProcess());
+    }
+    EXPECT_EQ(afterEach.front(), afterEach.back()) << "threads build up with each reading";
+    Worker::Stop();
 }
 
 } // namespace
