@@ -233,7 +233,7 @@ void InstallKeyboardHook(const Shortcut& shortcut, ProgramList leftAlone) {
                               ThisThreadsHook = nullptr;
                           },
                       // The hook's decisions, one process image name, the raw-input watch.
-                      .stackBytes = 128 * 1024},
+                      .stackBytes = 128 * Tarn::Ui::KiB},
                      StartMilliseconds);
 }
 

@@ -76,7 +76,7 @@ bool StartWorker() {
                          .threadMessage = [state](const MSG& request) { Serve(*state, request); },
                          .tearDown = [state] { state->apartment.reset(); },
                          // The Task Scheduler's COM calls, which run its library's code here.
-                         .stackBytes = 256 * 1024},
+                         .stackBytes = 256 * Tarn::Ui::KiB},
                         StartMilliseconds);
 }
 

@@ -131,7 +131,7 @@ bool StartForegroundHelper() {
                  state->busySince.store(0);
              },
          .tearDown = [state] { HelperEnded(*state); },
-         .stackBytes = 64 * 1024}, // a few calls of the system's, with one window each
+         .stackBytes = 64 * Tarn::Ui::KiB}, // a few calls of the system's, with one window each
         HelperStartMilliseconds);
     ForegroundHelperState = state;
     return started;

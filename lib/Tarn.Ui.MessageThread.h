@@ -11,6 +11,8 @@
 
 namespace Tarn::Ui {
 
+inline constexpr SIZE_T KiB = 1024;
+
 class MessageThread {
 public:
     struct Body {
@@ -19,7 +21,7 @@ public:
         std::function<void()> tearDown;
         // The stack the thread reserves: each thread says what it needs, since the
         // system's default of a megabyte is far more than any of them uses.
-        SIZE_T stackBytes = 64 * 1024;
+        SIZE_T stackBytes = 64 * KiB;
     };
 
     MessageThread() = default;

@@ -18,7 +18,7 @@ constexpr UINT WakeMessage = WM_APP;
 constexpr UINT BalloonTimeoutMilliseconds = 10000;
 constexpr DWORD StartMilliseconds = 2000;
 // Building the shell's record and one call into it.
-constexpr SIZE_T StackBytes = 64 * 1024;
+constexpr SIZE_T StackBytes = 64 * KiB;
 
 template <std::size_t N>
 void CopyText(wchar_t (&target)[N], std::wstring_view text) {

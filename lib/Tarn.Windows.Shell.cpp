@@ -168,7 +168,7 @@ void OpenInBackground(std::wstring_view target) {
                                      state->apartment.reset();
                                  },
                                  // The shell's COM calls, which may run its extensions here.
-                                 .stackBytes = 256 * 1024},
+                                 .stackBytes = 256 * Ui::KiB},
                             StartMilliseconds);
     }
     auto request = std::make_unique<std::wstring>(target);
