@@ -57,6 +57,8 @@ bench: deps
 	@cmake --build --preset bench --target decision_bench
 	@cmake --preset bench-windows >/dev/null
 	@cmake --build --preset bench-windows --target Vantle VantleWithoutIcon VantleWithoutLogonItem VantleFloor VantlePassThroughHook VantleChordFloor fixtures
+	@cmake --preset bench-windows-clang >/dev/null
+	@cmake --build --preset bench-windows-clang --target Vantle VantleWithoutIcon VantleFloor
 	@tools/wine-session python3 bench/measure.py
 
 docs: exe

@@ -193,15 +193,31 @@ def memory(session):
     return rows
 
 
-def start_up():
+def start_up(vantle_program=VANTLE, floor_program=FLOOR, label="Start-up to tray icon (ms)"):
     def measure(program):
         def once():
             elapsed = program.start()
             program.stop()
             return elapsed * 1000
         return once
-    vantle, floor = alternate(measure(VANTLE), measure(FLOOR), runs=max(RUNS, 7))
-    return [("Start-up to tray icon (ms)", statistics.median(vantle), statistics.median(floor), "at most 1.2x")]
+    vantle, floor = alternate(measure(vantle_program), measure(floor_program), runs=max(RUNS, 7))
+    return [(label, statistics.median(vantle), statistics.median(floor), "at most 1.2x")]
+
+
+CLANG = ROOT / "build" / "bench-windows-clang"
+
+
+def clang():
+    """The file and the start-up of the clang build, against the floor built with clang."""
+    if not (CLANG / "Vantle.exe").exists():
+        print("no clang build in build/bench-windows-clang: its figures are left out", file=sys.stderr)
+        return []
+    floor = CLANG / "VantleFloor.exe"
+    rows = [("clang: size without the icon (KiB)", (CLANG / "VantleWithoutIcon.exe").stat().st_size / KIB,
+             floor.stat().st_size / KIB, "at most 1.25x"),
+            ("clang: size, whole file (KiB)", (CLANG / "Vantle.exe").stat().st_size / KIB, None, "at most 400 KiB")]
+    return rows + start_up(Program(CLANG / "Vantle.exe", "TMainForm", "Vantle"),
+                           Program(floor, "VantleFloor", "Vantle Floor"), "clang: start-up to tray icon (ms)")
 
 
 class HookOnly:
@@ -210,7 +226,7 @@ class HookOnly:
     exe = BENCH / "VantlePassThroughHook.exe"
 
     def start(self):
-        self.process = start(self.exe, *self.args)
+        self.process = start(self.exe)
         self.window = wait_for(lambda: find_window("VantlePassThroughHook", "-"), 30, "the bare hook's window")
 
     def stop(self):
@@ -372,6 +388,7 @@ FIGURES = {
     "stall": launch_stall,
     "menu": menu_open,
     "click": chord_to_click,
+    "clang": lambda session: clang(),
 }
 
 

@@ -329,3 +329,38 @@ TEST(LogonTaskWorker, ItsThreadRunsOnlyWhileARequestWaitsForItsAnswer) {
 }
 
 } // namespace
+
+#include "Tarn.System.h"
+#include "Tarn.Windows.FileSecurity.Rules.h"
+
+namespace {
+
+TEST(RealPath, AFileReachedThroughALinkedFolderIsJudgedWhereItLies) {
+    wchar_t temp[MAX_PATH]{};
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring base = std::wstring(temp) + L"vantle-link-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring real = base + L"\\installed", link = base + L"\\link";
+    ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(real.c_str(), nullptr));
+    if (FILE* file = _wfopen((real + L"\\Vantle.exe").c_str(), L"wb"))
+        std::fclose(file);
+    const bool linked = CreateSymbolicLinkW(link.c_str(), real.c_str(),
+                                            SYMBOLIC_LINK_FLAG_DIRECTORY |
+                                                SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+    const DWORD error = GetLastError();
+    const auto viaLink = Tarn::System::CanonicalPath(link + L"\\Vantle.exe");
+    const auto direct = Tarn::System::CanonicalPath(real + L"\\Vantle.exe");
+    RemoveDirectoryW(link.c_str()); // the link only, not what it leads to
+    DeleteFileW((real + L"\\Vantle.exe").c_str());
+    RemoveDirectoryW(real.c_str());
+    RemoveDirectoryW(base.c_str());
+    ASSERT_TRUE(linked) << "the folder link could not be made: error " << error;
+    ASSERT_TRUE(viaLink && direct);
+    EXPECT_EQ(*viaLink, *direct) << "the path through the link is the file's own";
+    const auto chain = Tarn::Windows::FileSecurity::FolderChain(*viaLink);
+    EXPECT_TRUE(std::none_of(chain.begin(), chain.end(),
+                             [](const std::wstring& folder) { return folder.find(L"\\link") != std::wstring::npos; }))
+        << "the link's own folder is judged";
+}
+
+} // namespace
