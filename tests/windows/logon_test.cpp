@@ -355,7 +355,14 @@ TEST(RealPath, AFileReachedThroughALinkedFolderIsJudgedWhereItLies) {
     RemoveDirectoryW(real.c_str());
     RemoveDirectoryW(base.c_str());
     ASSERT_TRUE(linked) << "the folder link could not be made: error " << error;
-    ASSERT_TRUE(viaLink && direct);
+    ASSERT_TRUE(direct);
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) {
+        // Wine 8 makes the link but opens nothing through it, so no program can be
+        // started that way there and the rest is Windows's to show.
+        EXPECT_FALSE(viaLink) << "Wine now opens files through a folder link: check the rest here too";
+        return;
+    }
+    ASSERT_TRUE(viaLink) << "the file through the link could not be opened";
     EXPECT_EQ(*viaLink, *direct) << "the path through the link is the file's own";
     const auto chain = Tarn::Windows::FileSecurity::FolderChain(*viaLink);
     EXPECT_TRUE(std::none_of(chain.begin(), chain.end(),
