@@ -137,7 +137,7 @@ def size():
     code = (BENCH / "VantleWithoutIcon.exe").stat().st_size
     floor = (BENCH / "VantleFloor.exe").stat().st_size
     return [("Size without the icon (KiB)", code / KIB, floor / KIB, "at most 1.25x"),
-            ("Size, whole file (KiB)", whole / KIB, None, "at most 400 KiB")]
+            ("Size, whole file (KiB)", whole / KIB, None, "at most 360 KiB")]
 
 
 def memory(session):
@@ -215,7 +215,7 @@ def clang():
     floor = CLANG / "VantleFloor.exe"
     rows = [("clang: size without the icon (KiB)", (CLANG / "VantleWithoutIcon.exe").stat().st_size / KIB,
              floor.stat().st_size / KIB, "at most 1.25x"),
-            ("clang: size, whole file (KiB)", (CLANG / "Vantle.exe").stat().st_size / KIB, None, "at most 400 KiB")]
+            ("clang: size, whole file (KiB)", (CLANG / "Vantle.exe").stat().st_size / KIB, None, "at most 360 KiB")]
     return rows + start_up(Program(CLANG / "Vantle.exe", "TMainForm", "Vantle"),
                            Program(floor, "VantleFloor", "Vantle Floor"), "clang: start-up to tray icon (ms)")
 

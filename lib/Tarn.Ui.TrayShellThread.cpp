@@ -16,7 +16,6 @@ static_assert(BalloonTextLimit + 1 == std::size(NOTIFYICONDATAW{}.szInfo));
 
 constexpr UINT WakeMessage = WM_APP;
 constexpr UINT BalloonTimeoutMilliseconds = 10000;
-constexpr DWORD StartMilliseconds = 2000;
 // Building the shell's record and one call into it.
 constexpr SIZE_T StackBytes = 64 * KiB;
 
@@ -134,7 +133,9 @@ struct TrayShellThread::Shared {
 TrayShellThread::TrayShellThread(HWND window, UINT iconId, UINT callbackMessage, UINT resultMessage,
                                  ShellNotify notify)
     : shared_(std::make_shared<Shared>(window, iconId, callbackMessage, resultMessage, notify)) {
-    thread_.Start({.setUp = {},
+    // The program goes on while the thread starts: what is wanted before it can take
+    // messages, it takes as it starts.
+    thread_.Start({.setUp = [shared = shared_] { shared->TakeLatest(); },
                    .threadMessage =
                        [shared = shared_](const MSG& message) {
                            if (message.message == WakeMessage)
@@ -142,7 +143,7 @@ TrayShellThread::TrayShellThread(HWND window, UINT iconId, UINT callbackMessage,
                        },
                    .tearDown = {},
                    .stackBytes = StackBytes},
-                  StartMilliseconds);
+                  0);
     callsHere_ = !thread_.Running();
 }
 
@@ -154,7 +155,8 @@ void TrayShellThread::Want(TrayWish wish) {
     if (replaced)
         return;
     // Without its thread the icon is still worth having: the calls are then made here.
-    // Once the thread has finished, what is left is the program's end.
+    // Once the thread has finished, what is left is the program's end. A thread that
+    // cannot take messages yet takes the wish as it starts.
     if (callsHere_)
         shared_->TakeLatest();
     else
