@@ -8,14 +8,10 @@
 #include "Tarn.Instances.h"
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Windows.Shell.h"
-#include "Tarn.Windows.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <memory>
 #include <optional>
-#include <cstdint>
 #include <string_view>
 #include <variant>
 

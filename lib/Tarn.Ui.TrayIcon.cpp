@@ -5,9 +5,6 @@
 
 #include <windowsx.h>
 
-#include <algorithm>
-#include <iterator>
-#include <utility>
 #include <vector>
 
 namespace Tarn::Ui {
