@@ -4,6 +4,7 @@
 #include "KeyboardChord.h"
 #include "MainUI.h"
 
+#include "Tarn.LatestSlot.h"
 #include "Tarn.Ui.MessageThread.h"
 #include "Tarn.Ui.Window.h"
 #include "Tarn.Windows.Processes.h"
@@ -117,9 +118,8 @@ struct HookThreadState {
 };
 
 // A new list of programs on its way to the hook's thread: the main thread leaves it here
-// and the hook's thread takes it, each side by one exchange, so it has one owner at any
-// time and no message carries a pointer.
-std::atomic<ProgramList*> IgnoredProgramsMailbox{nullptr};
+// and the hook's thread takes it, so no message carries a pointer.
+Tarn::LatestSlot<ProgramList> IgnoredProgramsMailbox;
 
 void StartWatching(HookThreadState& state) {
     try {
@@ -153,7 +153,7 @@ void HandleThreadMessage(HookThreadState& state, const MSG& message) {
         SetPausedOnThisThread(state, message.wParam != 0);
         break;
     case IgnoredProgramsMessage:
-        if (const std::unique_ptr<ProgramList> list(IgnoredProgramsMailbox.exchange(nullptr)); list) {
+        if (const std::unique_ptr<ProgramList> list = IgnoredProgramsMailbox.Take(); list) {
             state.LeftAlone = std::move(*list);
             state.InFront = {};
         }
@@ -239,14 +239,14 @@ void InstallKeyboardHook(const Shortcut& shortcut, ProgramList leftAlone) {
 
 void RemoveKeyboardHook() {
     HookThread.Stop(StopMilliseconds);
-    delete IgnoredProgramsMailbox.exchange(nullptr); // a list the thread never took
+    IgnoredProgramsMailbox.Take(); // a list the thread never took
 }
 
 void UseShortcut(const Shortcut& shortcut) { HookThread.Post(UseShortcutMessage, PackShortcut(shortcut), 0); }
 
 void UseIgnoredPrograms(ProgramList programs) {
     // A list left before, and not yet taken, is replaced: the latest wins.
-    delete IgnoredProgramsMailbox.exchange(new ProgramList(std::move(programs)));
+    IgnoredProgramsMailbox.Put(std::move(programs));
     HookThread.Post(IgnoredProgramsMessage, 0, 0);
 }
 

@@ -1,5 +1,6 @@
 #include "Tarn.Ui.TrayShellThread.h"
 
+#include "Tarn.LatestSlot.h"
 #include "Tarn.Ui.TrayRules.h"
 
 #include <algorithm>
@@ -42,13 +43,10 @@ struct TrayShellThread::Shared {
     UINT callbackMessage;
     UINT resultMessage;
     ShellNotify notify;
-    std::atomic<TrayWish*> latest{nullptr}; // handed over whole, by one exchange each side
-
-    ~Shared() { delete latest.exchange(nullptr); }
+    LatestSlot<TrayWish> latest;
 
     void TakeLatest() {
-        const std::unique_ptr<TrayWish> wish(latest.exchange(nullptr));
-        if (wish)
+        if (const std::unique_ptr<TrayWish> wish = latest.Take())
             CarryOut(*wish);
     }
 
@@ -150,9 +148,8 @@ TrayShellThread::TrayShellThread(HWND window, UINT iconId, UINT callbackMessage,
 TrayShellThread::~TrayShellThread() { Finish(0); }
 
 void TrayShellThread::Want(TrayWish wish) {
-    const std::unique_ptr<TrayWish> replaced(shared_->latest.exchange(new TrayWish(std::move(wish))));
     // A wish the thread has not taken yet has its wake-up queued already: one at a time.
-    if (replaced)
+    if (!shared_->latest.Put(std::move(wish)))
         return;
     // Without its thread the icon is still worth having: the calls are then made here.
     // Once the thread has finished, what is left is the program's end. A thread that

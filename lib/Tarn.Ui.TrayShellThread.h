@@ -8,7 +8,6 @@
 
 #include <shellapi.h>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
