@@ -59,8 +59,6 @@ TrayIcon::~TrayIcon() {
 }
 
 void TrayIcon::Publish() {
-    wish_.visible = visible_;
-    wish_.tip = hint_;
     wish_.balloonTitle = balloonTitle_.Value();
     wish_.balloonText = balloonText_.Value();
     shell_->Want(wish_);
@@ -72,7 +70,7 @@ void TrayIcon::Add() {
 }
 
 void TrayIcon::OnAdded(WPARAM result) {
-    if (!visible_)
+    if (!wish_.visible)
         return; // an add that was overtaken by the removal
     shown_ = result == TrayIconTaken;
     if (!shown_) {
@@ -91,7 +89,7 @@ void TrayIcon::RetryLater() {
 }
 
 void TrayIcon::Remove() {
-    visible_ = false;
+    wish_.visible = false;
     KillTimer(Handle(), RetryTimer);
     firstRefusal_ = 0;
     shown_ = false;
@@ -121,14 +119,14 @@ void TrayIcon::SetDimmed(bool dimmed) {
 }
 
 void TrayIcon::SetHint(std::wstring_view hint) {
-    hint_ = CutTo(hint, TipLimit);
+    wish_.tip = CutTo(hint, TipLimit);
     Publish();
 }
 
 void TrayIcon::SetVisible(bool visible) {
-    if (visible == visible_)
+    if (visible == wish_.visible)
         return;
-    visible_ = visible;
+    wish_.visible = visible;
     if (visible)
         Add();
     else
@@ -142,7 +140,7 @@ void TrayIcon::SetBalloonTitle(std::wstring_view title) { balloonTitle_.Change(t
 void TrayIcon::SetBalloonHint(std::wstring_view text) { balloonText_.Change(text); }
 
 void TrayIcon::ShowBalloonHint() {
-    if (!visible_)
+    if (!wish_.visible)
         return;
     // One the shell does not have the icon for yet is shown once it takes it.
     ++wish_.balloons;
@@ -202,7 +200,7 @@ LRESULT TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == taskbarCreated_ && taskbarCreated_ != 0) {
         // The shell restarted, or the DPI changed: a fresh icon at the current size.
-        if (visible_) {
+        if (wish_.visible) {
             LoadIconForDpi();
             Add();
         }
@@ -220,7 +218,7 @@ LRESULT TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         if (wParam == RetryTimer) {
             KillTimer(Handle(), RetryTimer);
-            if (visible_ && !shown_)
+            if (wish_.visible && !shown_)
                 Add();
         }
         return 0;
@@ -231,7 +229,7 @@ LRESULT TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_ENDSESSION:
-        if (wParam && visible_) {
+        if (wParam && wish_.visible) {
             // The process may be ended once this returns: the icon goes first, if the
             // shell lets it in time.
             Remove();

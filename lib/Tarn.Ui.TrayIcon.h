@@ -34,13 +34,13 @@ public:
     ~TrayIcon() override;
 
     void SetHint(std::wstring_view hint);
-    const std::wstring& Hint() const { return hint_; }
+    const std::wstring& Hint() const { return wish_.tip; }
     // The dimmed icon says the program is paused.
     void SetDimmed(bool dimmed);
     bool Dimmed() const { return dimmed_; }
     void SetPopupMenu(PopupMenu* menu) { menu_ = menu; }
     void SetVisible(bool visible);
-    bool Visible() const { return visible_; }
+    bool Visible() const { return wish_.visible; }
     // Whether the shell has taken the icon, as the tray's thread last reported; it may
     // refuse it for a while after Visible is set.
     bool Shown() const { return shown_; }
@@ -65,17 +65,15 @@ private:
     void LoadIconForDpi();
     void OnShellReport(UINT report, POINT anchor);
 
-    std::wstring hint_;
     BalloonField balloonTitle_{BalloonTitleLimit};
     BalloonField balloonText_{BalloonTextLimit};
     TrayClickRule clicks_;
     PopupMenu* menu_ = nullptr;
-    bool visible_ = false;
     bool shown_ = false;
     bool dimmed_ = false;
     std::uint64_t firstRefusal_ = 0;
     UINT taskbarCreated_ = 0;
-    TrayWish wish_; // what the icon should be: what the tray's thread was last handed
+    TrayWish wish_; // what the icon should be, its tip and whether it shows: handed to the tray's thread whole
     std::unique_ptr<TrayShellThread> shell_;
 };
 
