@@ -54,15 +54,12 @@ void Serve(WorkerState& state, const MSG& request) {
     if (StartAtLogon::Refusal())
         report |= Refused;
     PostMessageW(state.window, state.message, report, 0);
-    // The Task Scheduler's library goes once nothing of it is held; the next change loads
-    // it again. It is over a megabyte, and most sessions need it once or never.
-    if (state.apartment)
-        CoFreeUnusedLibrariesEx(0, 0);
 }
 
 // The main thread's: where reports go, and how many requests have not been answered.
 // The thread exists only while some are outstanding: most of a session it has nothing
-// to do, and with it go its apartment and the Task Scheduler's libraries.
+// to do, and with it go its apartment and the Task Scheduler's libraries, over a
+// megabyte, which most sessions need once or never.
 HWND ReportWindow = nullptr;
 UINT ReportMessage = 0;
 int Outstanding = 0;
