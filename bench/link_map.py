@@ -52,21 +52,16 @@ def origin(path):
 def sizes(map_path):
     totals = collections.Counter()
     section = None
-    pending = None  # an input section whose name took a line of its own
     for line in Path(map_path).read_text(errors="replace").splitlines():
         output = OUTPUT.match(line)
         if output:
             section = output.group(1)
-            pending = None
             continue
         if section not in KEPT:
             continue
-        stripped = line.strip()
-        if pending is None and re.fullmatch(r"\.\S+", stripped):
-            pending = stripped
-            continue
+        # An input section whose name is too long takes a line of its own; its address,
+        # size and file follow on the next, which INPUT reads without the name.
         match = INPUT.match(line)
-        pending = None
         if not match or "*(" in line or "load address" in line:
             continue
         size = int(match.group(2), 16)
