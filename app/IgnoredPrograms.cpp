@@ -1,6 +1,7 @@
 #include "IgnoredPrograms.h"
 
 #include "Tarn.Text.h"
+#include "Tarn.Windows.Paths.Rules.h"
 
 #include <algorithm>
 
@@ -99,8 +100,7 @@ std::wstring DescribeIgnoredPrograms(const ProgramList& list) {
 }
 
 bool IsIgnoredProgram(const ProgramList& list, std::wstring_view imagePath) {
-    const std::size_t slash = imagePath.find_last_of(L"\\/");
-    const std::wstring_view name = slash == std::wstring_view::npos ? imagePath : imagePath.substr(slash + 1);
+    const std::wstring_view name = Tarn::Windows::Paths::FileNameOf(imagePath);
     return !name.empty() && Contains(list, name);
 }
 

@@ -15,14 +15,15 @@ std::wstring WithoutVerbatimPrefix(std::wstring_view path) {
     return std::wstring(path);
 }
 
-bool MayRunFile(std::wstring_view listedName, std::wstring_view path) {
+std::wstring_view FileNameOf(std::wstring_view path) {
     const std::size_t slash = path.find_last_of(L"\\/");
-    const std::wstring_view fileName = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
-    const std::size_t listedSlash = listedName.find_last_of(L"\\/");
-    const std::wstring_view listed =
-        listedSlash == std::wstring_view::npos ? listedName : listedName.substr(listedSlash + 1);
+    return slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+}
+
+bool MayRunFile(std::wstring_view listedName, std::wstring_view path) {
+    const std::wstring_view listed = FileNameOf(listedName);
     return !listed.empty() &&
-           (Text::EqualIgnoringCase(listed, fileName) || listed.find(L'~') != std::wstring_view::npos);
+           (Text::EqualIgnoringCase(listed, FileNameOf(path)) || listed.find(L'~') != std::wstring_view::npos);
 }
 
 } // namespace Tarn::Windows::Paths

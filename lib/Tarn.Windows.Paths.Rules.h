@@ -10,6 +10,9 @@ namespace Tarn::Windows::Paths {
 // "\\server\share\x". Any other path comes back as it is.
 std::wstring WithoutVerbatimPrefix(std::wstring_view path);
 
+// The last part of a path, after its last backslash or slash; the whole of a bare name.
+std::wstring_view FileNameOf(std::wstring_view path);
+
 // Whether a process listed with the image name listedName may run the file at path, so
 // that its image is worth opening: the same file name but for letter case, or a short
 // (8.3) name, which may be any file's. Opening every process's image would let one on an

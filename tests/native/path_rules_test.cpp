@@ -29,6 +29,15 @@ TEST(Paths, TheVerbatimPrefixGoesFromDriveAndUncPathsOnly) {
         EXPECT_EQ(WithoutVerbatimPrefix(c.reported), c.shown) << c.name;
 }
 
+TEST(Paths, AFileNameIsWhatFollowsTheLastSeparator) {
+    using Tarn::Windows::Paths::FileNameOf;
+    EXPECT_EQ(FileNameOf(L"C:\\Program Files\\Vantle\\Vantle.exe"), L"Vantle.exe");
+    EXPECT_EQ(FileNameOf(L"C:/tools/mstsc.exe"), L"mstsc.exe");
+    EXPECT_EQ(FileNameOf(L"mstsc.exe"), L"mstsc.exe") << "a bare name is its own";
+    EXPECT_EQ(FileNameOf(L"C:\\folder\\"), L"") << "a folder's path names no file";
+    EXPECT_EQ(FileNameOf(L""), L"");
+}
+
 TEST(Paths, AProcessIsLookedAtOnlyWhenItsImageMayBeTheFile) {
     constexpr std::wstring_view file = L"C:\\Program Files\\Vantle\\Vantle.exe";
     EXPECT_TRUE(Tarn::Windows::Paths::MayRunFile(L"Vantle.exe", file));
