@@ -2,6 +2,7 @@
 
 #include "Tarn.System.h"
 #include "Tarn.Ui.Form.h"
+#include "Tarn.Windows.Paths.Rules.h"
 
 #include <algorithm>
 #include <utility>
@@ -43,8 +44,7 @@ HWND TApplication::Handle() const { return mainForm_ ? mainForm_->Handle() : nul
 
 std::wstring TApplication::Title() const {
     // The executable's name without its folder and extension.
-    std::wstring name = System::ExecutablePath();
-    name.erase(0, name.find_last_of(L"\\/") + 1);
+    std::wstring name(Windows::Paths::FileNameOf(System::ExecutablePath()));
     if (const auto dot = name.find_last_of(L'.'); dot != std::wstring::npos && dot > 0)
         name.erase(dot);
     return name;
