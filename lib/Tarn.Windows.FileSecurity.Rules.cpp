@@ -104,94 +104,216 @@ std::optional<std::uint32_t> ParseRights(std::wstring_view text) {
     return rights;
 }
 
-struct Ace {
-    std::wstring type;
-    std::wstring flags;
-    std::uint32_t rights;
-    std::wstring sid;
-};
+bool IsPartLetter(wchar_t c) { return c == L'O' || c == L'G' || c == L'D' || c == L'S'; }
 
-std::vector<std::wstring_view> Split(std::wstring_view text, wchar_t separator) {
-    std::vector<std::wstring_view> parts;
-    for (std::size_t at = 0;;) {
-        const std::size_t next = text.find(separator, at);
-        parts.push_back(text.substr(at, next == std::wstring_view::npos ? std::wstring_view::npos : next - at));
-        if (next == std::wstring_view::npos)
-            return parts;
-        at = next + 1;
-    }
+// Whether a part (O:, G:, D:, S:) begins at at.
+bool PartBeginsAt(std::wstring_view sddl, std::size_t at) {
+    return at + 1 < sddl.size() && IsPartLetter(sddl[at]) && sddl[at + 1] == L':';
 }
 
-struct Descriptor {
-    std::wstring owner;
-    bool hasDacl = false;
-    bool nullDacl = false;
-    std::vector<Ace> aces;
-};
-
-// Where the next of the descriptor's parts (O:, G:, D:, S:) begins, from at on.
-std::size_t NextPart(std::wstring_view sddl, std::size_t at) {
-    int depth = 0;
-    for (std::size_t i = at; i + 1 < sddl.size(); ++i) {
-        if (sddl[i] == L'(')
-            ++depth;
-        else if (sddl[i] == L')')
-            --depth;
-        else if (depth == 0 && sddl[i + 1] == L':' && std::wstring_view(L"OGDS").find(sddl[i]) != std::wstring_view::npos)
-            return i;
-    }
-    return sddl.size();
+// The characters of a SID, a GUID, a right or a type: nothing that could end a field, an
+// entry or a part, or begin a string.
+bool IsFieldText(std::wstring_view text) {
+    for (wchar_t c : text)
+        if (!((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'-'))
+            return false;
+    return true;
 }
 
-std::optional<Descriptor> Parse(std::wstring_view sddl) {
-    Descriptor descriptor;
-    for (std::size_t at = NextPart(sddl, 0); at < sddl.size();) {
-        const wchar_t part = sddl[at];
-        const std::size_t end = NextPart(sddl, at + 2);
-        const std::wstring_view body = sddl.substr(at + 2, end - at - 2);
-        at = end;
-        if (part == L'O') {
-            descriptor.owner = CanonicalSid(body);
-        } else if (part == L'D') {
-            descriptor.hasDacl = true;
-            const std::size_t first = body.find(L'(');
-            const std::wstring_view flags = body.substr(0, first);
-            descriptor.nullDacl = flags.find(L"NO_ACCESS_CONTROL") != std::wstring_view::npos;
-            for (std::size_t open = first; open != std::wstring_view::npos; open = body.find(L'(', open)) {
-                const std::size_t close = body.find(L')', open);
-                if (close == std::wstring_view::npos)
-                    return std::nullopt;
-                const auto fields = Split(body.substr(open + 1, close - open - 1), L';');
-                if (fields.size() < 6)
-                    return std::nullopt;
-                const auto rights = ParseRights(fields[2]);
-                if (!rights)
-                    return std::nullopt;
-                descriptor.aces.push_back({std::wstring(fields[0]), std::wstring(fields[1]), MapGeneric(*rights),
-                                           CanonicalSid(fields[5])});
-                open = close;
-            }
+// Reads the group that opens at text[at], a '(' : its strings end at their closing quote,
+// its parentheses and braces pair up. Where it ends, one past its closing parenthesis;
+// nothing when it does not close.
+std::optional<std::size_t> ReadGroup(std::wstring_view text, std::size_t at) {
+    if (at >= text.size() || text[at] != L'(')
+        return std::nullopt;
+    std::wstring open; // the brackets still open, innermost last
+    for (std::size_t i = at; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L'"') {
+            const std::size_t close = text.find(L'"', i + 1);
+            if (close == std::wstring_view::npos)
+                return std::nullopt;
+            i = close;
+        } else if (c == L'(' || c == L'{') {
+            open.push_back(c);
+        } else if (c == L')' || c == L'}') {
+            if (open.empty() || open.back() != (c == L')' ? L'(' : L'{'))
+                return std::nullopt;
+            open.pop_back();
+            if (open.empty())
+                return i + 1;
         }
     }
-    if (descriptor.owner.empty())
+    return std::nullopt;
+}
+
+// The two-letter tokens flags is made of, each one of known; nothing otherwise.
+template <std::size_t N>
+std::optional<std::vector<std::wstring>> Tokens(std::wstring_view flags, const std::wstring_view (&known)[N]) {
+    std::vector<std::wstring> tokens;
+    while (!flags.empty()) {
+        bool found = false;
+        for (std::wstring_view token : known) {
+            if (flags.starts_with(token)) {
+                tokens.emplace_back(token);
+                flags.remove_prefix(token.size());
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return std::nullopt;
+    }
+    return tokens;
+}
+
+constexpr std::wstring_view EntryFlags[] = {L"OI", L"CI", L"NP", L"IO", L"ID", L"SA", L"FA", L"TP", L"CR"};
+constexpr std::wstring_view ListFlags[] = {L"NO_ACCESS_CONTROL", L"P", L"AI", L"AR"};
+constexpr std::wstring_view DaclTypes[] = {L"A", L"D", L"OA", L"OD", L"XA", L"XD", L"ZA"};
+constexpr std::wstring_view ConditionalTypes[] = {L"XA", L"XD", L"ZA"};
+
+template <std::size_t N>
+bool OneOf(std::wstring_view text, const std::wstring_view (&table)[N]) {
+    for (std::wstring_view entry : table)
+        if (entry == text)
+            return true;
+    return false;
+}
+
+// The raw text of one entry that opens at text[at]: its six fields, and what follows the
+// last one, a group, when there is one. end: one past its closing parenthesis.
+struct RawEntry {
+    std::wstring_view fields[6];
+    std::optional<std::wstring_view> tail;
+    std::size_t end = 0;
+};
+
+std::optional<RawEntry> ReadRawEntry(std::wstring_view text, std::size_t at) {
+    RawEntry entry;
+    std::size_t i = at + 1;
+    for (std::size_t field = 0; field < 6; ++field) {
+        const std::size_t stop = text.find_first_of(L";)", i);
+        if (stop == std::wstring_view::npos)
+            return std::nullopt;
+        entry.fields[field] = text.substr(i, stop - i);
+        if (!IsFieldText(entry.fields[field]))
+            return std::nullopt;
+        i = stop + 1;
+        if (field < 5 && text[stop] != L';')
+            return std::nullopt; // too few fields
+        if (field == 5 && text[stop] == L')') {
+            entry.end = i;
+            return entry;
+        }
+    }
+    // After the SID's ';' comes a group, then the entry's own ')'.
+    const auto groupEnd = ReadGroup(text, i);
+    if (!groupEnd || *groupEnd >= text.size() || text[*groupEnd] != L')')
         return std::nullopt;
-    return descriptor;
+    entry.tail = text.substr(i, *groupEnd - i);
+    entry.end = *groupEnd + 1;
+    return entry;
+}
+
+std::optional<Entry> DaclEntry(const RawEntry& raw) {
+    const std::wstring_view type = raw.fields[0];
+    if (!OneOf(type, DaclTypes))
+        return std::nullopt;
+    if (raw.tail && !OneOf(type, ConditionalTypes))
+        return std::nullopt;
+    auto flags = Tokens(raw.fields[1], EntryFlags);
+    const auto rights = ParseRights(raw.fields[2]);
+    if (!flags || !rights || raw.fields[5].empty())
+        return std::nullopt;
+    return Entry{.type = std::wstring(type),
+                 .flags = std::move(*flags),
+                 .rights = *rights,
+                 .objectType = std::wstring(raw.fields[3]),
+                 .inheritedObjectType = std::wstring(raw.fields[4]),
+                 .sid = std::wstring(raw.fields[5]),
+                 .condition = raw.tail ? std::optional(std::wstring(*raw.tail)) : std::nullopt};
 }
 
 } // namespace
 
+std::optional<Descriptor> ReadSddl(std::wstring_view sddl) {
+    Descriptor descriptor;
+    std::size_t at = 0;
+    while (at < sddl.size()) {
+        if (!PartBeginsAt(sddl, at))
+            return std::nullopt;
+        const wchar_t part = sddl[at];
+        at += 2;
+        if (part == L'O' || part == L'G') {
+            // A SID holds no ':', so it runs up to the letter before the next one.
+            const std::size_t colon = sddl.find(L':', at);
+            const std::size_t end = colon == std::wstring_view::npos ? sddl.size() : colon - 1;
+            if (end <= at || !IsFieldText(sddl.substr(at, end - at)))
+                return std::nullopt;
+            auto& sid = part == L'O' ? descriptor.owner : descriptor.group;
+            if (sid)
+                return std::nullopt;
+            sid = std::wstring(sddl.substr(at, end - at));
+            at = end;
+            continue;
+        }
+        // An access list: its flags, then its entries, up to the next part or the end.
+        const std::size_t listStart = at;
+        std::size_t flagsEnd = at;
+        while (flagsEnd < sddl.size() && sddl[flagsEnd] != L'(' && !PartBeginsAt(sddl, flagsEnd))
+            ++flagsEnd;
+        auto flags = Tokens(sddl.substr(at, flagsEnd - at), ListFlags);
+        if (!flags)
+            return std::nullopt;
+        AccessList list{.flags = std::move(*flags), .entries = {}};
+        at = flagsEnd;
+        while (at < sddl.size() && sddl[at] == L'(') {
+            const auto raw = ReadRawEntry(sddl, at);
+            if (!raw)
+                return std::nullopt;
+            if (part == L'D') {
+                auto entry = DaclEntry(*raw);
+                if (!entry)
+                    return std::nullopt;
+                list.entries.push_back(std::move(*entry));
+            }
+            at = raw->end;
+        }
+        if (at < sddl.size() && !PartBeginsAt(sddl, at))
+            return std::nullopt;
+        if (part == L'D') {
+            if (descriptor.dacl)
+                return std::nullopt;
+            descriptor.dacl = std::move(list);
+        } else {
+            if (descriptor.sacl)
+                return std::nullopt;
+            descriptor.sacl = std::wstring(sddl.substr(listStart, at - listStart));
+        }
+    }
+    return descriptor;
+}
+
 namespace {
+
+bool Has(const std::vector<std::wstring>& flags, std::wstring_view flag) {
+    for (const std::wstring& f : flags)
+        if (f == flag)
+            return true;
+    return false;
+}
 
 // Whether anyone but Administrators, SYSTEM and TrustedInstaller owns the object or is
 // granted any of forbidden on it.
 Verdict OnlyAdministratorsMay(std::wstring_view sddl, std::uint32_t forbidden) {
-    const auto descriptor = Parse(sddl);
-    if (!descriptor)
+    const auto descriptor = ReadSddl(sddl);
+    if (!descriptor || !descriptor->owner)
         return {.safe = false, .reason = L"its permissions could not be read"};
+    const std::wstring owner = CanonicalSid(*descriptor->owner);
     // The owner may always change the permissions.
-    if (!IsTrusted(descriptor->owner))
-        return {.safe = false, .reason = Describe(descriptor->owner) + L" owns it"};
-    if (!descriptor->hasDacl || descriptor->nullDacl)
+    if (!IsTrusted(owner))
+        return {.safe = false, .reason = Describe(owner) + L" owns it"};
+    if (!descriptor->dacl || Has(descriptor->dacl->flags, L"NO_ACCESS_CONTROL"))
         return {.safe = false, .reason = L"it has no access list, so everyone may change it"};
 
     // Access lists are read in order; a denial before a grant takes those rights back.
@@ -203,12 +325,15 @@ Verdict OnlyAdministratorsMay(std::wstring_view sddl, std::uint32_t forbidden) {
                 rights |= what;
         return rights;
     };
-    for (const Ace& ace : descriptor->aces) {
-        if (ace.flags.find(L"IO") != std::wstring::npos) // for children only
+    for (const Entry& ace : descriptor->dacl->entries) {
+        if (Has(ace.flags, L"IO")) // for children only
             continue;
-        const std::wstring& sid = ace.sid == OwnerRights ? descriptor->owner : ace.sid;
-        if (ace.type == L"D" || ace.type == L"OD") {
-            denials.emplace_back(sid, ace.rights);
+        const std::wstring canonical = CanonicalSid(ace.sid);
+        const std::wstring& sid = canonical == OwnerRights ? owner : canonical;
+        const std::uint32_t rights = MapGeneric(ace.rights);
+        // A denial for one kind of object only is no denial of the file's own rights.
+        if (ace.type == L"D" || (ace.type == L"OD" && ace.objectType.empty())) {
+            denials.emplace_back(sid, rights);
             continue;
         }
         // A conditional entry (XA, ZA) grants its rights whenever its condition holds,
@@ -218,7 +343,7 @@ Verdict OnlyAdministratorsMay(std::wstring_view sddl, std::uint32_t forbidden) {
             continue;
         if (IsTrusted(sid) || IsPlaceholder(sid))
             continue;
-        const std::uint32_t granted = ace.rights & forbidden & ~denied(sid) & ~denied(Everyone);
+        const std::uint32_t granted = rights & forbidden & ~denied(sid) & ~denied(Everyone);
         if (granted)
             return {.safe = false, .reason = Describe(sid) + L" may change it"};
     }

@@ -5,6 +5,7 @@
 // hands administrator rights to whoever replaces it. So the file, and the folder it lies
 // in, must let nobody but Administrators, SYSTEM and TrustedInstaller write, append,
 // delete, delete children, change permissions or take ownership.
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,8 +20,44 @@ struct Verdict {
 };
 
 // sddl: the owner and the discretionary access list, as
-// ConvertSecurityDescriptorToStringSecurityDescriptor writes them.
+// ConvertSecurityDescriptorToStringSecurityDescriptor writes them. A descriptor that does
+// not read whole, as SDDL, is never safe.
 Verdict OnlyAdministratorsCanChange(std::wstring_view sddl);
+
+// One entry of an access list, as its text gives it.
+struct Entry {
+    std::wstring type;               // A, D, OA, OD, XA, XD, ZA in a discretionary list
+    std::vector<std::wstring> flags; // its two-letter flags in order: OI, CI, NP, IO, ID, SA, FA, TP, CR
+    std::uint32_t rights = 0;        // as written: generic rights are not mapped
+    std::wstring objectType;         // the object and inherited object GUIDs, empty when none
+    std::wstring inheritedObjectType;
+    std::wstring sid;                      // as written: an alias such as BA, or S-1-...
+    std::optional<std::wstring> condition; // a conditional entry's condition, with its parentheses
+
+    friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+struct AccessList {
+    std::vector<std::wstring> flags; // P, AI, AR, NO_ACCESS_CONTROL
+    std::vector<Entry> entries;
+
+    friend bool operator==(const AccessList&, const AccessList&) = default;
+};
+
+struct Descriptor {
+    std::optional<std::wstring> owner; // as written
+    std::optional<std::wstring> group;
+    std::optional<AccessList> dacl;
+    std::optional<std::wstring> sacl; // the system list's text, read for its extent only
+
+    friend bool operator==(const Descriptor&, const Descriptor&) = default;
+};
+
+// The descriptor an SDDL text gives, read whole: parts O:, G:, D:, S: once each; entries
+// that end at the parenthesis that closes them; conditions whose strings end at their
+// closing quote and whose parentheses and braces pair up. Nothing when any of it does not
+// read.
+std::optional<Descriptor> ReadSddl(std::wstring_view sddl);
 
 // The folder a path lies in: "C:\\Tools" for "C:\\Tools\\Vantle.exe", "C:\\" for "C:\\Vantle.exe",
 // "\\\\server\\share\\" for a file in a share's root; empty for a path of no folder.
