@@ -1,1 +1,157 @@
-extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }
+// The chord detector over key sequences a keyboard can make, on layouts with and without
+// AltGr. Checked after every event, as a correct detector must keep them: no key-up is
+// swallowed, no ordinary key is swallowed, one fire per press of the shortcut's key, a
+// fire only for exactly its modifiers (AltGr is neither Alt nor Ctrl, and no shortcut
+// has it), and a fire for
+// every fresh press with exactly them held while the system's key state is right.
+#include "FuzzSupport.h"
+#include "KeyboardChord.h"
+
+#include <bitset>
+#include <variant>
+
+using namespace MainUI;
+
+namespace {
+
+constexpr std::uint32_t LeftShift = 0xA0, RightShift = 0xA1, A = 0x41, Space = 0x20;
+constexpr std::uint32_t RealControlScanCode = 0x1D;
+
+// The system's key state: what the hook passed on.
+std::bitset<256> Held;
+
+bool IsHeld(std::uint32_t vk) { return Held[vk]; }
+
+constexpr std::wstring_view Shortcuts[] = {L"Win+S",      L"Alt+Space",     L"Alt+Q",      L"Alt+E",
+                                           L"Alt+7",      L"Ctrl+Alt+K",    L"Ctrl+Shift+K", L"Win+Shift+S",
+                                           L"Ctrl+Space", L"Win+Alt+Space", L"Ctrl+Alt+Shift+A"};
+
+struct Keyboard {
+    Shortcut shortcut;
+    bool altGrLayout = false;
+    ChordState state;
+    std::bitset<256> physical; // the keys the user holds; 0xA2 the real left Ctrl only
+    bool fakeControl = false;  // the left Ctrl the system adds for AltGr
+    bool firedThisPress = false;
+    bool systemRight = true; // no key-down swallowed whose key is still held
+    std::wstring log;
+
+    bool Ctrl() const { return physical[Keys::LeftControl] || physical[Keys::RightControl]; }
+    bool Alt() const { return physical[Keys::LeftAlt] || (physical[Keys::RightAlt] && !altGrLayout); }
+    bool Shift() const { return physical[LeftShift] || physical[RightShift]; }
+    bool Win() const { return physical[Keys::LeftWin] || physical[Keys::RightWin]; }
+    // AltGr is a modifier of its own, which no shortcut has.
+    bool ExactlyItsModifiers() const {
+        if (altGrLayout && physical[Keys::RightAlt])
+            return false;
+        const auto wants = [this](std::uint8_t bit) { return (shortcut.modifiers & bit) != 0; };
+        return Ctrl() == wants(Modifier::Ctrl) && Alt() == wants(Modifier::Alt) && Shift() == wants(Modifier::Shift) &&
+               Win() == wants(Modifier::Win);
+    }
+    bool IsMaskedModifier(std::uint32_t vk) const {
+        return ((shortcut.modifiers & Modifier::Win) && (vk == Keys::LeftWin || vk == Keys::RightWin)) ||
+               ((shortcut.modifiers & Modifier::Alt) && (vk == Keys::LeftAlt || vk == Keys::RightAlt));
+    }
+
+    // One event as the hook sees it; the system's key state follows what is passed on.
+    void Feed(std::uint32_t vk, bool down, std::uint32_t scanCode, bool canRequest) {
+        const bool sys = (physical[Keys::LeftAlt] || physical[Keys::RightAlt]) && !Ctrl() && !fakeControl;
+        const std::uintptr_t message = down ? (sys ? Keys::SysKeyDownMessage : Keys::KeyDownMessage)
+                                            : (sys ? Keys::SysKeyUpMessage : Keys::KeyUpMessage);
+        const bool freshPress = down && vk == shortcut.key && !physical[vk];
+        // The system keeps one state for both left Ctrls: while the real one and AltGr's
+        // overlap, its answer for either is no guide.
+        if (vk == Keys::LeftControl && (scanCode == Keys::AltGrControlScanCode ? physical[Keys::LeftControl] : fakeControl))
+            systemRight = false;
+        const bool fairState = systemRight;
+        log += (down ? L"+" : L"-") + std::to_wstring(vk) + (scanCode == Keys::AltGrControlScanCode ? L"g " : L" ");
+        const HookDecision decision =
+            DecideKeyEvent({Keys::HcAction, message, vk, scanCode}, state, canRequest, &IsHeld, shortcut);
+        const bool swallowed = !decision.callNextHook;
+        const std::wstring detail = L"shortcut " + PrintShortcut(shortcut) +
+                                    (altGrLayout ? L" on an AltGr layout: " : L": ") + log;
+
+        FUZZ_CHECK(down || !swallowed, L"a key-up swallowed; " + detail);
+        // The shortcut taken: its key's press swallowed, and the palette asked for when
+        // there is a window to ask.
+        const bool taken = swallowed && down && vk == shortcut.key && !firedThisPress;
+        if (taken) {
+            FUZZ_CHECK(ExactlyItsModifiers(), L"a fire without exactly its modifiers; " + detail);
+            FUZZ_CHECK(decision.sendRequest == canRequest, L"taken without asking; " + detail);
+            firedThisPress = true;
+        } else {
+            FUZZ_CHECK(!decision.sendRequest, L"asked without taking the key, or twice in one press; " + detail);
+        }
+        if (swallowed) {
+            const bool itsKey = vk == shortcut.key && firedThisPress;
+            const bool maskedInChord = IsMaskedModifier(vk) && firedThisPress && physical[shortcut.key];
+            FUZZ_CHECK(itsKey || maskedInChord, L"an ordinary key swallowed; " + detail);
+        }
+        if (freshPress && fairState && ExactlyItsModifiers())
+            FUZZ_CHECK(taken, L"no fire for exactly its modifiers; " + detail);
+
+        if (!swallowed) {
+            Held[vk] = down;
+            Held[Keys::Control] = Held[Keys::LeftControl] || Held[Keys::RightControl];
+            Held[Keys::Alt] = Held[Keys::LeftAlt] || Held[Keys::RightAlt];
+            Held[Keys::Shift] = Held[LeftShift] || Held[RightShift];
+        } else if (down && !Held[vk]) {
+            systemRight = false; // the system never saw this key go down
+        }
+        state = decision.state;
+    }
+
+    void Press(std::uint32_t vk, bool canRequest) {
+        if (vk == Keys::RightAlt && altGrLayout) {
+            Feed(Keys::LeftControl, true, Keys::AltGrControlScanCode, canRequest);
+            fakeControl = true;
+        }
+        Feed(vk, true, vk == Keys::LeftControl ? RealControlScanCode : 0, canRequest);
+        physical[vk] = true;
+    }
+
+    void Release(std::uint32_t vk, bool canRequest) {
+        if (vk == Keys::RightAlt && altGrLayout) {
+            Feed(Keys::LeftControl, false, Keys::AltGrControlScanCode, canRequest);
+            fakeControl = false;
+        }
+        Feed(vk, false, vk == Keys::LeftControl ? RealControlScanCode : 0, canRequest);
+        physical[vk] = false;
+        if (vk == shortcut.key)
+            firedThisPress = false;
+        if (physical.none() && !fakeControl)
+            systemRight = true;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 2048)
+        return -1;
+    FuzzedDataProvider input(data, size);
+    const auto parsed = ParseShortcut(Fuzz::OneOf(input, Shortcuts));
+    Keyboard keyboard;
+    keyboard.shortcut = std::get<Shortcut>(parsed);
+    keyboard.altGrLayout = input.ConsumeBool();
+    Held.reset();
+
+    const std::uint32_t keys[] = {Keys::LeftControl, Keys::RightControl, Keys::LeftAlt, Keys::RightAlt,
+                                  LeftShift,         RightShift,         Keys::LeftWin, Keys::RightWin,
+                                  keyboard.shortcut.key, keyboard.shortcut.key, A,   Space};
+    while (input.remaining_bytes() > 0) {
+        const std::uint32_t vk = Fuzz::OneOf(input, keys);
+        const bool canRequest = input.ConsumeIntegralInRange(0, 15) != 0;
+        // A key held goes on repeating its key-down until it is released.
+        if (!keyboard.physical[vk] || input.ConsumeBool())
+            keyboard.Press(vk, canRequest);
+        else
+            keyboard.Release(vk, canRequest);
+    }
+    for (std::uint32_t vk = 0; vk < 256; ++vk)
+        if (keyboard.physical[vk])
+            keyboard.Release(vk, true);
+    for (std::uint32_t vk : keys)
+        FUZZ_CHECK(!Held[vk], L"a key left down: " + std::to_wstring(vk) + L"; " + keyboard.log);
+    return 0;
+}
