@@ -1,5 +1,5 @@
 # The front door. Each target installs what is missing first.
-.PHONY: deps exe run test native-test windows-test clang-test lint dist dist-test bench docs clean
+.PHONY: deps exe run test native-test windows-test clang-test lint fuzz-build fuzz fuzz-test dist dist-test bench docs clean
 
 deps:
 	@tools/install-deps
@@ -40,7 +40,23 @@ lint: deps
 	@ls app/*.cpp lib/*.cpp | xargs -P2 -n4 clang-tidy -p build/windows-clang --quiet 2>/dev/null
 	@echo "lint: no findings"
 
-test: native-test windows-test clang-test lint dist-test
+# The fuzz targets (fuzz/), clang's libFuzzer with AddressSanitizer and UBSan, each for
+# FUZZ_SECONDS; fuzz-test runs each briefly, for make test. Any finding fails.
+FUZZ_SECONDS ?= 60
+FUZZ_TEST_SECONDS ?= 15
+
+fuzz-build: deps
+	@tools/install-deps clang libclang-rt-14-dev
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+
+fuzz: fuzz-build
+	@tools/run-fuzz $(FUZZ_SECONDS)
+
+fuzz-test: fuzz-build
+	@tools/run-fuzz $(FUZZ_TEST_SECONDS)
+
+test: native-test windows-test clang-test lint fuzz-test dist-test
 
 dist: exe
 	@tools/install-deps wixl msitools osslsigncode

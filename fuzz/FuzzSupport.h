@@ -28,7 +28,7 @@ inline std::wstring Latin1(std::string_view bytes) {
 inline std::string Narrow(std::wstring_view text) {
     std::string narrow;
     for (wchar_t c : text)
-        narrow.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
+        narrow.push_back((c >= 0x20 && c < 0x7F) || c == L'\n' ? static_cast<char>(c) : '?');
     return narrow;
 }
 
