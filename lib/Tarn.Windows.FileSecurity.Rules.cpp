@@ -147,7 +147,7 @@ std::optional<std::size_t> ReadGroup(std::wstring_view text, std::size_t at) {
     return std::nullopt;
 }
 
-// The two-letter tokens flags is made of, each one of known; nothing otherwise.
+// The tokens flags is made of, read from its start, each one of known; nothing otherwise.
 template <std::size_t N>
 std::optional<std::vector<std::wstring>> Tokens(std::wstring_view flags, const std::wstring_view (&known)[N]) {
     std::vector<std::wstring> tokens;
