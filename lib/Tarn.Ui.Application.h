@@ -1,7 +1,8 @@
 #pragma once
 // The application object: owns the main form, runs the message loop and handles the
 // errors that escape event and message handlers. The main form's window doubles as the
-// application's own window, so the program has no further hidden window for it.
+// application's own window; a message-only window of its own only hears the handles it
+// watches.
 #include <windows.h>
 
 #include <cstdint>
