@@ -8,7 +8,7 @@ namespace {
 
 using Tarn::Windows::KernelObjects::KernelHandle;
 
-// The main thread's; its message loop waits for it.
+// The main thread's; the application watches it, also while a menu or message box is open.
 KernelHandle Event;
 
 } // namespace

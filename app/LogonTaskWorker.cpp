@@ -37,6 +37,8 @@ void Serve(WorkerState& state, const MSG& request) {
         NeedCom(state);
         const StartAtLogon::Outcome outcome =
             request.message == TurnOnRequest ? StartAtLogon::TurnOn() : StartAtLogon::TurnOff();
+        // Requests that come while the box is up are answered meanwhile: its loop hands
+        // them to the thread's window (MessageThread).
         if (!outcome.done)
             MessageBoxW(nullptr, outcome.message.c_str(), L"Vantle",
                         MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);

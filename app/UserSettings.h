@@ -27,8 +27,9 @@ MainUI::ProgramList ReadIgnoredPrograms();
 LSTATUS WriteIgnoredPrograms(const MainUI::ProgramList& list);
 LSTATUS RemoveIgnoredPrograms();
 
-// Watches the settings, from the main thread's message loop, and posts message to window
-// after each change, whoever made it.
+// Watches the settings through the application, from any message loop of the main thread
+// (a menu's or a message box's too), and posts message to window after each change,
+// whoever made it.
 void Watch(HWND window, UINT message);
 void StopWatching();
 

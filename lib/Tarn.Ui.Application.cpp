@@ -5,6 +5,7 @@
 #include "Tarn.Windows.Paths.Rules.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace Tarn::Ui {
@@ -12,6 +13,10 @@ namespace Tarn::Ui {
 TApplication Application;
 
 namespace {
+
+// To the watch window from the thread pool: wParam names the watch by its ticket.
+constexpr UINT WatchSignalledMessage = WM_APP;
+constexpr wchar_t WatchWindowClass[] = L"TarnApplicationWatches";
 
 std::wstring Widen(const char* text) {
     const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
@@ -54,37 +59,107 @@ void TApplication::Run() {
     if (ShowMainForm && mainForm_)
         ShowWindow(mainForm_->Handle(), SW_SHOW);
     while (!terminated_) {
-        const auto count = static_cast<DWORD>(watchedHandles_.size());
-        const DWORD woke =
-            MsgWaitForMultipleObjectsEx(count, watchedHandles_.data(), INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (woke < WAIT_OBJECT_0 + count) {
-            // A copy: the handler may watch or unwatch.
-            const std::function<void()> onSignal = watchedHandlers_[woke - WAIT_OBJECT_0];
-            if (onSignal)
-                onSignal();
-            continue;
-        }
-        if (woke == WAIT_FAILED)
+        if (MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_FAILED)
             break;
         ProcessMessages();
     }
     terminated_ = true;
 }
 
+// The thread pool's side of one watch. A message that says a handle was set, from
+// whoever, runs its handler only when the pool really raised the flag.
+struct TApplication::Signal {
+    HWND window = nullptr;
+    std::uint32_t ticket = 0;
+    std::atomic<bool> raised{false};
+
+    static void CALLBACK Raise(void* context, BOOLEAN) {
+        auto& signal = *static_cast<Signal*>(context);
+        signal.raised.store(true);
+        PostMessageW(signal.window, WatchSignalledMessage, signal.ticket, 0);
+    }
+};
+
+LRESULT CALLBACK TApplication::WatchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WatchSignalledMessage)
+        return DefWindowProcW(window, message, wParam, lParam);
+    try {
+        Application.Signalled(static_cast<std::uint32_t>(wParam));
+    } catch (...) {
+        Application.HandleException(std::current_exception());
+    }
+    return 0;
+}
+
+bool TApplication::Arm(Watched& watched) {
+    // Once per signal: the next wait is registered after the handler has run, so a
+    // handle that stays set is not reported again and again meanwhile.
+    return RegisterWaitForSingleObject(&watched.wait, watched.handle, &Signal::Raise, watched.signal.get(),
+                                       INFINITE, WT_EXECUTEONLYONCE | WT_EXECUTEINWAITTHREAD) != FALSE;
+}
+
+void TApplication::Disarm(Watched& watched) {
+    // Waits for a callback under way, which only posts and never waits itself, so the
+    // flag it touches may go.
+    if (watched.wait)
+        UnregisterWaitEx(std::exchange(watched.wait, nullptr), INVALID_HANDLE_VALUE);
+}
+
 void TApplication::Watch(HANDLE handle, std::function<void()> onSignal) {
     Unwatch(handle);
-    if (!handle || watchedHandles_.size() >= MAXIMUM_WAIT_OBJECTS - 1)
+    if (!handle)
         return;
-    watchedHandles_.push_back(handle);
-    watchedHandlers_.push_back(std::move(onSignal));
+    if (!watchWindow_) {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = &TApplication::WatchWindowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = WatchWindowClass;
+        RegisterClassExW(&windowClass);
+        // Message-only: no other program enumerates it or broadcasts to it.
+        watchWindow_ = CreateWindowExW(0, WatchWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                       GetModuleHandleW(nullptr), nullptr);
+        if (!watchWindow_)
+            return;
+    }
+    Watched watched{.handle = handle, .onSignal = std::move(onSignal), .signal = std::make_unique<Signal>()};
+    watched.signal->window = watchWindow_;
+    watched.signal->ticket = ++lastTicket_;
+    if (Arm(watched))
+        watched_.push_back(std::move(watched));
 }
 
 void TApplication::Unwatch(HANDLE handle) {
-    const auto at = std::ranges::find(watchedHandles_, handle);
-    if (at == watchedHandles_.end())
+    const auto at = std::ranges::find(watched_, handle, &Watched::handle);
+    if (at == watched_.end())
         return;
-    watchedHandlers_.erase(watchedHandlers_.begin() + (at - watchedHandles_.begin()));
-    watchedHandles_.erase(at);
+    Disarm(*at);
+    watched_.erase(at);
+}
+
+void TApplication::Signalled(std::uint32_t ticket) {
+    const auto find = [this, ticket] {
+        return std::ranges::find_if(watched_, [ticket](const Watched& w) { return w.signal->ticket == ticket; });
+    };
+    auto at = find();
+    if (at == watched_.end() || !at->signal->raised.exchange(false))
+        return;
+    Disarm(*at); // the pool is done with this wait
+    const auto armAgain = [this, &find] {
+        auto still = find(); // still watched, after what the handler did
+        if (still != watched_.end() && !still->wait && !Arm(*still))
+            watched_.erase(still);
+    };
+    // A copy: the handler may watch or unwatch.
+    const std::function<void()> onSignal = at->onSignal;
+    try {
+        if (onSignal)
+            onSignal();
+    } catch (...) {
+        armAgain();
+        throw;
+    }
+    armAgain();
 }
 
 void TApplication::ProcessMessages() {
@@ -99,7 +174,12 @@ void TApplication::ProcessMessages() {
     }
 }
 
-void TApplication::Terminate() { PostQuitMessage(0); }
+void TApplication::Terminate() {
+    // A menu open on this thread runs a loop of its own that does not end for the quit
+    // message: it is closed first. A message box's loop ends for it by itself.
+    EndMenu();
+    PostQuitMessage(0);
+}
 
 void TApplication::HandleException(std::exception_ptr error) {
     std::wstring text = L"Unknown error.";

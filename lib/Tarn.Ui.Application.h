@@ -1,9 +1,11 @@
 #pragma once
 // The application object: owns the main form, runs the message loop and handles the
 // errors that escape event and message handlers. The main form's window doubles as the
-// application's own window, so the program has no further hidden window for it.
+// application's own window; a message-only window of its own only hears the handles it
+// watches.
 #include <windows.h>
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -40,10 +42,12 @@ public:
         reference = created;
     }
 
-    // Runs the message loop until the quit message. Between messages it also waits for the
-    // handles given to Watch, and runs a handle's handler on this thread once it is set,
-    // so nothing needs a thread of its own to wait for them.
+    // Runs the message loop until the quit message.
     void Run();
+    // Runs onSignal on this thread each time handle is set, from any message loop of the
+    // thread: this one, a menu's or a message box's. The system's thread pool waits for
+    // the handle and only posts to the application's own message-only window. Call both
+    // from this thread, and Unwatch before the handle is closed.
     void Watch(HANDLE handle, std::function<void()> onSignal);
     void Unwatch(HANDLE handle);
     void Terminate();
@@ -65,8 +69,21 @@ public:
 private:
     void AdoptMainForm(std::unique_ptr<Form> form, std::function<void()> unpublish);
 
-    std::vector<HANDLE> watchedHandles_;                 // as the wait takes them
-    std::vector<std::function<void()>> watchedHandlers_; // the handler of each, in the same order
+    struct Signal; // what a wait of the thread pool touches: posted to, and one flag
+    struct Watched {
+        HANDLE handle = nullptr;
+        std::function<void()> onSignal;
+        std::unique_ptr<Signal> signal;
+        HANDLE wait = nullptr; // the thread pool's, for one signal at a time
+    };
+    static LRESULT CALLBACK WatchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool Arm(Watched& watched);
+    static void Disarm(Watched& watched);
+    void Signalled(std::uint32_t ticket);
+
+    std::vector<Watched> watched_;
+    HWND watchWindow_ = nullptr;
+    std::uint32_t lastTicket_ = 0;
     std::unique_ptr<Form> mainForm_;
     std::function<void()> unpublish_;
     bool terminated_ = false;

@@ -1,7 +1,9 @@
 #pragma once
 // A thread of its own that runs a message loop. Its set-up runs on it before the loop and
 // its tear-down after; starting and stopping it wait a bounded time, and a thread that
-// does not stop in time is left to end with the process.
+// does not stop in time is left to end with the process. What is posted to it goes to a
+// message-only window of the thread's own, so a loop that is not the thread's (a message
+// box's, a menu's, COM's) hands it on rather than dropping it as it drops thread messages.
 #include "Tarn.Handles.h"
 
 #include <windows.h>
@@ -17,7 +19,9 @@ class MessageThread {
 public:
     struct Body {
         std::function<void()> setUp;
-        std::function<void(const MSG&)> threadMessage; // a message posted to the thread, not a window
+        // Each message given to Post, from whichever loop of the thread takes it, and each
+        // message posted to the thread itself (its timers without a window, for one).
+        std::function<void(const MSG&)> threadMessage;
         std::function<void()> tearDown;
         // The stack the thread reserves: each thread says what it needs, since the
         // system's default of a megabyte is far more than any of them uses.
@@ -33,7 +37,8 @@ public:
     // thread could not be started or was not ready in time.
     bool Start(Body body, DWORD timeoutMilliseconds);
 
-    // Posts a message to the thread; false when it is not running or its queue is full.
+    // Posts a message, numbered from WM_USER up, to the thread; false when it is not
+    // running or its queue is full.
     bool Post(UINT message, WPARAM wParam, LPARAM lParam) const;
 
     // Ends the loop and waits up to timeout for the thread. False when it was still busy.
@@ -45,7 +50,9 @@ public:
 private:
     struct Shared;
     static DWORD WINAPI Main(void* parameter);
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+    std::shared_ptr<Shared> shared_; // for the thread's window, once it has one
     UniqueHandle<HANDLE, CloseHandle> thread_;
     DWORD id_ = 0;
 };

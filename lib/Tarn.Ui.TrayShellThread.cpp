@@ -65,6 +65,8 @@ struct TrayShellThread::Shared {
         return record;
     }
 
+    // Every change of a version-4 icon says again that the standard tip is wanted: the
+    // shell drops it for good after a change without NIF_SHOWTIP.
     void CarryOut(const TrayWish& wish) {
         if (!wish.visible) {
             // A hidden icon has nothing left to do: no add, balloon or focus waits for it.
@@ -102,13 +104,15 @@ struct TrayShellThread::Shared {
         if (changed) {
             icons = wish.icons;
             tip = wish.tip;
-            NOTIFYICONDATAW record = Record(wish, changed);
+            NOTIFYICONDATAW record = Record(wish, changed | NIF_SHOWTIP);
             notify(NIM_MODIFY, &record);
         }
         if (wish.balloons != balloons) {
             balloons = wish.balloons;
-            NOTIFYICONDATAW record = Record(wish, NIF_INFO);
-            record.dwInfoFlags = NIIF_NONE;
+            NOTIFYICONDATAW record = Record(wish, NIF_INFO | NIF_SHOWTIP);
+            // Focus Assist and the quiet hours after setup hold it back, as for every
+            // notification.
+            record.dwInfoFlags = NIIF_NONE | NIIF_RESPECT_QUIET_TIME;
             record.uTimeout = BalloonTimeoutMilliseconds;
             notify(NIM_MODIFY, &record);
         }

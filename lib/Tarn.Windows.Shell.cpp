@@ -51,11 +51,15 @@ std::unique_ptr<std::wstring> TakeTarget(const MSG& message) {
     return std::unique_ptr<std::wstring>(reinterpret_cast<std::wstring*>(message.lParam));
 }
 
-// Moves the requests that have arrived meanwhile to the end of arrived.
-void TakeArrived(std::deque<std::wstring>& arrived) {
+// Moves the requests that have arrived meanwhile to the end of arrived: those posted to
+// the thread's window for them (requests, as the one served came) and to the thread
+// itself, before it had the window. Only these: another window of the thread (COM's) may
+// use the same number for something else.
+void TakeArrived(std::deque<std::wstring>& arrived, HWND requests) {
     MSG message;
-    while (PeekMessageW(&message, reinterpret_cast<HWND>(-1), OpenRequest, OpenRequest, PM_REMOVE))
-        arrived.push_back(std::move(*TakeTarget(message)));
+    for (HWND from : {requests, reinterpret_cast<HWND>(-1)})
+        while (from && PeekMessageW(&message, from, OpenRequest, OpenRequest, PM_REMOVE))
+            arrived.push_back(std::move(*TakeTarget(message)));
 }
 
 void Report(FailureReport report, const std::wstring& target) {
@@ -87,7 +91,7 @@ void Serve(OpeningState& state, const MSG& message) {
             arrived.pop_front();
             state.pending.Requested(target, GetTickCount64());
             Attempt(state, target);
-            TakeArrived(arrived);
+            TakeArrived(arrived, message.hwnd);
             std::erase(arrived, target); // asked for while it was opening: already served
         }
     } else if (message.message == RetryRequest || (message.message == WM_TIMER && message.wParam == state.retryTimer)) {

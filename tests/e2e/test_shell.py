@@ -1,9 +1,10 @@
 """The program's shell: tray icon, menu, exit paths, end of session, shell restart."""
 import unittest
 
-from harness import (CHORD, HANDLER_LOG, PAIR, TRAY_CALLBACK, VK_S, WM_CLOSE, WM_ENDSESSION, WM_QUERYENDSESSION,
-                     VantleTestCase, click_tray, clicks, find_window, geometry, handler_calls, holds_for, poke, post,
-                     post_all, register_url_handler, send, tray_window, visible_windows, wait_for, xdotool)
+from harness import (CHORD, HANDLER_LOG, PAIR, TRAY_CALLBACK, VANTLE, VK_S, WINE_EXIT_SLACK, WM_CLOSE,
+                     WM_ENDSESSION, WM_QUERYENDSESSION, VantleTestCase, click_tray, clicks, find_window, geometry,
+                     handler_calls, holds_for, poke, post, post_all, register_url_handler, send, start, tray_window,
+                     visible_windows, wait_for, xdotool)
 
 NIN_SELECT, NIN_KEYSELECT, WM_CONTEXTMENU = 0x0400, 0x0401, 0x007B
 HOME_URL = "https://www.tarn.example/"
@@ -115,6 +116,18 @@ class EndingPaths(VantleTestCase):
         process = self.start_vantle()
         with self.ends_within(process, 0, 2):
             self.assertEqual(poke("set-exit-event", self.main_window, check=False).returncode, 0)
+
+    def test_exit_with_the_tray_menu_open_ends_it_promptly_and_removes_the_icon(self):
+        # The menu runs a loop of its own on Vantle's main thread; the exit event must
+        # still be heard, or --exit waits its 10 s, ends the process and leaves the icon.
+        process = self.start_vantle()
+        click_tray(3)
+        wait_for(lambda: visible_windows("--class", "^vantle.exe$"), 10, "the tray menu")
+        # Started in the background, so the bound holds the command's own start-up too.
+        with self.ends_within(process, 0, 2 + WINE_EXIT_SLACK):
+            command = start(VANTLE, "--exit", "--quiet")
+        self.assertEqual(command.wait(30), 0)
+        wait_for(lambda: not tray_window(), 5, "the icon to be removed")
 
     def test_end_of_session_is_agreed_to_and_ends_with_code_0(self):
         process = self.start_vantle()

@@ -3,12 +3,13 @@ again by a running Vantle within a second, kept across a restart; Pause; and the
 balloon call each start of the palette makes, seen through a stand-in tray."""
 import unittest
 
-from harness import (HANDLER_LOG, VANTLE, VantleTestCase, clicks, handler_calls, holds_for, register_url_handler,
-                     wait_for, wine, xdotool)
+from harness import (HANDLER_LOG, TRAY_CALLBACK, VANTLE, VantleTestCase, clicks, find_window, handler_calls, holds_for,
+                     post, register_url_handler, visible_windows, wait_for, wine, xdotool)
 
 KEY = r"HKCU\Software\Tarn\Vantle"
 VK_R, VK_S, VK_SPACE = 0x52, 0x53, 0x20
 NIM_MODIFY, NIF_INFO = 1, 0x10
+WM_CONTEXTMENU = 0x007B
 COMMAND_TIMEOUT = 30
 
 
@@ -42,6 +43,10 @@ class ShortcutTestCase(VantleTestCase):
         wait_for(lambda: len(clicks(palette)) == before + 2, 5, f"Windows+{key} at the palette")
         self.assertTrue(holds_for(lambda: len(clicks(palette)) == before + 2, 0.5), "one activation")
         self.assertEqual(probe.log.count(f"down {vk}"), typed, f"the {key} reached the probe")
+
+    def balloon_calls(self, tray):
+        return [line for line in tray.log.lines()
+                if line.startswith(f"nim {NIM_MODIFY} ") and int(line.split()[3], 16) & NIF_INFO]
 
     def assert_passes(self, key, probe, vk):
         """key with Windows reaches the probe as the key itself."""
@@ -151,10 +156,6 @@ class OneBalloon(ShortcutTestCase):
         wait_for(lambda: len(self.balloons(tray)) == 2, 5, "the balloon of the start")
         self.assertTrue(self.balloons(tray)[1].startswith("Starting Command Palette...\t"))
 
-    def balloon_calls(self, tray):
-        return [line for line in tray.log.lines()
-                if line.startswith(f"nim {NIM_MODIFY} ") and int(line.split()[3], 16) & NIF_INFO]
-
     def test_each_start_of_the_palette_makes_one_balloon_call_with_its_text(self):
         register_url_handler("x-cmdpal")
         # The stand-in takes every call of Shell_NotifyIconW and records it.
@@ -180,6 +181,27 @@ class OneBalloon(ShortcutTestCase):
         store("Win+AlsoNonsense")
         wait_for(lambda: len(self.balloon_calls(tray)) == 2, 5, "a word for the new value")
         self.assertTrue(holds_for(lambda: len(self.balloon_calls(tray)) == 2, 1.0))
+
+
+class WhileTheMenuIsOpen(ShortcutTestCase):
+    def test_a_settings_change_made_while_the_tray_menu_is_open_is_read_at_once(self):
+        # The menu runs a loop of its own on Vantle's main thread, which must still hear
+        # the settings' watch: the word about a value it cannot read comes while the menu
+        # stays open.
+        tray = self.fixture("tray_refuser", "--record")
+        self.start_vantle(wait_icon=False)
+        wait_for(lambda: [l for l in tray.log.lines() if l.startswith("nim 0 ")], 20, "the icon added")
+        icon = wait_for(lambda: find_window("TarnTrayIconWindow", "-"), 10, "the icon's window")
+        menus = lambda: visible_windows("--class", "^vantle.exe$")
+        # The stand-in tray has no icon on screen to click: the shell's report of a
+        # right-click, in its version 4 (the report in the low word, the icon's id above).
+        post(icon, TRAY_CALLBACK, (300 << 16) | 200, (1 << 16) | WM_CONTEXTMENU)
+        wait_for(menus, 10, "the tray menu")
+        balloons = len(self.balloon_calls(tray))
+        store("Win+Nonsense")
+        wait_for(lambda: len(self.balloon_calls(tray)) == balloons + 1, 5,
+                 "the word that it was not understood, with the menu open")
+        self.assertTrue(menus(), "the menu closed meanwhile")
 
 
 if __name__ == "__main__":

@@ -328,6 +328,49 @@ TEST(LogonTaskWorker, ItsThreadRunsOnlyWhileARequestWaitsForItsAnswer) {
     Worker::Stop();
 }
 
+// The refusal's message box, shown by the worker's thread in this process.
+HWND RefusalBox() {
+    HWND box = FindWindowW(L"#32770", L"Vantle");
+    DWORD process = 0;
+    return box && GetWindowThreadProcessId(box, &process) && process == GetCurrentProcessId() ? box : nullptr;
+}
+
+TEST(LogonTaskWorker, ARequestMadeWhileTheRefusalIsShownIsAnsweredAndTheThreadStillEnds) {
+    // Under Wine no place is safe enough to start an elevated program from, so turning it
+    // on is refused, with a message box on the worker's thread. The box runs a loop of its
+    // own, which drops what is posted to the thread rather than a window.
+    constexpr UINT Report = WM_APP + 8;
+    TestSupport::RecordingWindow window(L"logon reports while the box is up");
+    window.recordFrom = Report;
+    namespace Worker = MainUI::LogonTaskWorker;
+    Worker::Start(window.Handle(), Report);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return window.received.size() == 1; }, 20s)) << "the first reading";
+    Worker::Reported();
+    ASSERT_TRUE(Worker::Change(true));
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return RefusalBox() != nullptr; }, 20s)) << "the refusal's box";
+    const std::size_t answered = window.received.size();
+    const int withTheBox = ThreadsOfThisProcess();
+
+    Worker::Refresh(); // a menu opened and closed meanwhile
+    const bool readWhileShown = TestSupport::PumpUntil([&] { return window.received.size() > answered; }, 10s);
+    EXPECT_TRUE(RefusalBox()) << "the box went by itself";
+    EXPECT_TRUE(readWhileShown) << "the reading was lost behind the box";
+    if (readWhileShown) {
+        EXPECT_EQ(window.received.size(), answered + 1);
+        EXPECT_FALSE(window.received.back().wParam & Worker::ChangeEnded) << "the change ends with the box";
+        Worker::Reported();
+    }
+
+    PostMessageW(RefusalBox(), WM_CLOSE, 0, 0); // the user's OK
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return window.received.size() == answered + 2; }, 10s))
+        << "the change's own answer";
+    EXPECT_TRUE(window.received.back().wParam & Worker::ChangeEnded);
+    Worker::Reported();
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return ThreadsOfThisProcess() < withTheBox; }, 5s))
+        << "the thread is still there with every answer in";
+    Worker::Stop();
+}
+
 } // namespace
 
 #include "Tarn.System.h"

@@ -248,3 +248,67 @@ TEST(MainWindow, PauseSaysSoInTheTipAndTheIconAndResumingTakesItBack) {
 }
 
 } // namespace
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using EventHandle = Tarn::UniqueHandle<HANDLE, CloseHandle>;
+
+// Shows a message box on this thread, which runs the box's own loop, until close() or 10 s;
+// true when close() ended it.
+bool BoxClosedBy(const wchar_t* title, const std::function<void()>& whileShown) {
+    std::atomic<bool> timedOut{false};
+    const EventHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread bound([&] {
+        // Lets the test end if nothing closes the box.
+        if (WaitForSingleObject(done.get(), 10000) == WAIT_TIMEOUT) {
+            timedOut = true;
+            PostMessageW(FindWindowW(L"#32770", title), WM_CLOSE, 0, 0);
+        }
+    });
+    std::thread act([&] {
+        if (TestSupport::PumpUntil([&] { return FindWindowW(L"#32770", title) != nullptr; }, 5s))
+            whileShown();
+    });
+    MessageBoxW(nullptr, L"A box whose loop is not the application's.", title, MB_OK);
+    SetEvent(done.get());
+    act.join();
+    bound.join();
+    return !timedOut;
+}
+
+TEST(Application, AWatchedHandleIsHeardWhileAMessageBoxRunsItsLoopAndOnlyWhenSet) {
+    constexpr wchar_t Title[] = L"Vantle watch test";
+    const EventHandle changed(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    std::atomic<int> heard{0};
+    int heardForged = -1;
+    Tarn::Ui::Application.Watch(changed.get(), [&] {
+        // Each time it is set, as a settings' change is: the box closes on the second.
+        if (++heard == 2)
+            PostMessageW(FindWindowW(L"#32770", Title), WM_CLOSE, 0, 0);
+    });
+    HWND watches = FindWindowExW(HWND_MESSAGE, nullptr, L"TarnApplicationWatches", nullptr);
+    EXPECT_TRUE(BoxClosedBy(Title, [&] {
+        // A message that says so is not enough: another program could post it.
+        if (watches)
+            for (WPARAM ticket = 0; ticket < 64; ++ticket)
+                PostMessageW(watches, WM_APP, ticket, 0);
+        Sleep(300);
+        heardForged = heard.load();
+        SetEvent(changed.get());
+        Sleep(500);
+        SetEvent(changed.get());
+    })) << "the box's loop never ran the handler";
+    EXPECT_EQ(heard, 2);
+    EXPECT_NE(watches, nullptr);
+    EXPECT_EQ(heardForged, 0) << "a posted message alone ran the handler";
+
+    Tarn::Ui::Application.Unwatch(changed.get());
+    SetEvent(changed.get());
+    TestSupport::PumpFor(300ms);
+    EXPECT_EQ(heard, 2) << "heard after Unwatch";
+}
+
+} // namespace

@@ -26,6 +26,7 @@ struct Call {
     std::wstring infoTitle;
     std::wstring info;
     UINT version;
+    DWORD infoFlags;
 };
 
 // The stand-in shell: refuses the first `refusals` adds and changes, then takes them. It
@@ -41,7 +42,8 @@ struct FakeShell {
     static BOOL Notify(DWORD message, NOTIFYICONDATAW* data) {
         std::unique_lock lock(guard);
         calls.push_back(
-            {message, data->uFlags, GetTickCount64(), data->szInfoTitle, data->szInfo, data->uVersion});
+            {message, data->uFlags, GetTickCount64(), data->szInfoTitle, data->szInfo, data->uVersion,
+             data->dwInfoFlags});
         if (HANDLE hang = hangUntil) {
             lock.unlock();
             WaitForSingleObject(hang, 10000);
@@ -80,6 +82,14 @@ struct FakeShell {
     static void Forget() {
         const std::lock_guard lock(guard);
         calls.clear();
+    }
+
+    // The changes the shell was told of that would lose the standard tip of a version-4 icon.
+    static std::size_t ModifiesWithoutTheTip() {
+        std::size_t n = 0;
+        for (const Call& call : Calls())
+            n += call.message == NIM_MODIFY && !(call.flags & NIF_SHOWTIP);
+        return n;
     }
 
     static std::size_t Count(DWORD message) {
@@ -146,15 +156,37 @@ TEST(TrayIconRetry, AnAddThatFailsWhileAChangeWorksMeansTheIconIsThere) {
     EXPECT_EQ(FakeShell::Calls().size(), 3u) << "nothing to retry";
 }
 
+// Pumps this thread's messages for duration; true when a timer of window went off meanwhile.
+bool TimerWentOff(HWND window, std::chrono::milliseconds duration) {
+    bool wentOff = false;
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < deadline) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            wentOff = wentOff || (message.hwnd == window && message.message == WM_TIMER);
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return wentOff;
+}
+
 TEST(TrayIconRetry, HidingStopsTheRetries) {
     FakeShell::Reset(1000);
     {
         TrayIcon tray(&FakeShell::Notify);
         tray.SetVisible(true);
+        // The add is refused first, and the icon hears so, before it is hidden: a hide that
+        // came before the tray's thread ran would merge with the add, and nothing would be
+        // refused or retried.
+        ASSERT_TRUE(FakeShell::Told(2)) << "the add and the change, both refused";
+        EXPECT_EQ(FakeShell::Calls()[0].message, static_cast<DWORD>(NIM_ADD));
+        EXPECT_FALSE(tray.Shown());
         tray.SetVisible(false);
-        TestSupport::PumpFor(200ms);
         FakeShell::Forget();
-        TestSupport::PumpFor(1500ms);
+        // A retry comes a second after the refusal.
+        EXPECT_FALSE(TimerWentOff(tray.Handle(), 1800ms)) << "a retry is still on its way";
         EXPECT_TRUE(FakeShell::Calls().empty());
     }
     EXPECT_EQ(FakeShell::Count(NIM_DELETE), 0u) << "nothing to remove from a shell that never had it";
@@ -178,6 +210,8 @@ TEST(TrayIconBalloon, TitleAndTextAreKeptAndShowingThemIsTheOneCall) {
         EXPECT_TRUE(shown.flags & NIF_INFO);
         EXPECT_EQ(shown.infoTitle, L"Starting Command Palette...");
         EXPECT_EQ(shown.info, L"We could not find Command Palette running. We're attempting to start it now.");
+        EXPECT_TRUE(shown.infoFlags & NIIF_RESPECT_QUIET_TIME) << "held back in the user's quiet time";
+        EXPECT_TRUE(shown.flags & NIF_SHOWTIP) << "the tip stays after the balloon";
     }
 }
 
@@ -205,7 +239,7 @@ TEST(TrayIconHungShell, NothingWaitsOnItTheLatestBalloonWinsAndTheEndIsBounded) 
         ASSERT_TRUE(FakeShell::Told(3));
         const std::vector<Call> calls = FakeShell::Calls();
         EXPECT_EQ(calls[0].info, L"first");
-        EXPECT_EQ(calls[1].flags, static_cast<UINT>(NIF_TIP)) << "the latest tip, once";
+        EXPECT_EQ(calls[1].flags, static_cast<UINT>(NIF_TIP | NIF_SHOWTIP)) << "the latest tip, once";
         EXPECT_EQ(calls[2].info, L"third") << "the latest balloon, once";
 
         // A shell that hangs at the end holds the removal for two seconds at most.
@@ -352,8 +386,33 @@ TEST(TrayIconScale, TheIconIsLoadedAgainWhenTheScaleOrTheDisplaysChange) {
     ASSERT_TRUE(FakeShell::Told(2));
     for (const Call& call : FakeShell::Calls()) {
         EXPECT_EQ(call.message, static_cast<DWORD>(NIM_MODIFY));
-        EXPECT_EQ(call.flags, static_cast<UINT>(NIF_ICON));
+        EXPECT_EQ(call.flags, static_cast<UINT>(NIF_ICON | NIF_SHOWTIP));
     }
+}
+
+// Without NIF_SHOWTIP a change of a version-4 icon turns its standard tip off for good on
+// Windows, so "Vantle (paused)" would never be seen. Wine shows the tip either way: the
+// flags the shell is given are what this can check.
+TEST(TrayIconTip, EveryChangeOfTheIconKeepsItsStandardTip) {
+    FakeShell::Reset(0, true); // an icon the shell already holds: the add becomes a change
+    TrayIcon tray(&FakeShell::Notify);
+    tray.SetHint(L"Vantle");
+    tray.SetVisible(true);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return tray.Shown(); }, 5s));
+    tray.SetHint(L"Vantle (paused)");
+    tray.SetDimmed(true);
+    TestSupport::PumpFor(50ms);
+    RECT suggested{0, 0, 100, 100};
+    SendMessageW(tray.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    TestSupport::PumpFor(50ms);
+    SendMessageW(tray.Handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    TestSupport::PumpFor(50ms);
+    tray.SetBalloonHint(L"balloon");
+    tray.ShowBalloonHint();
+    // The add's change, the tip and icon, the scale, the shell's return, the balloon.
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return FakeShell::Count(NIM_MODIFY) >= 5; }, 5s))
+        << FakeShell::Count(NIM_MODIFY) << " changes";
+    EXPECT_EQ(FakeShell::ModifiesWithoutTheTip(), 0u) << "of " << FakeShell::Count(NIM_MODIFY) << " changes";
 }
 
 } // namespace
