@@ -91,6 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
                          false},
                     Case{"IgnoredProgramsAndShortcut", {L"--ignored-programs", L"default", L"--shortcut", L"Win+R"},
                          Action::Bad, false},
+                    Case{"FullScreenLeaveAlone", {L"--full-screen", L"leave-alone"}, Action::SetFullScreen, false},
+                    Case{"FullScreenTakeQuiet", {L"--quiet", L"--full-screen", L"take"}, Action::SetFullScreen, true},
+                    Case{"FullScreenMissing", {L"--full-screen"}, Action::Bad, false},
+                    Case{"FullScreenOtherValue", {L"--full-screen", L"on"}, Action::Bad, false},
+                    Case{"FullScreenValueInOtherCase", {L"--full-screen", L"Take"}, Action::Bad, false},
+                    Case{"FullScreenAndShortcut", {L"--full-screen", L"take", L"--shortcut", L"Win+R"}, Action::Bad,
+                         false},
+                    Case{"FullScreenWithAUser", {L"--full-screen", L"take", L"--user", L"S-1-5-21-1-2-3-1001"},
+                         Action::Bad, false},
                     Case{"AllUsersAndAUser",
                          {L"--start-at-logon", L"off", L"--all-users", L"--user", L"S-1-5-21-1-2-3-1001"}, Action::Bad,
                          false}),
@@ -140,6 +149,15 @@ TEST(CommandLine, KeepsTheIgnoredProgramsAndSaysWhyOneIsBad) {
     EXPECT_EQ(CommandLine::Parse(back).ignoredPrograms, std::nullopt) << "the built-in list";
     const std::vector<std::wstring> bad{L"--ignored-programs", L"mstsc.exe;C:\\x\\y.exe"};
     EXPECT_NE(CommandLine::Parse(bad).error.find(L"C:\\x\\y.exe"), std::wstring::npos);
+}
+
+TEST(CommandLine, KeepsWhatFullScreenAsksFor) {
+    const std::vector<std::wstring> leave{L"--full-screen", L"leave-alone"};
+    EXPECT_TRUE(CommandLine::Parse(leave).leaveFullScreenAlone);
+    const std::vector<std::wstring> take{L"--full-screen", L"take"};
+    EXPECT_FALSE(CommandLine::Parse(take).leaveFullScreenAlone);
+    const std::vector<std::wstring> bad{L"--full-screen", L"always"};
+    EXPECT_NE(CommandLine::Parse(bad).error.find(L"\"always\""), std::wstring::npos);
 }
 
 } // namespace
