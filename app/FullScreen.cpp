@@ -13,7 +13,8 @@ bool IsFullScreen(const ForegroundFacts& facts) {
     if (facts.notification == NotificationState::RunningD3DFullScreen ||
         facts.notification == NotificationState::PresentationMode)
         return true;
-    return !facts.desktopOrShell && facts.window && facts.monitor && CoversMonitor(*facts.window, *facts.monitor);
+    return !facts.desktopOrShell && !facts.framed && facts.window && facts.monitor &&
+           CoversMonitor(*facts.window, *facts.monitor);
 }
 
 bool Breakthrough::Press(std::uint64_t now, std::uintptr_t window) {

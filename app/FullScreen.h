@@ -32,14 +32,17 @@ struct ForegroundFacts {
     std::optional<ScreenRect> window;  // its rectangle; none when it could not be read
     std::optional<ScreenRect> monitor; // its monitor's; none when it is on none
     bool desktopOrShell = false;       // the desktop, the shell's window or the taskbar
+    // A caption or a sizing border: a maximised window reaches past its monitor by its
+    // border, and covers it whole while the taskbar hides itself, yet it is no full screen.
+    bool framed = false;
 };
 
 // Whether window covers the whole of monitor.
 bool CoversMonitor(ScreenRect window, ScreenRect monitor);
 
 // In full screen: a Direct3D program in exclusive full screen, presentation settings on,
-// or a window in front that covers its whole monitor and is no part of the shell (what
-// Windows reports as busy, read directly, since Windows reads it so only for its own).
+// or a window in front without a frame that covers its whole monitor and is no part of
+// the shell (what Windows reports as busy, read directly).
 bool IsFullScreen(const ForegroundFacts& facts);
 
 // Three presses of the shortcut within two seconds, while it is left to a program in

@@ -236,10 +236,12 @@ bool IsPartOfTheShell(HWND window) {
 // What the calls that never wait on window tell of it, with the notification state last
 // read while it was in front.
 ForegroundFacts FactsOf(HWND window) {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     ForegroundFacts facts{.notification = NotificationWatch::KnownFor(window),
                           .window = std::nullopt,
                           .monitor = std::nullopt,
-                          .desktopOrShell = IsPartOfTheShell(window)};
+                          .desktopOrShell = IsPartOfTheShell(window),
+                          .framed = (style & (WS_THICKFRAME | WS_DLGFRAME)) != 0};
     if (RECT bounds{}; GetWindowRect(window, &bounds))
         facts.window = ScreenRect{bounds.left, bounds.top, bounds.right, bounds.bottom};
     if (HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONULL)) {

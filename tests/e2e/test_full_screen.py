@@ -28,7 +28,9 @@ class FullScreen(LeftAloneTestCase):
         wine("reg", "delete", KEY, "/v", "LeaveFullScreenAlone", "/f", check=False)
 
     def full_screen_probe(self):
-        return self.probe("--full-screen")
+        game = self.probe("--full-screen")
+        self.assertEqual(game.log.count("covers 1"), 1, "the probe covers its monitor")
+        return game
 
     def test_windows_s_reaches_a_program_in_full_screen_as_an_s_and_an_ordinary_window_as_before(self):
         self.start_vantle()
@@ -37,6 +39,15 @@ class FullScreen(LeftAloneTestCase):
         self.assert_left_alone(palette, game)
         game.stop()
         self.assert_shortcut_works("s", palette, self.probe(), VK_S)
+
+    def test_a_maximised_window_with_its_frame_keeps_the_shortcut_though_it_covers_the_screen(self):
+        # Xvfb has no taskbar, so a maximised window covers the screen with its frame, as
+        # on Windows with the taskbar hidden.
+        self.start_vantle()
+        palette = self.fixture("palette")
+        editor = self.probe("--maximised")
+        self.assertEqual(editor.log.count("covers 1"), 1, "the maximised probe covers its monitor")
+        self.assert_shortcut_works("s", palette, editor, VK_S)
 
     def test_three_presses_within_two_seconds_bring_up_the_palette_on_the_third(self):
         self.start_vantle()

@@ -30,6 +30,7 @@ struct Case {
     std::optional<ScreenRect> monitor;
     bool desktopOrShell;
     bool fullScreen;
+    bool framed = false;
 };
 
 const Case Cases[] = {
@@ -47,7 +48,12 @@ const Case Cases[] = {
     {"AcceptsAndCovering", NS::AcceptsNotifications, Covering, Monitor, false, true},
     {"NotKnownAndCovering", std::nullopt, Covering, Monitor, false, true},
     {"QuietTimeAndCovering", NS::QuietTime, Covering, Monitor, false, true},
-    {"ReachingPastItsMonitor", NS::Busy, Larger, Monitor, false, true},
+    {"BorderlessReachingPastItsMonitor", NS::Busy, Larger, Monitor, false, true},
+    // A maximised window with a hidden taskbar covers its monitor with its frame.
+    {"MaximisedWithItsFrame", NS::AcceptsNotifications, Larger, Monitor, false, false, true},
+    {"FramedCoveringExactly", std::nullopt, Covering, Monitor, false, false, true},
+    {"FramedInDirect3DFullScreen", NS::RunningD3DFullScreen, Larger, Monitor, false, true, true},
+    {"FramedInPresentationMode", NS::PresentationMode, Ordinary, Monitor, false, true, true},
     {"OnePixelShort", NS::Busy, OneShort, Monitor, false, false},
     {"Minimised", NS::Busy, Minimised, Monitor, false, false},
     {"CoversTheSecondMonitor", std::nullopt, SecondMonitor, SecondMonitor, false, true},
@@ -65,8 +71,11 @@ const Case Cases[] = {
 
 TEST(FullScreen, IsFullScreenByTheStateOrByAWindowCoveringItsMonitor) {
     for (const Case& c : Cases) {
-        const ForegroundFacts facts{
-            .notification = c.notification, .window = c.window, .monitor = c.monitor, .desktopOrShell = c.desktopOrShell};
+        const ForegroundFacts facts{.notification = c.notification,
+                                    .window = c.window,
+                                    .monitor = c.monitor,
+                                    .desktopOrShell = c.desktopOrShell,
+                                    .framed = c.framed};
         EXPECT_EQ(IsFullScreen(facts), c.fullScreen) << c.name;
     }
 }
