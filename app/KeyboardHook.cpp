@@ -234,14 +234,18 @@ bool IsPartOfTheShell(HWND window) {
 }
 
 // What the calls that never wait on window tell of it, with the notification state last
-// read while it was in front.
+// read while it was in front. A framed window is no full screen whatever its size, so
+// for one (most windows) nothing more is asked.
 ForegroundFacts FactsOf(HWND window) {
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     ForegroundFacts facts{.notification = NotificationWatch::KnownFor(window),
                           .window = std::nullopt,
                           .monitor = std::nullopt,
-                          .desktopOrShell = IsPartOfTheShell(window),
+                          .desktopOrShell = false,
                           .framed = (style & (WS_THICKFRAME | WS_DLGFRAME)) != 0};
+    if (facts.framed)
+        return facts;
+    facts.desktopOrShell = IsPartOfTheShell(window);
     if (RECT bounds{}; GetWindowRect(window, &bounds))
         facts.window = ScreenRect{bounds.left, bounds.top, bounds.right, bounds.bottom};
     if (HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONULL)) {
@@ -281,8 +285,10 @@ bool ShortcutIsLeftToProgramInFront() {
     } else if (window) {
         left = LeavePressToProgram(state->LeaveFullScreenAlone, FactsOf(window), state->FullScreenPresses,
                                    GetTickCount64(), reinterpret_cast<std::uintptr_t>(window));
-        if (state->LeaveFullScreenAlone)
-            NotificationWatch::Refresh(); // for the next press
+        // A fresh reading for the next press, while it may be one of three; a press that
+        // brings up the palette leaves the shell alone meanwhile.
+        if (left)
+            NotificationWatch::Refresh();
     }
     state->PressAnswered = true;
     state->PressLeftToProgram = left;
