@@ -46,6 +46,8 @@ bool LeavePressToProgram(bool leaveFullScreenAlone, const ForegroundFacts& facts
     return !breakthrough.Press(now, window);
 }
 
-bool LeaveFullScreenAloneFromStored(std::optional<std::uint32_t> stored) { return !stored || *stored != 0; }
+bool LeaveFullScreenAloneFromStored(std::optional<std::uint32_t> stored) {
+    return !stored || *stored != 0;
+}
 
 } // namespace MainUI

@@ -39,8 +39,8 @@ std::uint64_t Pack(HWND window, NotificationState state) {
 void Read() {
     HWND before = GetForegroundWindow();
     QUERY_USER_NOTIFICATION_STATE state{};
-    const bool read = SUCCEEDED(SHQueryUserNotificationState(&state)) && state >= QUNS_NOT_PRESENT &&
-                      state <= QUNS_APP;
+    const bool read =
+        SUCCEEDED(SHQueryUserNotificationState(&state)) && state >= QUNS_NOT_PRESENT && state <= QUNS_APP;
     // A reading taken while the front changed belongs to neither window.
     if (!read || !before || GetForegroundWindow() != before) {
         LastReading.store(NoState);
@@ -77,9 +77,9 @@ void Start() {
     auto frontChanges = std::make_shared<EventHookHandle>();
     WatchThread.Start({.setUp =
                            [frontChanges] {
-                               frontChanges->reset(SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND,
-                                                                   nullptr, &FrontChanged, 0, 0,
-                                                                   WINEVENT_OUTOFCONTEXT));
+                               frontChanges->reset(
+                                   SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
+                                                   &FrontChanged, 0, 0, WINEVENT_OUTOFCONTEXT));
                                // The first reading comes from the loop: starting waits on nothing slow.
                                PostThreadMessageW(GetCurrentThreadId(), RefreshMessage, 0, 0);
                            },
@@ -102,11 +102,14 @@ void Stop() {
 
 std::optional<NotificationState> KnownFor(HWND window) {
     const std::uint64_t reading = LastReading.load();
-    if (reading == NoState || !window || reading != Pack(window, static_cast<NotificationState>(reading & 0xFF)))
+    if (reading == NoState || !window ||
+        reading != Pack(window, static_cast<NotificationState>(reading & 0xFF)))
         return std::nullopt;
     return static_cast<NotificationState>(reading & 0xFF);
 }
 
-void Refresh() { WatchThread.Post(RefreshMessage, 0, 0); }
+void Refresh() {
+    WatchThread.Post(RefreshMessage, 0, 0);
+}
 
 } // namespace MainUI::NotificationWatch

@@ -3,8 +3,8 @@
 // own: the shell may be slow to answer, and the keyboard hook's thread must never wait
 // for it. The thread reads it again whenever another window comes to the front, a moment
 // later (a game takes exclusive full screen after it has come to the front), and when the
-// hook asks after a press it left to a program in full screen; the hook takes the last answer, for the window that was in front when it
-// was read.
+// hook asks after a press it left to a program in full screen. The hook takes the last
+// answer, for the window that was in front when it was read.
 #include "FullScreen.h"
 
 #include <windows.h>

@@ -81,7 +81,8 @@ TEST(FullScreen, IsFullScreenByTheStateOrByAWindowCoveringItsMonitor) {
 }
 
 const ForegroundFacts Game{.notification = NS::AcceptsNotifications, .window = Covering, .monitor = Monitor};
-const ForegroundFacts Editor{.notification = NS::AcceptsNotifications, .window = Ordinary, .monitor = Monitor};
+const ForegroundFacts Editor{
+    .notification = NS::AcceptsNotifications, .window = Ordinary, .monitor = Monitor};
 constexpr std::uintptr_t GameWindow = 0x1234;
 constexpr std::uintptr_t OtherGameWindow = 0x5678;
 
@@ -113,12 +114,22 @@ const Sequence Sequences[] = {
     {"SlowPressesNeverBreakThrough", true, {{0, true}, {2100, true}, {4200, true}, {6300, true}}},
     {"AnotherWindowStartsAgain",
      true,
-     {{1000, true}, {1100, true}, {1200, true, OtherGameWindow}, {1300, true, OtherGameWindow},
+     {{1000, true},
+      {1100, true},
+      {1200, true, OtherGameWindow},
+      {1300, true, OtherGameWindow},
       {1400, false, OtherGameWindow}}},
     {"APressOutsideFullScreenStartsAgain",
      true,
-     {{1000, true}, {1100, true}, {1150, false, GameWindow, &Editor}, {1200, true}, {1300, true}, {1400, false}}},
-    {"AClockGoingBackStartsAgain", true, {{5000, true}, {5100, true}, {100, true}, {200, true}, {300, false}}},
+     {{1000, true},
+      {1100, true},
+      {1150, false, GameWindow, &Editor},
+      {1200, true},
+      {1300, true},
+      {1400, false}}},
+    {"AClockGoingBackStartsAgain",
+     true,
+     {{5000, true}, {5100, true}, {100, true}, {200, true}, {300, false}}},
 };
 
 TEST(FullScreen, PressesAreLeftToTheProgramUntilTheThirdWithinTwoSeconds) {
@@ -143,15 +154,16 @@ TEST(FullScreen, RandomPressesBreakThroughOnlyOnTheThirdWithinTheTime) {
         for (int press = 0; press < 60; ++press) {
             now += random() % 1600;
             const bool inFullScreen = random() % 8 != 0;
-            const bool left = LeavePressToProgram(true, inFullScreen ? Game : Editor, breakthrough, now, GameWindow);
+            const bool left =
+                LeavePressToProgram(true, inFullScreen ? Game : Editor, breakthrough, now, GameWindow);
             if (!inFullScreen) {
                 EXPECT_FALSE(left);
                 leftAlone.clear();
                 continue;
             }
             if (left) {
-                EXPECT_FALSE(leftAlone.size() >= 2 && now - leftAlone[leftAlone.size() - 2] <=
-                                                          Breakthrough::WithinMilliseconds)
+                EXPECT_FALSE(leftAlone.size() >= 2 &&
+                             now - leftAlone[leftAlone.size() - 2] <= Breakthrough::WithinMilliseconds)
                     << "a third press within the time was left alone: run " << run << ", press " << press;
                 leftAlone.push_back(now);
                 continue;
