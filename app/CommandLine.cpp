@@ -15,6 +15,7 @@ Request Bad(std::wstring error, bool quiet) {
             .allUsers = false,
             .shortcut = {},
             .ignoredPrograms = {},
+            .leaveFullScreenAlone = true,
             .error = std::move(error)};
 }
 
@@ -43,8 +44,13 @@ Request Parse(std::span<const std::wstring> arguments) {
     for (const std::wstring& argument : arguments)
         quiet = quiet || Is(argument, L"--quiet");
 
-    Request request{
-        .quiet = quiet, .user = {}, .allUsers = false, .shortcut = {}, .ignoredPrograms = {}, .error = {}};
+    Request request{.quiet = quiet,
+                    .user = {},
+                    .allUsers = false,
+                    .shortcut = {},
+                    .ignoredPrograms = {},
+                    .leaveFullScreenAlone = true,
+                    .error = {}};
     bool actionGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::wstring& argument = arguments[i];
@@ -94,6 +100,17 @@ Request Parse(std::span<const std::wstring> arguments) {
             if (const auto* list = std::get_if<MainUI::ProgramList>(&parsed))
                 request.ignoredPrograms = *list;
             action = Action::SetIgnoredPrograms;
+        } else if (Is(argument, L"--full-screen")) {
+            if (i + 1 >= arguments.size())
+                return Bad(L"--full-screen needs leave-alone or take.", quiet);
+            const std::wstring& value = arguments[++i];
+            if (value == L"leave-alone")
+                request.leaveFullScreenAlone = true;
+            else if (value == L"take")
+                request.leaveFullScreenAlone = false;
+            else
+                return Bad(L"--full-screen takes leave-alone or take, not \"" + value + L"\".", quiet);
+            action = Action::SetFullScreen;
         } else if (Is(argument, L"--start-at-logon")) {
             if (i + 1 >= arguments.size())
                 return Bad(L"--start-at-logon needs on or off.", quiet);
@@ -109,7 +126,7 @@ Request Parse(std::span<const std::wstring> arguments) {
         }
         if (actionGiven)
             return Bad(L"Give one of --start-at-logon, --start-from-logon-task, --shortcut, "
-                       L"--ignored-programs, --exit "
+                       L"--ignored-programs, --full-screen, --exit "
                        L"and --help, not several.",
                        quiet);
         actionGiven = true;

@@ -19,6 +19,7 @@ enum class Action {
     ExitRunning,
     SetShortcut,
     SetIgnoredPrograms,
+    SetFullScreen,
     Bad
 };
 
@@ -30,6 +31,7 @@ struct Request {
                            // starts this file
     std::wstring shortcut; // for --shortcut: the printed form; empty: back to Windows+S
     std::optional<MainUI::ProgramList> ignoredPrograms; // for --ignored-programs; none: the built-in list
+    bool leaveFullScreenAlone = true; // for --full-screen: leave-alone, or take
     std::wstring error;  // what was wrong, for Bad
 };
 
@@ -41,7 +43,8 @@ inline constexpr int BadArgument = 2;
 inline constexpr std::wstring_view Usage =
     L"Usage: Vantle.exe [--start-at-logon on|off [--user SID] | --start-at-logon off --all-users |\n"
     L"                   --start-from-logon-task [--user SID | --all-users] | --shortcut KEYS|default |\n"
-    L"                   --ignored-programs NAMES|default|none | --exit | --help] [--quiet]\n"
+    L"                   --ignored-programs NAMES|default|none | --full-screen leave-alone|take |\n"
+    L"                   --exit | --help] [--quiet]\n"
     L"\n"
     L"Without arguments, Vantle runs in the notification area.\n"
     L"\n"
@@ -59,13 +62,19 @@ inline constexpr std::wstring_view Usage =
     L"  --shortcut default    bring it up with Windows+S again\n"
     L"  --ignored-programs NAMES  leave the shortcut alone while one of these\n"
     L"                        programs is in front, such as \"mstsc.exe;vmconnect.exe\"\n"
-    L"  --ignored-programs default  the built-in list of remote-desktop and\n"
-    L"                        virtual-machine clients: mstsc.exe, msrdc.exe,\n"
+    L"  --ignored-programs default  the built-in list of remote-desktop, remote-control\n"
+    L"                        and virtual-machine clients: mstsc.exe, msrdc.exe,\n"
     L"                        vmconnect.exe, VirtualBoxVM.exe, vmware.exe,\n"
     L"                        vmware-remotemks.exe, wfica32.exe, CDViewer.exe,\n"
-    L"                        vncviewer.exe, tvnviewer.exe (the list is kept in\n"
+    L"                        vncviewer.exe, tvnviewer.exe, rustdesk.exe,\n"
+    L"                        RDCMan.exe, mRemoteNG.exe (the list is kept in\n"
     L"                        HKCU\\Software\\Tarn\\Vantle, value IgnoredPrograms)\n"
     L"  --ignored-programs none  no program\n"
+    L"  --full-screen leave-alone  leave the shortcut to a program in full screen\n"
+    L"                        (a game, a film, a presentation); three presses\n"
+    L"                        within 2 seconds bring up the palette anyway (the\n"
+    L"                        default; value LeaveFullScreenAlone)\n"
+    L"  --full-screen take    bring up the palette in full screen too\n"
     L"  --exit                end the Vantle that runs from this file\n"
     L"  --help                show this text\n"
     L"  --quiet               show no message; the exit code tells the result\n"

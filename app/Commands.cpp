@@ -117,6 +117,15 @@ int SetIgnoredPrograms(const CommandLine::Request& request) {
                           L".");
 }
 
+int SetFullScreen(const CommandLine::Request& request) {
+    const LSTATUS status = UserSettings::WriteLeaveFullScreenAlone(request.leaveFullScreenAlone);
+    return TellStored(request, status, L"the setting for full screen",
+                      request.leaveFullScreenAlone
+                          ? L"In full screen the shortcut is now left to the program; three presses within 2 "
+                            L"seconds bring up the Command Palette anyway."
+                          : L"In full screen too, the shortcut now brings up the Command Palette.");
+}
+
 } // namespace
 
 bool EndRunningInstance() {
@@ -156,6 +165,8 @@ int Carry(const CommandLine::Request& request) {
         return SetShortcut(request);
     case CommandLine::Action::SetIgnoredPrograms:
         return SetIgnoredPrograms(request);
+    case CommandLine::Action::SetFullScreen:
+        return SetFullScreen(request);
     case CommandLine::Action::ExitRunning:
         if (EndRunningInstance())
             return CommandLine::Done;

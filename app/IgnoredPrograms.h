@@ -1,7 +1,7 @@
 #pragma once
-// The programs in front of which the shortcut is left alone: remote-desktop and
-// virtual-machine clients take the keyboard for the machine they show, and the shortcut
-// belongs to that machine there. A list of plain file names such as mstsc.exe, compared
+// The programs in front of which the shortcut is left alone: remote-desktop, remote-control
+// and virtual-machine clients take the keyboard for the machine they show, and the
+// shortcut belongs to that machine there. A list of plain file names such as mstsc.exe, compared
 // without case. Parsing and matching are pure.
 #include <array>
 #include <optional>
@@ -15,11 +15,13 @@ namespace MainUI {
 using ProgramList = std::vector<std::wstring>;
 
 // The list while the user has set none.
-inline constexpr std::array<std::wstring_view, 10> DefaultIgnoredPrograms{
+// The RDP managers among them host the remote session in their own process.
+inline constexpr std::array<std::wstring_view, 13> DefaultIgnoredPrograms{
     L"mstsc.exe",        L"msrdc.exe",    L"vmconnect.exe",
     L"VirtualBoxVM.exe", L"vmware.exe",   L"vmware-remotemks.exe",
     L"wfica32.exe",      L"CDViewer.exe", L"vncviewer.exe",
-    L"tvnviewer.exe"};
+    L"tvnviewer.exe",    L"rustdesk.exe", L"RDCMan.exe",
+    L"mRemoteNG.exe"};
 
 ProgramList DefaultIgnoredProgramList();
 

@@ -3,6 +3,7 @@
 #include "HookWatchdog.h"
 #include "KeyboardChord.h"
 #include "MainUI.h"
+#include "NotificationWatch.h"
 
 #include "Tarn.LatestSlot.h"
 #include "Tarn.Ui.MessageThread.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace MainUI {
 
@@ -32,6 +34,7 @@ constexpr DWORD StartMilliseconds = 5000;
 constexpr UINT UseShortcutMessage = WM_APP + 1; // wParam: the packed shortcut
 constexpr UINT PauseMessage = WM_APP + 2;       // wParam: paused or not
 constexpr UINT IgnoredProgramsMessage = WM_APP + 3; // a new list waits in IgnoredProgramsMailbox
+constexpr UINT FullScreenRuleMessage = WM_APP + 4;  // wParam: full screen left alone or not
 constexpr DWORD StopMilliseconds = 2000;
 // The keyboard's place in the raw input tables: generic desktop controls, keyboard.
 constexpr USHORT GenericDesktopPage = 0x01;
@@ -44,6 +47,7 @@ bool IsKeyDown(WPARAM message) { return message == WM_KEYDOWN || message == WM_S
 struct HookThreadState;
 void InstallHookOnThisThread(HookThreadState& state);
 bool ProgramInFrontIsLeftAlone();
+bool ShortcutIsLeftToProgramInFront();
 // The state of the hook's thread, on that thread; null elsewhere.
 extern thread_local HookThreadState* ThisThreadsHook;
 
@@ -106,6 +110,12 @@ struct HookThreadState {
         DWORD process = 0;
         bool leftAlone = false;
     } InFront;
+    bool LeaveFullScreenAlone = true; // the shortcut is left to a program in full screen
+    Breakthrough FullScreenPresses;   // the presses so left, towards the three that take it anyway
+    // Whether the press of the shortcut's key now held has been answered, and how: its
+    // auto-repeats are the same press, answered alike and not counted again.
+    bool PressAnswered = false;
+    bool PressLeftToProgram = false;
 
     // Starts from no chord: the events that made the one under way went by unseen, or
     // belonged to the shortcut or the state before.
@@ -158,6 +168,10 @@ void HandleThreadMessage(HookThreadState& state, const MSG& message) {
             state.InFront = {};
         }
         return; // a chord under way goes on as it was
+    case FullScreenRuleMessage:
+        state.LeaveFullScreenAlone = message.wParam != 0;
+        state.FullScreenPresses.Forget();
+        return;
     default:
         return;
     }
@@ -185,36 +199,112 @@ LRESULT RawKeyboardWatch::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     return Window::HandleMessage(message, wParam, lParam);
 }
 
-// Asked on the hook's thread, when the shortcut's key goes down or the watchdog would
-// install the hook again: whether the program in front is one the shortcut is left alone
-// for. None of these calls waits on that program, and the answer stands for as long as
-// the same window is in front.
-bool ProgramInFrontIsLeftAlone() {
-    HookThreadState* state = ThisThreadsHook;
-    if (!state || state->LeftAlone.empty())
-        return false;
-    HWND window = GetForegroundWindow();
+// Whether window is on the list of programs the shortcut is left alone for. None of
+// these calls waits on that program, and the answer stands for as long as the same
+// window is in front.
+bool OnTheList(HookThreadState& state, HWND window) {
     DWORD process = 0;
-    if (!window || !GetWindowThreadProcessId(window, &process))
+    if (state.LeftAlone.empty() || !GetWindowThreadProcessId(window, &process))
         return false;
-    auto& known = state->InFront;
+    auto& known = state.InFront;
     if (known.window != window || known.process != process) {
         known.window = window;
         known.process = process;
-        known.leftAlone =
-            IsIgnoredProgram(state->LeftAlone, Tarn::Windows::Processes::ImageOfProcess(process));
+        known.leftAlone = IsIgnoredProgram(state.LeftAlone, Tarn::Windows::Processes::ImageOfProcess(process));
     }
     return known.leftAlone;
+}
+
+// The desktop, the shell's window (with a window of the shell's own that holds the
+// desktop's icons), or a taskbar: these cover their monitor and are no full screen.
+bool IsPartOfTheShell(HWND window) {
+    HWND shell = GetShellWindow();
+    if (window == GetDesktopWindow() || window == shell)
+        return true;
+    wchar_t name[32]{};
+    GetClassNameW(window, name, 32);
+    const std::wstring_view className(name);
+    if (className == L"Shell_TrayWnd" || className == L"Shell_SecondaryTrayWnd")
+        return true;
+    if (className != L"WorkerW" && className != L"Progman")
+        return false;
+    DWORD windowProcess = 0, shellProcess = 0;
+    return shell && GetWindowThreadProcessId(window, &windowProcess) &&
+           GetWindowThreadProcessId(shell, &shellProcess) && windowProcess == shellProcess;
+}
+
+// What the calls that never wait on window tell of it, with the notification state last
+// read while it was in front. A framed window is no full screen whatever its size, so
+// for one (most windows) nothing more is asked.
+ForegroundFacts FactsOf(HWND window) {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    ForegroundFacts facts{.notification = NotificationWatch::KnownFor(window),
+                          .window = std::nullopt,
+                          .monitor = std::nullopt,
+                          .desktopOrShell = false,
+                          .framed = (style & (WS_THICKFRAME | WS_DLGFRAME)) != 0};
+    if (facts.framed)
+        return facts;
+    facts.desktopOrShell = IsPartOfTheShell(window);
+    if (RECT bounds{}; GetWindowRect(window, &bounds))
+        facts.window = ScreenRect{bounds.left, bounds.top, bounds.right, bounds.bottom};
+    if (HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONULL)) {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (GetMonitorInfoW(monitor, &info))
+            facts.monitor = ScreenRect{info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right,
+                                       info.rcMonitor.bottom};
+    }
+    return facts;
+}
+
+// Asked on the hook's thread when the watchdog would install the hook again: whether the
+// program in front takes the keys for itself, rightly, so its own hook may come first.
+bool ProgramInFrontIsLeftAlone() {
+    HookThreadState* state = ThisThreadsHook;
+    HWND window = GetForegroundWindow();
+    if (!state || !window)
+        return false;
+    return OnTheList(*state, window) || (state->LeaveFullScreenAlone && IsFullScreen(FactsOf(window)));
+}
+
+// Asked on the hook's thread when the shortcut's key goes down with exactly its
+// modifiers held: whether the press is left to the program in front, because it is on
+// the list, or in full screen and not yet pressed three times quickly.
+bool ShortcutIsLeftToProgramInFront() {
+    HookThreadState* state = ThisThreadsHook;
+    if (!state)
+        return false;
+    if (state->PressAnswered)
+        return state->PressLeftToProgram;
+    HWND window = GetForegroundWindow();
+    bool left = false;
+    if (window && OnTheList(*state, window)) {
+        left = true;
+        state->FullScreenPresses.Forget();
+    } else if (window) {
+        left = LeavePressToProgram(state->LeaveFullScreenAlone, FactsOf(window), state->FullScreenPresses,
+                                   GetTickCount64(), reinterpret_cast<std::uintptr_t>(window));
+        // A fresh reading for the next press, while it may be one of three; a press that
+        // brings up the palette leaves the shell alone meanwhile.
+        if (left)
+            NotificationWatch::Refresh();
+    }
+    state->PressAnswered = true;
+    state->PressLeftToProgram = left;
+    return left;
 }
 
 Tarn::Ui::MessageThread HookThread;
 
 } // namespace
 
-void InstallKeyboardHook(const Shortcut& shortcut, ProgramList leftAlone) {
+void InstallKeyboardHook(const Shortcut& shortcut, ProgramList leftAlone, bool leaveFullScreenAlone) {
     auto state = std::make_shared<HookThreadState>();
     state->Chord = shortcut;
     state->LeftAlone = std::move(leftAlone);
+    state->LeaveFullScreenAlone = leaveFullScreenAlone;
+    NotificationWatch::Start();
     HookThread.Start({.setUp =
                           [state] {
                               // Windows removes a low-level hook that keeps it waiting; the
@@ -240,6 +330,7 @@ void InstallKeyboardHook(const Shortcut& shortcut, ProgramList leftAlone) {
 void RemoveKeyboardHook() {
     HookThread.Stop(StopMilliseconds);
     IgnoredProgramsMailbox.Take(); // a list the thread never took
+    NotificationWatch::Stop();
 }
 
 void UseShortcut(const Shortcut& shortcut) { HookThread.Post(UseShortcutMessage, PackShortcut(shortcut), 0); }
@@ -248,6 +339,10 @@ void UseIgnoredPrograms(ProgramList programs) {
     // A list left before, and not yet taken, is replaced: the latest wins.
     IgnoredProgramsMailbox.Put(std::move(programs));
     HookThread.Post(IgnoredProgramsMessage, 0, 0);
+}
+
+void UseFullScreenRule(bool leaveFullScreenAlone) {
+    HookThread.Post(FullScreenRuleMessage, leaveFullScreenAlone ? 1 : 0, 0);
 }
 
 void SetPaused(bool paused) { HookThread.Post(PauseMessage, paused ? 1 : 0, 0); }
@@ -268,6 +363,8 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
     }
     if (state->Paused)
         return CallNextHookEx(state->HookHandle.get(), code, wParam, lParam);
+    if (event.vkCode == state->Chord.key && !state->ChordKeyHeld)
+        state->PressAnswered = false; // a new press of the shortcut's key, or none under way
     HWND requestWindow = PaletteRequestWindow.load();
     const HookDecision decision =
         DecideKeyEvent(event,
@@ -275,7 +372,7 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
                         .sHeld = state->ChordKeyHeld,
                         .altGrControl = state->AltGrControl,
                         .leftControl = state->LeftControl},
-                       requestWindow != nullptr, &IsKeyHeld, state->Chord, &ProgramInFrontIsLeftAlone);
+                       requestWindow != nullptr, &IsKeyHeld, state->Chord, &ShortcutIsLeftToProgramInFront);
     state->ChordActive = decision.state.chordActive;
     state->ChordKeyHeld = decision.state.sHeld;
     state->AltGrControl = decision.state.altGrControl;

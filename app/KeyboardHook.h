@@ -3,6 +3,7 @@
 // nothing but its message loop, so a busy main thread never delays anyone's typing, and
 // it waits on nothing: the palette request reaches the main window as a posted message.
 // A watchdog on the same thread installs the hook again when the system stops calling it.
+#include "FullScreen.h"
 #include "IgnoredPrograms.h"
 #include "Shortcut.h"
 #include "Tarn.Handles.h"
@@ -30,11 +31,13 @@ extern HookReport HookStatus;
 // Starts the hook's thread and returns once the hook is installed, or a bounded time
 // later when the thread could not be started.
 void InstallKeyboardHook(const Shortcut& shortcut = DefaultShortcut,
-                         ProgramList leftAlone = DefaultIgnoredProgramList());
+                         ProgramList leftAlone = DefaultIgnoredProgramList(), bool leaveFullScreenAlone = true);
 // Hands the hook a new shortcut, or the programs in front of which it is left alone; each
 // reaches the hook's thread through a posted message and takes effect from its next event.
 void UseShortcut(const Shortcut& shortcut);
 void UseIgnoredPrograms(ProgramList programs);
+// Whether the shortcut is left to a program in full screen, but for three quick presses.
+void UseFullScreenRule(bool leaveFullScreenAlone);
 // Pausing removes the hook and stops its watchdog, so that every key goes by untouched
 // and no program sees a hook of Vantle's; resuming installs both again, the hook in front.
 void SetPaused(bool paused);

@@ -73,6 +73,9 @@ TMainForm::TMainForm()
     ShortcutOther.Radio = true;
     ShortcutOther.Visible = false;
     Shortcut1.Items.push_back(&ShortcutOther);
+    FullScreen1.OnClick = [this] { FullScreen1Click(); };
+    Shortcut1.Items.push_back(&N2);
+    Shortcut1.Items.push_back(&FullScreen1);
     Pause1.OnClick = [this] { Pause1Click(); };
     Exit1.OnClick = [this] { Exit1Click(); };
 #if defined(VANTLE_WITHOUT_LOGON_ITEM) // the benchmarks' floor for the tray menu
@@ -161,6 +164,8 @@ void TMainForm::WMOpenFailed(WPARAM what) {
 
 void TMainForm::WMSettingsChanged() {
     UseIgnoredPrograms(UserSettings::ReadIgnoredPrograms());
+    leaveFullScreenAlone_ = UserSettings::ReadLeaveFullScreenAlone();
+    UseFullScreenRule(leaveFullScreenAlone_);
     const std::optional<std::wstring> stored = UserSettings::StoredShortcutText();
     const StoredShortcut meant = ShortcutFromStored(stored);
     if (meant.shortcut != shortcut_) {
@@ -185,6 +190,11 @@ void TMainForm::ShortcutChoiceClick(const Shortcut& choice) {
         WMSettingsChanged();
 }
 
+void TMainForm::FullScreen1Click() {
+    if (UserSettings::WriteLeaveFullScreenAlone(!leaveFullScreenAlone_) == ERROR_SUCCESS)
+        WMSettingsChanged();
+}
+
 void TMainForm::Pause1Click() {
     Pause1.Checked = !Pause1.Checked;
     SetPaused(Pause1.Checked);
@@ -201,6 +211,7 @@ void TMainForm::PopupMenu1Popup() {
     ShortcutOther.Visible = !known;
     ShortcutOther.Checked = !known;
     ShortcutOther.Caption = DescribeShortcut(shortcut_);
+    FullScreen1.Checked = leaveFullScreenAlone_;
 }
 
 void TMainForm::TrayClick() { OpenCommandPalette(); }
@@ -248,7 +259,8 @@ void ReportOpenFailure(const std::wstring& target) {
 // The hook takes the stored settings from its first event; the main window reads them
 // again once it exists, to say when the shortcut is not understood.
 void Initialize() {
-    InstallKeyboardHook(UserSettings::ReadShortcut().shortcut, UserSettings::ReadIgnoredPrograms());
+    InstallKeyboardHook(UserSettings::ReadShortcut().shortcut, UserSettings::ReadIgnoredPrograms(),
+                        UserSettings::ReadLeaveFullScreenAlone());
 }
 
 void Finalize() {

@@ -43,6 +43,8 @@ public:
     Tarn::Ui::MenuItem ShortcutWinQ{L"Windows+Q"};
     Tarn::Ui::MenuItem ShortcutAltSpace{L"Alt+Space"};
     Tarn::Ui::MenuItem ShortcutOther{L""}; // a shortcut none of the above, set by hand
+    Tarn::Ui::MenuItem N2{L"-"};
+    Tarn::Ui::MenuItem FullScreen1{L"In &full screen: leave it to the program"};
     Tarn::Ui::MenuItem Pause1{L"&Pause"};
     Tarn::Ui::MenuItem N1{L"-"};
     Tarn::Ui::MenuItem Exit1{L"E&xit"};
@@ -53,6 +55,7 @@ public:
     void Visitwebsite1Click();
     void Startatlogon1Click();
     void ShortcutChoiceClick(const Shortcut& choice);
+    void FullScreen1Click();
     void Pause1Click();
     void PopupMenu1Popup();
     void PopupMenu1Close();
@@ -76,6 +79,7 @@ private:
 
     bool logonChangeRunning_ = false;
     Shortcut shortcut_ = DefaultShortcut;
+    bool leaveFullScreenAlone_ = true;
     std::optional<std::wstring> refusedStoredText_; // the stored value last said to be not understood
 };
 

@@ -1,10 +1,12 @@
 #include "UserSettings.h"
 
+#include "FullScreen.h"
 #include "Tarn.Handles.h"
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Windows.KernelObjects.h"
 
 #include <array>
+#include <cstdint>
 
 namespace UserSettings {
 namespace {
@@ -12,6 +14,7 @@ namespace {
 constexpr wchar_t KeyPath[] = L"Software\\Tarn\\Vantle";
 constexpr wchar_t ShortcutValue[] = L"Shortcut";
 constexpr wchar_t IgnoredProgramsValue[] = L"IgnoredPrograms";
+constexpr wchar_t LeaveFullScreenAloneValue[] = L"LeaveFullScreenAlone";
 constexpr DWORD LongestText = 256; // characters; a shortcut's printed form is far shorter
 constexpr DWORD LongestList = 32768; // characters: over a hundred file names of the longest kind
 
@@ -131,6 +134,26 @@ LSTATUS WriteIgnoredPrograms(const MainUI::ProgramList& list) {
 
 LSTATUS RemoveIgnoredPrograms() {
     return RemoveValue(IgnoredProgramsValue);
+}
+
+bool ReadLeaveFullScreenAlone() {
+    const KeyHandle key = OpenSettings(KEY_QUERY_VALUE, false);
+    DWORD value = 0, type = 0, size = sizeof value;
+    // A value of another kind is none this program wrote: as without a value.
+    const bool stored = key &&
+                        RegQueryValueExW(key.get(), LeaveFullScreenAloneValue, nullptr, &type,
+                                         reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+                        type == REG_DWORD && size == sizeof value;
+    return MainUI::LeaveFullScreenAloneFromStored(stored ? std::optional<std::uint32_t>(value) : std::nullopt);
+}
+
+LSTATUS WriteLeaveFullScreenAlone(bool leave) {
+    const KeyHandle key = OpenSettings(KEY_SET_VALUE, true);
+    if (!key)
+        return ERROR_ACCESS_DENIED;
+    const DWORD value = leave ? 1 : 0;
+    return RegSetValueExW(key.get(), LeaveFullScreenAloneValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                          sizeof value);
 }
 
 void Watch(HWND window, UINT message) {

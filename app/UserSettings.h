@@ -1,7 +1,8 @@
 #pragma once
 // The user's settings, in HKCU\Software\Tarn\Vantle: the one place that reads, writes and
 // watches them: the shortcut (value "Shortcut", its printed form) and the programs in
-// front of which it is left alone (value "IgnoredPrograms", a multi-string of file names).
+// front of which it is left alone (value "IgnoredPrograms", a multi-string of file names),
+// and whether it is left to a program in full screen (value "LeaveFullScreenAlone", a DWORD).
 #include "IgnoredPrograms.h"
 #include "Shortcut.h"
 
@@ -26,6 +27,11 @@ MainUI::ProgramList ReadIgnoredPrograms();
 // Stores the list (empty: no program), or removes the value so the built-in list applies.
 LSTATUS WriteIgnoredPrograms(const MainUI::ProgramList& list);
 LSTATUS RemoveIgnoredPrograms();
+
+// Whether the shortcut is left to a program in full screen: yes while there is no value.
+bool ReadLeaveFullScreenAlone();
+// Stores 1 (left to the program) or 0 (taken in full screen too).
+LSTATUS WriteLeaveFullScreenAlone(bool leave);
 
 // Watches the settings through the application, from any message loop of the main thread
 // (a menu's or a message box's too), and posts message to window after each change,

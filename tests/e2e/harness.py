@@ -415,10 +415,13 @@ class VantleTestCase(unittest.TestCase):
         submenu = wait_for(lambda: [w for w in visible_windows("--class", f"^{self.vantle_exe}$") if w != menu], 10,
                            f"the submenu of {caption}")[0]
         s = geometry(submenu)
-        row = SUBMENU_ROWS[caption].index(then)
-        xdotool("mousemove", s["X"] + 20, s["Y"] + 10 + MENU_ROW * row, "click", 1)
+        # The last row of a submenu, after a separator, is found from its bottom.
+        rows = SUBMENU_ROWS[caption]
+        y = s["HEIGHT"] - 10 if then == rows[-1] else 10 + MENU_ROW * rows.index(then)
+        xdotool("mousemove", s["X"] + 20, s["Y"] + y, "click", 1)
 
 
 MENU_ROW = 17
 MENU_ROWS = ["Support", "Visit website", "Start at logon", "Shortcut", "Pause"]
-SUBMENU_ROWS = {"Shortcut": ["Windows+S", "Windows+Space", "Windows+R", "Windows+Q", "Alt+Space", "other"]}
+SUBMENU_ROWS = {"Shortcut": ["Windows+S", "Windows+Space", "Windows+R", "Windows+Q", "Alt+Space", "other",
+                             "In full screen: leave it to the program"]}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -91,6 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
                          false},
                     Case{"IgnoredProgramsAndShortcut", {L"--ignored-programs", L"default", L"--shortcut", L"Win+R"},
                          Action::Bad, false},
+                    Case{"FullScreenLeaveAlone", {L"--full-screen", L"leave-alone"}, Action::SetFullScreen, false},
+                    Case{"FullScreenTakeQuiet", {L"--quiet", L"--full-screen", L"take"}, Action::SetFullScreen, true},
+                    Case{"FullScreenMissing", {L"--full-screen"}, Action::Bad, false},
+                    Case{"FullScreenOtherValue", {L"--full-screen", L"on"}, Action::Bad, false},
+                    Case{"FullScreenValueInOtherCase", {L"--full-screen", L"Take"}, Action::Bad, false},
+                    Case{"FullScreenAndShortcut", {L"--full-screen", L"take", L"--shortcut", L"Win+R"}, Action::Bad,
+                         false},
+                    Case{"FullScreenWithAUser", {L"--full-screen", L"take", L"--user", L"S-1-5-21-1-2-3-1001"},
+                         Action::Bad, false},
                     Case{"AllUsersAndAUser",
                          {L"--start-at-logon", L"off", L"--all-users", L"--user", L"S-1-5-21-1-2-3-1001"}, Action::Bad,
                          false}),
@@ -140,6 +151,38 @@ TEST(CommandLine, KeepsTheIgnoredProgramsAndSaysWhyOneIsBad) {
     EXPECT_EQ(CommandLine::Parse(back).ignoredPrograms, std::nullopt) << "the built-in list";
     const std::vector<std::wstring> bad{L"--ignored-programs", L"mstsc.exe;C:\\x\\y.exe"};
     EXPECT_NE(CommandLine::Parse(bad).error.find(L"C:\\x\\y.exe"), std::wstring::npos);
+}
+
+// Whatever follows --full-screen, only leave-alone and take are taken, each for what it
+// says, and anything else is refused with the value named.
+TEST(CommandLine, FullScreenTakesExactlyItsTwoValuesWhateverComes) {
+    std::mt19937 random(32);
+    const std::wstring alphabet = L"leavtkLTA-_ \"\t\x00e9";
+    for (int run = 0; run < 2000; ++run) {
+        std::wstring value;
+        for (std::size_t n = random() % 14; n > 0; --n)
+            value += alphabet[random() % alphabet.size()];
+        if (run % 10 == 0)
+            value = run % 20 == 0 ? L"leave-alone" : L"take";
+        const std::vector<std::wstring> arguments{L"--full-screen", value};
+        const CommandLine::Request request = CommandLine::Parse(arguments);
+        if (value == L"leave-alone" || value == L"take") {
+            EXPECT_EQ(request.action, Action::SetFullScreen);
+            EXPECT_EQ(request.leaveFullScreenAlone, value == L"leave-alone");
+        } else {
+            EXPECT_EQ(request.action, Action::Bad) << "run " << run;
+            EXPECT_NE(request.error.find(L"--full-screen"), std::wstring::npos) << "run " << run;
+        }
+    }
+}
+
+TEST(CommandLine, KeepsWhatFullScreenAsksFor) {
+    const std::vector<std::wstring> leave{L"--full-screen", L"leave-alone"};
+    EXPECT_TRUE(CommandLine::Parse(leave).leaveFullScreenAlone);
+    const std::vector<std::wstring> take{L"--full-screen", L"take"};
+    EXPECT_FALSE(CommandLine::Parse(take).leaveFullScreenAlone);
+    const std::vector<std::wstring> bad{L"--full-screen", L"always"};
+    EXPECT_NE(CommandLine::Parse(bad).error.find(L"\"always\""), std::wstring::npos);
 }
 
 } // namespace

@@ -233,4 +233,34 @@ TEST_F(KeyboardHook, TheWatchdogLeavesTheHookOfAProgramInFrontOnTheListInFront) 
     EXPECT_TRUE(rival.Stop(5000));
 }
 
+// A game in full screen takes the keys with a hook of its own, and the shortcut is left
+// to it; the watchdog must not push Vantle's hook in front of it for that. Taken in full
+// screen too, the missed keys count again.
+TEST_F(KeyboardHook, TheWatchdogLeavesTheHookOfAProgramInFullScreenInFront) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT& r = monitor.rcMonitor;
+    const Tarn::UniqueHandle<HWND, DestroyWindow> game(CreateWindowExW(0, L"STATIC", L"Game", WS_POPUP | WS_VISIBLE,
+                                                                       r.left, r.top, r.right - r.left,
+                                                                       r.bottom - r.top, nullptr, nullptr, nullptr,
+                                                                       nullptr));
+    ASSERT_TRUE(game);
+    SetForegroundWindow(game.get());
+    ASSERT_EQ(GetForegroundWindow(), game.get());
+    MainUI::UseIgnoredPrograms({}); // not on the list: full screen is the reason
+    MainUI::UseFullScreenRule(true);
+    Tarn::Ui::MessageThread rival;
+    ASSERT_TRUE(StartRival(rival));
+
+    const unsigned installations = HookStatus.installations.load();
+    TypeUntil([] { return false; }, 2500ms);
+    EXPECT_EQ(HookStatus.installations.load(), installations) << "installed in front of the game's hook";
+
+    MainUI::UseFullScreenRule(false);
+    EXPECT_TRUE(TypeUntil([&] { return HookStatus.installations.load() > installations; }, 5s))
+        << "with the shortcut taken in full screen, the missed keys count again";
+    EXPECT_TRUE(rival.Stop(5000));
+}
+
 } // namespace

@@ -75,10 +75,13 @@ TEST(MainWindow, MenuHoldsSupportVisitWebsiteStartAtLogonShortcutPauseSeparatorE
     EXPECT_EQ(MenuCaption(menu, 6), L"E&xit");
     HMENU shortcuts = GetSubMenu(menu, 3);
     ASSERT_NE(shortcuts, nullptr);
-    ASSERT_EQ(GetMenuItemCount(shortcuts), 5) << "a shortcut of its own only when one is set";
+    ASSERT_EQ(GetMenuItemCount(shortcuts), 7) << "a shortcut of its own only when one is set";
     const wchar_t* expected[] = {L"Windows+S", L"Windows+Space", L"Windows+R", L"Windows+Q", L"Alt+Space"};
     for (UINT i = 0; i < 5; ++i)
         EXPECT_EQ(MenuCaption(shortcuts, i), expected[i]);
+    EXPECT_TRUE(GetMenuState(shortcuts, 5, MF_BYPOSITION) & MF_SEPARATOR);
+    // Its access key is the only one in the submenu.
+    EXPECT_EQ(MenuCaption(shortcuts, 6), L"In &full screen: leave it to the program");
 }
 
 TEST(MainWindow, TheShortcutMenuChecksTheShortcutInForceAndListsOneOfItsOwn) {
@@ -88,6 +91,9 @@ TEST(MainWindow, TheShortcutMenuChecksTheShortcutInForceAndListsOneOfItsOwn) {
     EXPECT_TRUE(form.ShortcutWinS.Radio);
     EXPECT_FALSE(form.ShortcutOther.Visible);
     EXPECT_FALSE(form.Pause1.Checked) << "a new start is never paused";
+    EXPECT_TRUE(form.FullScreen1.Checked) << "full screen left to the program while no value says otherwise";
+    ASSERT_FALSE(form.Shortcut1.Items.empty());
+    EXPECT_EQ(form.Shortcut1.Items.back(), &form.FullScreen1) << "the last item of the Shortcut menu";
 }
 
 TEST(MainWindow, StartAtLogonChangesOffTheMainThreadWithTheItemGreyedMeanwhile) {
