@@ -96,6 +96,38 @@ INSTANTIATE_TEST_SUITE_P(
                          false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An option's value is never an option: each option that takes one, followed by each
+// option, lacks its value, whatever the option after it is.
+TEST(CommandLine, AnOptionIsNeverTheValueOfAnother) {
+    const std::vector<std::vector<std::wstring>> takingAValue{
+        {L"--start-at-logon"}, {L"--start-at-logon", L"on", L"--user"}, {L"--start-from-logon-task", L"--user"},
+        {L"--shortcut"}, {L"--ignored-programs"}};
+    const std::vector<std::wstring> options{L"--quiet", L"--user", L"--all-users", L"--help", L"-h", L"/?", L"--exit",
+                                            L"--start-from-logon-task", L"--shortcut", L"--ignored-programs",
+                                            L"--start-at-logon", L"--quite", L"--"};
+    for (const auto& form : takingAValue)
+        for (const std::wstring& option : options) {
+            std::vector<std::wstring> arguments = form;
+            arguments.push_back(option);
+            const std::string shown(arguments.back().begin(), arguments.back().end());
+            const CommandLine::Request request = CommandLine::Parse(arguments);
+            EXPECT_EQ(request.action, Action::Bad) << std::string(form.back().begin(), form.back().end()) << " "
+                                                   << shown;
+            EXPECT_FALSE(request.error.empty());
+            EXPECT_EQ(request.ignoredPrograms, std::nullopt) << "nothing stored";
+            EXPECT_EQ(request.quiet, option == L"--quiet") << "--quiet still asks for no message";
+        }
+}
+
+TEST(CommandLine, IgnoredProgramsFollowedByQuietIsABadArgument) {
+    const std::vector<std::wstring> arguments{L"--ignored-programs", L"--quiet"};
+    const CommandLine::Request request = CommandLine::Parse(arguments);
+    EXPECT_EQ(request.action, Action::Bad);
+    EXPECT_TRUE(request.quiet);
+    EXPECT_EQ(request.ignoredPrograms, std::nullopt);
+    EXPECT_NE(request.error.find(L"--ignored-programs needs"), std::wstring::npos);
+}
+
 TEST(CommandLine, AllUsersOnlyWhenAsked) {
     const std::vector<std::wstring> all{L"--start-at-logon", L"off", L"--all-users"};
     const std::vector<std::wstring> one{L"--start-at-logon", L"off"};
