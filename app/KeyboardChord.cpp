@@ -45,6 +45,25 @@ HookDecision PassOn(ChordState state) { return {.state = state}; }
 
 HookDecision Swallow(ChordState state) { return {.state = state, .callNextHook = false, .result = 1}; }
 
+// The shortcut's key-down, the one event that asks questions. Kept out of the decision
+// so that the registers its questions need are not saved and restored for every other key.
+[[gnu::noinline]] HookDecision OnShortcutKeyDown(ChordState state, bool canRequest, KeyHeldQuery isHeld,
+                                                 const Shortcut& shortcut, LeftAloneQuery leftAlone) {
+    // A held chord repeats its key: one press, one activation.
+    if (state.chordActive && state.sHeld)
+        return Swallow(state);
+    state.sHeld = true;
+    // The order of the questions keeps every other key free of key-state queries.
+    // The program in front is asked about last, and only for the shortcut itself.
+    if (ExactlyItsModifiersHeld(shortcut, state, isHeld) && !(leftAlone && leftAlone())) {
+        state.chordActive = true;
+        HookDecision fired = Swallow(state);
+        fired.sendRequest = canRequest;
+        return fired;
+    }
+    return PassOn(state);
+}
+
 } // namespace
 
 HookDecision DecideKeyEvent(const HookEvent& event, ChordState state, bool canRequest, KeyHeldQuery isHeld,
@@ -63,21 +82,8 @@ HookDecision DecideKeyEvent(const HookEvent& event, ChordState state, bool canRe
         return PassOn(state); // never the shortcut's key, nor one it masks
     }
 
-    if (vk == shortcut.key && keyDown) {
-        // A held chord repeats its key: one press, one activation.
-        if (state.chordActive && state.sHeld)
-            return Swallow(state);
-        state.sHeld = true;
-        // The order of the questions keeps every other key free of key-state queries.
-        // The program in front is asked about last, and only for the shortcut itself.
-        if (ExactlyItsModifiersHeld(shortcut, state, isHeld) && !(leftAlone && leftAlone())) {
-            state.chordActive = true;
-            HookDecision fired = Swallow(state);
-            fired.sendRequest = canRequest;
-            return fired;
-        }
-        return PassOn(state);
-    }
+    if (vk == shortcut.key && keyDown)
+        return OnShortcutKeyDown(state, canRequest, isHeld, shortcut, leftAlone);
     if (vk == shortcut.key && keyUp) {
         state.chordActive = state.sHeld = false;
         return PassOn(state);
