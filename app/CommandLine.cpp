@@ -21,6 +21,20 @@ Request Bad(std::wstring error, bool quiet) {
 
 bool Is(std::wstring_view argument, std::wstring_view option) { return argument == option; }
 
+// Whether an argument is written as an option: every one of ours starts with "--" but the
+// two short forms of --help. No value of an option does (a SID, keys, on or off, file
+// names of programs), so an argument such as "--quiet" or a mistyped "--quite" is never
+// taken for one.
+bool IsOption(std::wstring_view argument) {
+    return argument.starts_with(L"--") || argument == L"-h" || argument == L"/?";
+}
+
+// Whether the argument after arguments[i] is there to be its value: an option is never
+// one, so "--ignored-programs --quiet" lacks its value rather than taking "--quiet".
+bool HasValue(std::span<const std::wstring> arguments, std::size_t i) {
+    return i + 1 < arguments.size() && !IsOption(arguments[i + 1]);
+}
+
 } // namespace
 
 bool IsSidText(std::wstring_view text) {
@@ -57,7 +71,7 @@ Request Parse(std::span<const std::wstring> arguments) {
         if (Is(argument, L"--quiet"))
             continue;
         if (Is(argument, L"--user")) {
-            if (i + 1 >= arguments.size() || !IsSidText(arguments[i + 1]))
+            if (!HasValue(arguments, i) || !IsSidText(arguments[i + 1]))
                 return Bad(L"--user needs a SID, such as S-1-5-21-1-2-3-1001.", quiet);
             // SYSTEM, LOCAL SERVICE and NETWORK SERVICE never log on to a desktop: an
             // installer deploying as SYSTEM names no user.
@@ -80,7 +94,7 @@ Request Parse(std::span<const std::wstring> arguments) {
         } else if (Is(argument, L"--start-from-logon-task")) {
             action = Action::StartFromLogonTask;
         } else if (Is(argument, L"--shortcut")) {
-            if (i + 1 >= arguments.size())
+            if (!HasValue(arguments, i))
                 return Bad(L"--shortcut needs keys, such as Win+R, or default.", quiet);
             const std::wstring& keys = arguments[++i];
             if (keys != L"default") {
@@ -91,7 +105,7 @@ Request Parse(std::span<const std::wstring> arguments) {
             }
             action = Action::SetShortcut;
         } else if (Is(argument, L"--ignored-programs")) {
-            if (i + 1 >= arguments.size())
+            if (!HasValue(arguments, i))
                 return Bad(L"--ignored-programs needs file names such as mstsc.exe, or default, or none.",
                            quiet);
             const auto parsed = MainUI::ParseIgnoredProgramsArgument(arguments[++i]);
@@ -112,7 +126,7 @@ Request Parse(std::span<const std::wstring> arguments) {
                 return Bad(L"--full-screen takes leave-alone or take, not \"" + value + L"\".", quiet);
             action = Action::SetFullScreen;
         } else if (Is(argument, L"--start-at-logon")) {
-            if (i + 1 >= arguments.size())
+            if (!HasValue(arguments, i))
                 return Bad(L"--start-at-logon needs on or off.", quiet);
             const std::wstring& value = arguments[++i];
             if (value == L"on")

@@ -38,7 +38,6 @@ private:
     // did not help (another program's hook may be swallowing the keys before this one),
     // the pause before the next doubles, so the two never take turns at full speed.
     bool answered_ = true;
-    bool backedOff_ = false; // the pause has doubled for the installation that did not help
 };
 
 } // namespace MainUI

@@ -5,32 +5,64 @@ namespace {
 
 bool IsWindowsKey(std::uint32_t vk) { return vk == Keys::LeftWin || vk == Keys::RightWin; }
 
-bool IsAltKey(std::uint32_t vk) { return vk == Keys::LeftAlt || vk == Keys::RightAlt || vk == Keys::Alt; }
-
-// A modifier of the shortcut whose lone release the system would act on.
-bool IsMaskedModifier(std::uint32_t vk, const Shortcut& shortcut) {
-    return ((shortcut.modifiers & Modifier::Win) && IsWindowsKey(vk)) ||
-           ((shortcut.modifiers & Modifier::Alt) && IsAltKey(vk));
-}
-
-// Whether a Ctrl key the user pressed is held: the one AltGr adds does not count, so that
-// AltGr with a key types its character whatever the shortcut.
-bool ControlHeld(ChordState state, KeyHeldQuery isHeld) {
-    return isHeld(Keys::Control) && (!state.altGrControl || state.leftControl || isHeld(Keys::RightControl));
+// A modifier of the shortcut whose lone release the system would act on. The right Alt
+// that comes with AltGr's own left Ctrl is AltGr, which no shortcut has: its key-down is
+// never swallowed.
+bool IsMaskedModifier(std::uint32_t vk, const Shortcut& shortcut, ChordState state) {
+    if ((shortcut.modifiers & Modifier::Win) && IsWindowsKey(vk))
+        return true;
+    return (shortcut.modifiers & Modifier::Alt) &&
+           (vk == Keys::LeftAlt || vk == Keys::Alt || (vk == Keys::RightAlt && !state.altGrControl));
 }
 
 // Whether exactly the shortcut's modifiers are held, asked in the order Ctrl, Alt, Shift,
-// left Windows, right Windows, stopping at the first answer that rules it out.
-bool ExactlyItsModifiersHeld(const Shortcut& shortcut, ChordState state, KeyHeldQuery isHeld) {
+// left Windows, right Windows, stopping at the first answer that rules it out; at most
+// five questions. AltGr, which the system reports as a left Ctrl of its own with right
+// Alt, counts as neither Ctrl nor Alt, whatever the shortcut, so that AltGr with a key
+// types its character; a Ctrl or Alt the user holds beside it still counts.
+bool ExactlyItsModifiersHeld(const Shortcut& shortcut, ChordState& state, KeyHeldQuery isHeld) {
     const auto wants = [&shortcut](std::uint8_t bit) { return (shortcut.modifiers & bit) != 0; };
-    return ControlHeld(state, isHeld) == wants(Modifier::Ctrl) && isHeld(Keys::Alt) == wants(Modifier::Alt) &&
-           isHeld(Keys::Shift) == wants(Modifier::Shift) &&
+    bool control = false;
+    if (state.altGrControl && !state.leftControl) {
+        control = isHeld(Keys::RightControl); // the left Ctrl held is AltGr's
+    } else {
+        control = isHeld(Keys::Control);
+        // No left Ctrl is down, whatever the hook saw: a release it missed (behind the
+        // secure desktop, say) leaves nothing held for good. The system also counts the
+        // real left Ctrl as up once AltGr's own is released over it, and so does this.
+        if (!control)
+            state.altGrControl = state.leftControl = false;
+    }
+    if (control != wants(Modifier::Ctrl))
+        return false;
+    // With AltGr's left Ctrl down, the right Alt is AltGr's: only the left Alt counts.
+    const bool alt = state.altGrControl ? isHeld(Keys::LeftAlt) : isHeld(Keys::Alt);
+    return alt == wants(Modifier::Alt) && isHeld(Keys::Shift) == wants(Modifier::Shift) &&
            (isHeld(Keys::LeftWin) || isHeld(Keys::RightWin)) == wants(Modifier::Win);
 }
 
 HookDecision PassOn(ChordState state) { return {.state = state}; }
 
 HookDecision Swallow(ChordState state) { return {.state = state, .callNextHook = false, .result = 1}; }
+
+// The shortcut's key-down, the one event that asks questions. Kept out of the decision
+// so that the registers its questions need are not saved and restored for every other key.
+[[gnu::noinline]] HookDecision OnShortcutKeyDown(ChordState state, bool canRequest, KeyHeldQuery isHeld,
+                                                 const Shortcut& shortcut, LeftAloneQuery leftAlone) {
+    // A held chord repeats its key: one press, one activation.
+    if (state.chordActive && state.sHeld)
+        return Swallow(state);
+    state.sHeld = true;
+    // The order of the questions keeps every other key free of key-state queries.
+    // The program in front is asked about last, and only for the shortcut itself.
+    if (ExactlyItsModifiersHeld(shortcut, state, isHeld) && !(leftAlone && leftAlone())) {
+        state.chordActive = true;
+        HookDecision fired = Swallow(state);
+        fired.sendRequest = canRequest;
+        return fired;
+    }
+    return PassOn(state);
+}
 
 } // namespace
 
@@ -44,34 +76,20 @@ HookDecision DecideKeyEvent(const HookEvent& event, ChordState state, bool canRe
     const std::uint32_t vk = event.vkCode;
 
     if (vk == Keys::LeftControl) {
-        if (keyDown)
-            (event.scanCode == Keys::AltGrControlScanCode ? state.altGrControl : state.leftControl) = true;
-        else if (keyUp) // either release ends both: none is left held for good
-            state.altGrControl = state.leftControl = false;
+        // AltGr's left Ctrl and the one the user pressed go down and up each on its own.
+        if (keyDown || keyUp)
+            (event.scanCode == Keys::AltGrControlScanCode ? state.altGrControl : state.leftControl) = keyDown;
         return PassOn(state); // never the shortcut's key, nor one it masks
     }
 
-    if (vk == shortcut.key && keyDown) {
-        // A held chord repeats its key: one press, one activation.
-        if (state.chordActive && state.sHeld)
-            return Swallow(state);
-        state.sHeld = true;
-        // The order of the questions keeps every other key free of key-state queries.
-        // The program in front is asked about last, and only for the shortcut itself.
-        if (ExactlyItsModifiersHeld(shortcut, state, isHeld) && !(leftAlone && leftAlone())) {
-            state.chordActive = true;
-            HookDecision fired = Swallow(state);
-            fired.sendRequest = canRequest;
-            return fired;
-        }
-        return PassOn(state);
-    }
+    if (vk == shortcut.key && keyDown)
+        return OnShortcutKeyDown(state, canRequest, isHeld, shortcut, leftAlone);
     if (vk == shortcut.key && keyUp) {
         state.chordActive = state.sHeld = false;
         return PassOn(state);
     }
 
-    if (!state.chordActive || !IsMaskedModifier(vk, shortcut))
+    if (!state.chordActive || !IsMaskedModifier(vk, shortcut, state))
         return PassOn(state);
 
     if (keyDown) {

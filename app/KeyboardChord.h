@@ -26,7 +26,8 @@ inline constexpr std::uint32_t RightAlt = 0xA5;
 inline constexpr std::uint32_t LeftControl = 0xA2; // and for Ctrl
 inline constexpr std::uint32_t RightControl = 0xA3;
 // On layouts with AltGr, the system reports AltGr as a left Ctrl it adds itself, with this
-// scan code, and then right Alt. That Ctrl is no key the user pressed.
+// scan code, and then right Alt. That Ctrl is no key the user pressed, and that right Alt
+// is AltGr: neither counts as Ctrl or Alt for any shortcut.
 inline constexpr std::uint32_t AltGrControlScanCode = 0x21D;
 // Tapped ahead of the chord's Windows key-up so the system does not read the release as
 // a lone Windows key press. The platform leaves this code unassigned, so no input method
@@ -47,6 +48,8 @@ struct ChordState {
     bool chordActive = false; // from the chord until its key's key-up
     bool sHeld = false;       // the shortcut's key (S by default), from a key-down the hook saw until its key-up
     // The left Ctrl keys down, as the hook saw them: the one AltGr adds, and the real one.
+    // Each goes down and up on its own; both are dropped when the system says no left Ctrl
+    // is down at the shortcut's key.
     bool altGrControl = false;
     bool leftControl = false;
 

@@ -17,4 +17,15 @@ bool EqualIgnoringCase(std::wstring_view a, std::wstring_view b) {
     return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
 }
 
+std::wstring_view CutAtCodePoint(std::wstring_view text, std::size_t limit) {
+    if (text.size() <= limit)
+        return text;
+    const auto isHigh = [](wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
+    const auto isLow = [](wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
+    // Only a pair is split by the cut: a lone surrogate stays as it was given.
+    if (limit > 0 && isHigh(text[limit - 1]) && isLow(text[limit]))
+        --limit;
+    return text.substr(0, limit);
+}
+
 } // namespace Tarn::Text

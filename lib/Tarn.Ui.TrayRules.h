@@ -56,6 +56,7 @@ private:
     std::optional<std::uint64_t> lastSelect_; // version 4: when the last select was taken
 };
 
+// text cut to at most limit UTF-16 units, never inside a surrogate pair.
 std::wstring CutTo(std::wstring_view text, std::size_t limit);
 
 // One pixel of an icon's 32-bit image (0xAARRGGBB, alpha not premultiplied) in the dimmed

@@ -13,6 +13,8 @@ from harness import (CHORD, HANDLER_LOG, PAIR, VK_LWIN, VK_S, WM_CLOSE, WM_ENDSE
                      post_all, register_url_handler, run, send, settled, stopped_processes, stopped_shell,
                      tray_window, wait_for, wine, xdotool)
 
+# Chords this far apart are never taken together: the program handles a request in far less.
+SPACED_APART_MS = 30
 STORM_KEYS = ["super", "Super_R", "s", "Shift_L", "Control_L", "Alt_L"] + list("abcdefghijklmnopqrtuvwxyz")
 
 
@@ -154,16 +156,27 @@ class InputFaults(VantleTestCase):
     def test_a_thousand_chords_each_click_once_and_every_key_between_them_arrives(self):
         # Each activation brings the palette in front, so it is where the keys typed
         # between the chords go: it stands in for the application the user types into.
-        palette, chords, between = self.palette, 1000, "down 75"  # K
+        # Its log is timed, so the K typed after each chord tells when that chord came.
+        self.palette.stop()
+        palette = self.palette = self.fixture("palette", "--timed")
+        chords, between = 1000, "down 75"  # K
         self.bring_forward(palette, "Command Palette")
         run("xdotool", *[part for _ in range(chords) for part in (*CHORD, "key", "k", "sleep", "0.02")], timeout=600)
         received = settled(lambda: clicks(palette))
         self.assertIsNone(self.process.poll())
         pairs = len(received) // 2
-        print(f"{pairs} activations for {chords} chords", file=sys.stderr)
         self.assertEqual(received, PAIR * pairs, "every activation posts one whole click pair")
-        self.assertTrue(0 < pairs <= chords)
         self.assertEqual(settled(lambda: palette.log.count(between)), chords, "every K typed between the chords")
+        # Requests that reach the program together make one activation; every chord that
+        # came well apart from the one before makes its own. xdotool spaces them by about
+        # 90 ms, but a loaded machine can deliver a backlog of them at once.
+        times = [ms for text, ms in palette.log.timed_lines() if text == between]
+        apart = 1 + sum(1 for earlier, later in zip(times, times[1:]) if later - earlier >= SPACED_APART_MS)
+        print(f"{pairs} activations for {chords} chords, {apart} of them at least {SPACED_APART_MS} ms apart",
+              file=sys.stderr)
+        self.assertLessEqual(pairs, chords, "more activations than chords")
+        self.assertGreaterEqual(pairs, apart - apart // 100, "chords that came apart made one activation each")
+        self.assertGreaterEqual(apart, chords // 2, "most chords came apart, or the test showed nothing")
 
 
 class PendingActivation(VantleTestCase):

@@ -72,6 +72,9 @@ class LeftAlone(LeftAloneTestCase):
         stored = stored_list()
         self.assertIsNotNone(stored, "the empty list stays stored")
         self.assertNotIn("mstsc", stored.lower(), "a bad value changes nothing")
+        # vantle_command adds --quiet: it is no value, so the list is missing.
+        self.assertEqual(vantle_command("--ignored-programs"), 2)
+        self.assertEqual(stored_list(), stored, "--quiet is not stored as the list")
 
     def test_paused_windows_s_types_an_s_and_resumed_it_brings_up_the_palette(self):
         self.start_vantle()

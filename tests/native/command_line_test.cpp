@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-
 #include <string>
 #include <vector>
 
@@ -106,6 +105,67 @@ INSTANTIATE_TEST_SUITE_P(
                          {L"--start-at-logon", L"off", L"--all-users", L"--user", L"S-1-5-21-1-2-3-1001"}, Action::Bad,
                          false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An option's value is never an option: each option that takes one, followed by each
+// option, lacks its value, whatever the option after it is.
+TEST(CommandLine, AnOptionIsNeverTheValueOfAnother) {
+    const std::vector<std::vector<std::wstring>> takingAValue{
+        {L"--start-at-logon"}, {L"--start-at-logon", L"on", L"--user"}, {L"--start-from-logon-task", L"--user"},
+        {L"--shortcut"}, {L"--ignored-programs"}};
+    const std::vector<std::wstring> options{L"--quiet", L"--user", L"--all-users", L"--help", L"-h", L"/?", L"--exit",
+                                            L"--start-from-logon-task", L"--shortcut", L"--ignored-programs",
+                                            L"--start-at-logon", L"--quite", L"--"};
+    for (const auto& form : takingAValue)
+        for (const std::wstring& option : options) {
+            std::vector<std::wstring> arguments = form;
+            arguments.push_back(option);
+            const std::string shown(arguments.back().begin(), arguments.back().end());
+            const CommandLine::Request request = CommandLine::Parse(arguments);
+            EXPECT_EQ(request.action, Action::Bad) << std::string(form.back().begin(), form.back().end()) << " "
+                                                   << shown;
+            EXPECT_FALSE(request.error.empty());
+            EXPECT_EQ(request.ignoredPrograms, std::nullopt) << "nothing stored";
+            EXPECT_EQ(request.quiet, option == L"--quiet") << "--quiet still asks for no message";
+        }
+}
+
+// Random argument lists of options and values: whatever the order, no option is ever
+// taken for a value, a bad list always says why, and --quiet is always heard.
+TEST(CommandLine, RandomArgumentsNeverTakeAnOptionForAValue) {
+    const std::vector<std::wstring> words{L"--quiet",  L"--user",          L"--all-users", L"--help",
+                                          L"-h",       L"/?",              L"--exit",      L"--start-from-logon-task",
+                                          L"--shortcut", L"--ignored-programs", L"--start-at-logon", L"on",
+                                          L"off",      L"default",         L"none",        L"S-1-5-21-1-2-3-1001",
+                                          L"Win+R",    L"mstsc.exe",       L"--quite",     L""};
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<std::wstring> arguments(random() % 5);
+        bool quiet = false;
+        for (std::wstring& argument : arguments) {
+            argument = words[random() % words.size()];
+            quiet = quiet || argument == L"--quiet";
+        }
+        const CommandLine::Request request = CommandLine::Parse(arguments);
+        ASSERT_EQ(request.quiet, quiet);
+        ASSERT_EQ(request.action == Action::Bad, !request.error.empty());
+        ASSERT_FALSE(request.user.starts_with(L"-"));
+        ASSERT_FALSE(request.shortcut.starts_with(L"-"));
+        for (const std::wstring& name : request.ignoredPrograms.value_or(MainUI::ProgramList{})) {
+            ASSERT_FALSE(name.starts_with(L"-") || name.starts_with(L"/")) << std::string(name.begin(), name.end());
+        }
+    }
+}
+
+TEST(CommandLine, IgnoredProgramsFollowedByQuietIsABadArgument) {
+    const std::vector<std::wstring> arguments{L"--ignored-programs", L"--quiet"};
+    const CommandLine::Request request = CommandLine::Parse(arguments);
+    EXPECT_EQ(request.action, Action::Bad);
+    EXPECT_TRUE(request.quiet);
+    EXPECT_EQ(request.ignoredPrograms, std::nullopt);
+    EXPECT_NE(request.error.find(L"--ignored-programs needs"), std::wstring::npos);
+}
 
 TEST(CommandLine, AllUsersOnlyWhenAsked) {
     const std::vector<std::wstring> all{L"--start-at-logon", L"off", L"--all-users"};

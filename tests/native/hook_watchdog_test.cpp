@@ -105,6 +105,35 @@ TEST(HookWatchdog, KeysTakenByTheHookOfAProgramLeftAloneAskForNoInstallation) {
     EXPECT_TRUE(watchdog.RawKeyDown(at + 20, &ProgramInFrontIsLeftAlone));
 }
 
+// The program in front is asked about only once an installation is due: not within the
+// pause after the last one, nor while the pause has doubled for one that did not help.
+TEST(HookWatchdog, AsksWhichProgramIsInFrontOnlyWhenAnInstallationIsDue) {
+    HookWatchdog watchdog(Start);
+    LeftAloneInFront = false;
+    LeftAloneQueries = 0;
+    std::uint64_t at = Start + 10;
+    for (; at < Start + HookWatchdog::FirstPauseMilliseconds; at += 10)
+        EXPECT_FALSE(watchdog.RawKeyDown(at, &ProgramInFrontIsLeftAlone)) << "at " << at - Start;
+    EXPECT_EQ(LeftAloneQueries, 0) << "missed keys within the first pause";
+    EXPECT_TRUE(watchdog.RawKeyDown(at, &ProgramInFrontIsLeftAlone));
+    EXPECT_EQ(LeftAloneQueries, 1) << "asked once, for the installation that was due";
+
+    // The new hook is never called: the next installation waits twice the pause, and
+    // nothing is asked before it is due.
+    const std::uint64_t installed = at;
+    for (at += 10; at < installed + 2 * HookWatchdog::FirstPauseMilliseconds; at += 10)
+        EXPECT_FALSE(watchdog.RawKeyDown(at, &ProgramInFrontIsLeftAlone)) << "at " << at - installed;
+    EXPECT_EQ(LeftAloneQueries, 1) << "missed keys within the doubled pause";
+    LeftAloneInFront = true;
+    EXPECT_FALSE(watchdog.RawKeyDown(at, &ProgramInFrontIsLeftAlone)) << "left alone: no installation";
+    EXPECT_EQ(LeftAloneQueries, 2);
+    LeftAloneInFront = false;
+    EXPECT_FALSE(watchdog.RawKeyDown(at + 10, &ProgramInFrontIsLeftAlone)) << "the count starts afresh";
+    EXPECT_FALSE(watchdog.RawKeyDown(at + 20, &ProgramInFrontIsLeftAlone));
+    EXPECT_TRUE(watchdog.RawKeyDown(at + 30, &ProgramInFrontIsLeftAlone)) << "due, and another program in front";
+    EXPECT_EQ(LeftAloneQueries, 3);
+}
+
 TEST(HookWatchdog, AHookThatSeesTheKeysNeverAsksWhichProgramIsInFront) {
     HookWatchdog watchdog(Start);
     std::uint64_t at = Start + 5000;

@@ -5,6 +5,7 @@
 #include <array>
 #include <bitset>
 #include <initializer_list>
+#include <ostream>
 #include <random>
 #include <span>
 #include <string>
@@ -48,9 +49,25 @@ struct Row {
     Outcome outcome;
     ChordState after;
     bool request;
+    Shortcut shortcut = DefaultShortcut;
 };
 
-const std::array<Row, 35> Rows{{
+constexpr std::uint32_t Space = 0x20, K = 0x4B, Q = 0x51, E = 0x45, Seven = 0x37;
+constexpr Shortcut AltSpace{.modifiers = Modifier::Alt, .key = Space};
+constexpr Shortcut AltQ{.modifiers = Modifier::Alt, .key = Q};
+constexpr Shortcut AltE{.modifiers = Modifier::Alt, .key = E};
+constexpr Shortcut Alt7{.modifiers = Modifier::Alt, .key = Seven};
+constexpr Shortcut CtrlSpace{.modifiers = Modifier::Ctrl, .key = Space};
+constexpr Shortcut CtrlAltK{.modifiers = Modifier::Ctrl | Modifier::Alt, .key = K};
+
+// AltGr held: its own left Ctrl is down, as the hook saw it, and the system reports left
+// Ctrl, right Alt and the generic Ctrl and Alt.
+constexpr ChordState AltGr{.altGrControl = true}, AltGrKeyDown{.sHeld = true, .altGrControl = true},
+    AltGrAndCtrl{.altGrControl = true, .leftControl = true}, RealCtrl{.leftControl = true},
+    AltGrChord{.chordActive = true, .sHeld = true, .altGrControl = true};
+#define ALTGR_HELD LeftControl, RightAlt, Control, Alt
+
+const std::array<Row, 53> Rows{{
     {"LeftWinS", Idle, true, {LeftWin}, {HcAction, Down, S}, Outcome::Swallow, Chord, true},
     {"RightWinS", Idle, true, {RightWin}, {HcAction, Down, S}, Outcome::Swallow, Chord, true},
     {"SysKeyDownS", Idle, true, {LeftWin}, {HcAction, SysDown, S}, Outcome::Swallow, Chord, true},
@@ -115,7 +132,48 @@ const std::array<Row, 35> Rows{{
     {"MaskKeyUpComingBackPasses", Chord, true, {}, {HcAction, Up, Mask}, Outcome::PassOn, Chord, false},
     {"HookCodeNotActionInChord", Chord, true, {LeftWin}, {3, Down, S}, Outcome::PassOn, Chord, false},
     {"HookCodeNegative", Idle, true, {LeftWin}, {-1, Down, S}, Outcome::PassOn, Idle, false},
+    // AltGr is neither Alt nor Ctrl, for every shortcut: its characters are typed.
+    {"AltGrSpaceWithAltSpace", AltGr, true, {ALTGR_HELD}, {HcAction, SysDown, Space}, Outcome::PassOn, AltGrKeyDown,
+     false, AltSpace},
+    {"AltGrQWithAltQ", AltGr, true, {ALTGR_HELD}, {HcAction, SysDown, Q}, Outcome::PassOn, AltGrKeyDown, false, AltQ},
+    {"AltGrEWithAltE", AltGr, true, {ALTGR_HELD}, {HcAction, SysDown, E}, Outcome::PassOn, AltGrKeyDown, false, AltE},
+    {"AltGr7WithAlt7", AltGr, true, {ALTGR_HELD}, {HcAction, SysDown, Seven}, Outcome::PassOn, AltGrKeyDown, false,
+     Alt7},
+    {"AltGrKWithCtrlAltK", AltGr, true, {ALTGR_HELD}, {HcAction, Down, K}, Outcome::PassOn, AltGrKeyDown, false,
+     CtrlAltK},
+    {"AltGrSpaceWithCtrlSpace", AltGr, true, {ALTGR_HELD}, {HcAction, Down, Space}, Outcome::PassOn, AltGrKeyDown,
+     false, CtrlSpace},
+    {"RealCtrlWithAltGrIsCtrlNotCtrlAlt", AltGrAndCtrl, true, {ALTGR_HELD}, {HcAction, Down, K}, Outcome::PassOn,
+     {.sHeld = true, .altGrControl = true, .leftControl = true}, false, CtrlAltK},
+    {"RealCtrlWithAltGrFiresCtrlSpace", AltGrAndCtrl, true, {ALTGR_HELD}, {HcAction, Down, Space}, Outcome::Swallow,
+     {.chordActive = true, .sHeld = true, .altGrControl = true, .leftControl = true}, true, CtrlSpace},
+    {"RightCtrlWithAltGrFiresCtrlSpace", AltGr, true, {ALTGR_HELD, RightControl}, {HcAction, Down, Space},
+     Outcome::Swallow, AltGrChord, true, CtrlSpace},
+    {"LeftAltWithAltGrFiresAltSpace", AltGr, true, {ALTGR_HELD, LeftAlt}, {HcAction, SysDown, Space},
+     Outcome::Swallow, AltGrChord, true, AltSpace},
+    {"WindowsSWithAltGr", AltGr, true, {ALTGR_HELD, LeftWin}, {HcAction, Down, S}, Outcome::Swallow, AltGrChord,
+     true},
+    {"RightAltWithoutAltGrIsAlt", Idle, true, {RightAlt, Alt}, {HcAction, SysDown, Space}, Outcome::Swallow, Chord,
+     true, AltSpace},
+    // The two left Ctrl keys go down and up each on its own.
+    {"RealCtrlUpKeepsAltGr", AltGrAndCtrl, true, {}, {HcAction, Up, LeftControl, 0x1D}, Outcome::PassOn, AltGr,
+     false},
+    {"AltGrCtrlUpKeepsRealCtrl", AltGrAndCtrl, true, {}, {HcAction, Up, LeftControl, AltGrControlScanCode},
+     Outcome::PassOn, RealCtrl, false},
+    {"AltGrCtrlDown", RealCtrl, true, {}, {HcAction, Down, LeftControl, AltGrControlScanCode}, Outcome::PassOn,
+     AltGrAndCtrl, false},
+    // A release the hook missed: the system says no left Ctrl is down at the shortcut.
+    {"MissedLeftCtrlReleasesAreDropped", AltGrAndCtrl, true, {LeftWin}, {HcAction, Down, S}, Outcome::Swallow, Chord,
+     true},
+    // In an Alt chord, AltGr's right Alt is not the chord's Alt: its key-down goes on.
+    {"AltGrRightAltInAltChordPasses", AltGrChord, true, {LeftAlt, Alt}, {HcAction, SysDown, RightAlt},
+     Outcome::PassOn, AltGrChord, false, AltSpace},
+    {"LeftAltRepeatInAltChordWithAltGr", AltGrChord, true, {LeftAlt, Alt}, {HcAction, SysDown, LeftAlt},
+     Outcome::Swallow, AltGrChord, false, AltSpace},
 }};
+#undef ALTGR_HELD
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 class ChordTableTest : public testing::TestWithParam<Row> {};
 
@@ -123,9 +181,11 @@ TEST_P(ChordTableTest, Decides) {
     const Row& row = GetParam();
     HoldOnly(row.held);
     Queries = 0;
-    const HookDecision d = DecideKeyEvent(row.event, row.before, row.canRequest, &IsHeld);
+    const HookDecision d = DecideKeyEvent(row.event, row.before, row.canRequest, &IsHeld, row.shortcut);
     EXPECT_EQ(d.state.chordActive, row.after.chordActive);
     EXPECT_EQ(d.state.sHeld, row.after.sHeld);
+    EXPECT_EQ(d.state.altGrControl, row.after.altGrControl);
+    EXPECT_EQ(d.state.leftControl, row.after.leftControl);
     EXPECT_EQ(d.sendRequest, row.request);
     EXPECT_LE(Queries, 5) << "the hook asks for at most five key states";
     switch (row.outcome) {
@@ -311,11 +371,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {S, S, S}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-constexpr std::uint32_t Space = 0x20, K = 0x4B, LeftShift = 0xA0, LeftCtrl = 0xA2;
+constexpr std::uint32_t LeftShift = 0xA0, LeftCtrl = 0xA2;
 constexpr Shortcut WinSpace{.modifiers = Modifier::Win, .key = Space};
-constexpr Shortcut AltSpace{.modifiers = Modifier::Alt, .key = Space};
 constexpr Shortcut CtrlShiftK{.modifiers = Modifier::Ctrl | Modifier::Shift, .key = K};
-constexpr Shortcut CtrlAltK{.modifiers = Modifier::Ctrl | Modifier::Alt, .key = K};
 
 struct ShortcutCase {
     const char* name;
@@ -485,12 +543,14 @@ std::vector<Step> With(std::initializer_list<std::span<const Step>> parts) {
     return steps;
 }
 
-TEST(ChordDecision, AltGrNeverCountsAsCtrlSoItsCharactersAreTyped) {
-    constexpr Step tapK[] = {{P, K}, {R, K}}, tapS[] = {{P, S}, {R, S}};
+TEST(ChordDecision, AltGrCountsAsNeitherCtrlNorAltSoItsCharactersAreTyped) {
+    constexpr Step tapK[] = {{P, K}, {R, K}}, tapS[] = {{P, S}, {R, S}}, tapSpace[] = {{P, Space}, {R, Space}};
+    constexpr Step tapQ[] = {{P, Q}, {R, Q}}, tapE[] = {{P, E}, {R, E}}, tap7[] = {{P, Seven}, {R, Seven}};
     constexpr Step realCtrlDown[] = {{P, LeftCtrl, 0x1D}}, realCtrlUp[] = {{R, LeftCtrl, 0x1D}};
     constexpr Step rightCtrlDown[] = {{P, RightControl}}, rightCtrlUp[] = {{R, RightControl}};
     constexpr Step leftAltDown[] = {{P, LeftAlt}}, leftAltUp[] = {{R, LeftAlt}};
     constexpr Step winDown[] = {{P, LeftWin}}, winUp[] = {{R, LeftWin}};
+    constexpr Step rightAltDown[] = {{P, RightAlt}}, rightAltUp[] = {{R, RightAlt}};
     struct Case {
         const char* name;
         Shortcut shortcut;
@@ -500,13 +560,34 @@ TEST(ChordDecision, AltGrNeverCountsAsCtrlSoItsCharactersAreTyped) {
     const Case cases[] = {
         {"AltGrK", CtrlAltK, With({AltGrDown, tapK, AltGrUp}), 0},
         {"AltGrHeldOverSeveralKeys", CtrlAltK, With({AltGrDown, tapK, tapK, tapK, AltGrUp}), 0},
-        {"RealLeftCtrlWithAltGr", CtrlAltK, With({realCtrlDown, AltGrDown, tapK, AltGrUp, realCtrlUp}), 1},
-        {"RightCtrlWithAltGr", CtrlAltK, With({rightCtrlDown, AltGrDown, tapK, AltGrUp, rightCtrlUp}), 1},
+        // @ and € on German layouts, ę on Polish, { with AltGr+7.
+        {"AltGrSpaceWithAltSpace", AltSpace, With({AltGrDown, tapSpace, AltGrUp}), 0},
+        {"AltGrQWithAltQ", AltQ, With({AltGrDown, tapQ, AltGrUp}), 0},
+        {"AltGrEWithAltE", AltE, With({AltGrDown, tapE, AltGrUp}), 0},
+        {"AltGr7WithAlt7", Alt7, With({AltGrDown, tap7, AltGrUp}), 0},
+        {"AltGrSpaceHeldWithAltSpace", AltSpace, With({AltGrDown, AltGrDown, tapSpace, AltGrDown, tapSpace, AltGrUp}),
+         0},
+        // A Ctrl the user holds beside AltGr is Ctrl; AltGr adds no Alt to it.
+        {"RealLeftCtrlWithAltGr", CtrlAltK, With({realCtrlDown, AltGrDown, tapK, AltGrUp, realCtrlUp}), 0},
+        {"RightCtrlWithAltGr", CtrlAltK, With({rightCtrlDown, AltGrDown, tapK, AltGrUp, rightCtrlUp}), 0},
+        {"RealLeftCtrlWithAltGrIsCtrl", CtrlSpace, With({realCtrlDown, AltGrDown, tapSpace, AltGrUp, realCtrlUp}), 1},
+        {"RightCtrlWithAltGrIsCtrl", CtrlSpace, With({rightCtrlDown, AltGrDown, tapSpace, AltGrUp, rightCtrlUp}), 1},
+        {"LeftAltWithAltGrIsAlt", AltSpace, With({leftAltDown, AltGrDown, tapSpace, AltGrUp, leftAltUp}), 1},
+        // The held Ctrl outlives a tap of AltGr, and AltGr outlives a tap of the real Ctrl.
+        {"HeldCtrlThenAltGrTapThenAltGrSpace", AltSpace,
+         With({realCtrlDown, AltGrDown, AltGrUp, AltGrDown, tapSpace, AltGrUp, realCtrlUp}), 0},
+        {"HeldCtrlThenAltGrTapThenAltGrSpaceIsCtrl", CtrlSpace,
+         With({realCtrlDown, AltGrDown, AltGrUp, AltGrDown, tapSpace, AltGrUp, realCtrlUp}), 1},
+        {"HeldAltGrThenCtrlTapThenK", CtrlAltK, With({AltGrDown, realCtrlDown, realCtrlUp, tapK, AltGrUp}), 0},
+        {"HeldAltGrThenCtrlTapThenSpace", CtrlSpace, With({AltGrDown, realCtrlDown, realCtrlUp, tapSpace, AltGrUp}),
+         0},
         {"LeftCtrlLeftAlt", CtrlAltK, With({realCtrlDown, leftAltDown, tapK, leftAltUp, realCtrlUp}), 1},
-        {"LeftCtrlRightAltPressedByHand", CtrlAltK,
-         With({realCtrlDown, std::span<const Step>(AltGrDown + 1, 1), tapK, realCtrlUp}), 1},
+        // Without AltGr's own Ctrl, right Alt is Alt (a layout without AltGr).
+        {"LeftCtrlRightAltPressedByHand", CtrlAltK, With({realCtrlDown, rightAltDown, tapK, rightAltUp, realCtrlUp}),
+         1},
+        {"RightAltSpaceWithoutAltGr", AltSpace, With({rightAltDown, tapSpace, rightAltUp}), 1},
         {"CtrlAltAfterAltGr", CtrlAltK, With({AltGrDown, tapK, AltGrUp, realCtrlDown, leftAltDown, tapK}), 1},
-        {"WindowsSWithAltGr", DefaultShortcut, With({winDown, AltGrDown, tapS, AltGrUp, winUp}), 0},
+        {"WindowsSWithAltGr", DefaultShortcut, With({winDown, AltGrDown, tapS, AltGrUp, winUp}), 1},
         {"WindowsSAfterAltGr", DefaultShortcut, With({AltGrDown, tapK, AltGrUp, winDown, tapS, winUp}), 1},
     };
     for (const Case& c : cases) {
@@ -518,6 +599,152 @@ TEST(ChordDecision, AltGrNeverCountsAsCtrlSoItsCharactersAreTyped) {
             EXPECT_TRUE(keyboard.swallowed.empty()) << c.name << ": the key goes on untouched";
             EXPECT_EQ(keyboard.maskTaps, 0) << c.name;
         }
+    }
+}
+
+// A user on a layout with AltGr, pressing and releasing keys at random as fingers can:
+// a press of a held key is its auto-repeat, and AltGr comes as the system reports it.
+// Each event goes through the decision with the system's key state kept as the system
+// keeps it (one state per key code, so AltGr's left Ctrl going up clears the left Ctrl
+// the user still holds; a swallowed key-down leaves it unchanged).
+class AltGrTypist {
+public:
+    explicit AltGrTypist(Shortcut shortcut) : shortcut_(shortcut) {}
+
+    // The keys a finger can press.
+    enum Finger { RealLeftCtrl, RightCtrl, LeftAltKey, AltGrKey, LeftShiftKey, LeftWinKey, RightWinKey, TheKey, Other,
+                  Fingers };
+
+    void Press(Finger finger) {
+        if (finger == TheKey && !down_[TheKey])
+            firesThisPress_ = 0;
+        if (finger == AltGrKey) {
+            Feed(LeftControl, true, AltGrControlScanCode, finger);
+            Feed(RightAlt, true, 0x38, finger);
+        } else {
+            Feed(VkOf(finger), true, ScanOf(finger), finger);
+        }
+        if (finger == RealLeftCtrl)
+            leftCtrlHidden_ = false; // its key-down sets the system's state again
+        down_[finger] = true;
+    }
+
+    void Release(Finger finger) {
+        down_[finger] = false;
+        if (finger == AltGrKey) {
+            Feed(LeftControl, false, AltGrControlScanCode, finger);
+            Feed(RightAlt, false, 0x38, finger);
+            if (down_[RealLeftCtrl])
+                leftCtrlHidden_ = true; // the system now counts the held left Ctrl as up
+        } else {
+            Feed(VkOf(finger), false, ScanOf(finger), finger);
+            if (finger == RealLeftCtrl)
+                leftCtrlHidden_ = false;
+        }
+    }
+
+    bool IsDown(Finger finger) const { return down_[finger]; }
+    const ChordState& State() const { return state_; }
+    int requests = 0;
+
+private:
+    std::uint32_t VkOf(Finger finger) const {
+        constexpr std::array<std::uint32_t, Fingers> vks{LeftCtrl, RightControl, LeftAlt, RightAlt, LeftShift,
+                                                         LeftWin,  RightWin,     0,       A};
+        return finger == TheKey ? shortcut_.key : vks[finger];
+    }
+    static std::uint32_t ScanOf(Finger finger) { return finger == RealLeftCtrl ? 0x1D : 0; }
+
+    // The modifiers the user holds. Where the system itself has lost a held left Ctrl (AltGr
+    // went up over it), either reading is right; AltGr is none of them.
+    bool ModifiersMatch(bool withHiddenCtrl) const {
+        std::uint8_t held = 0;
+        if (down_[RightCtrl] || (down_[RealLeftCtrl] && (withHiddenCtrl || !leftCtrlHidden_)))
+            held |= Modifier::Ctrl;
+        if (down_[LeftAltKey])
+            held |= Modifier::Alt;
+        if (down_[LeftShiftKey])
+            held |= Modifier::Shift;
+        if (down_[LeftWinKey] || down_[RightWinKey])
+            held |= Modifier::Win;
+        return held == shortcut_.modifiers;
+    }
+
+    // The keys whose key-down the shortcut may swallow while its chord is under way: its
+    // own key, and the Windows or Alt keys it holds, but never AltGr.
+    bool MaySwallow(Finger finger) const {
+        if (finger == TheKey)
+            return true;
+        if ((shortcut_.modifiers & Modifier::Win) && (finger == LeftWinKey || finger == RightWinKey))
+            return true;
+        return (shortcut_.modifiers & Modifier::Alt) && finger == LeftAltKey;
+    }
+
+    void Feed(std::uint32_t vk, bool keyDown, std::uint32_t scanCode, Finger finger) {
+        const bool alt = vk == LeftAlt || vk == RightAlt || Held[Alt] || Held[LeftAlt];
+        const std::uintptr_t message = alt ? (keyDown ? SysDown : SysUp) : (keyDown ? Down : Up);
+        const bool repeat = keyDown && down_[finger];
+        const HookDecision d = DecideKeyEvent({HcAction, message, vk, scanCode}, state_, true, &IsHeld, shortcut_);
+        const bool swallowed = !d.callNextHook;
+        trail_ += (keyDown ? " v" : " ^") + std::to_string(vk) + (swallowed ? "x" : "") + (d.sendRequest ? "!" : "");
+        if (trail_.size() > 400)
+            trail_.erase(0, trail_.size() - 400);
+        EXPECT_TRUE(keyDown || !swallowed) << "a key-up of vk " << vk << " swallowed";
+        EXPECT_FALSE(swallowed && !MaySwallow(finger)) << "an ordinary key-down of vk " << vk << " swallowed";
+        if (swallowed && finger == TheKey) {
+            EXPECT_TRUE(d.state.chordActive) << "the shortcut's key swallowed outside its chord";
+        }
+        if (d.sendRequest) {
+            ++requests;
+            EXPECT_TRUE(finger == TheKey && keyDown) << "fired on vk " << vk;
+            EXPECT_TRUE(ModifiersMatch(false) || (leftCtrlHidden_ && ModifiersMatch(true)))
+                << "fired without exactly its modifiers";
+            EXPECT_EQ(++firesThisPress_, 1) << "a second fire in one press" << (repeat ? " (an auto-repeat)" : "")
+                                            << ", after" << trail_;
+        }
+        if (d.injectMaskTap) {
+            EXPECT_TRUE(!keyDown && state_.chordActive) << "mask tap before vk " << vk;
+        }
+        if (!swallowed) {
+            Held[vk] = keyDown;
+            Held[Control] = Held[LeftCtrl] || Held[RightControl];
+            Held[Alt] = Held[LeftAlt] || Held[RightAlt];
+            Held[Shift] = Held[LeftShift];
+        }
+        state_ = d.state;
+    }
+
+    Shortcut shortcut_;
+    ChordState state_;
+    std::array<bool, Fingers> down_{};
+    bool leftCtrlHidden_ = false; // held, but the system counts it as up since AltGr went up over it
+    int firesThisPress_ = 0;
+    std::string trail_; // the last events, for a failure's message
+};
+
+TEST(ChordDecision, RandomTypingOnAnAltGrLayoutKeepsTheInvariants) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (const Shortcut& shortcut : {DefaultShortcut, AltSpace, AltQ, AltE, Alt7, CtrlSpace, CtrlAltK, CtrlShiftK}) {
+        const std::wstring printed = PrintShortcut(shortcut);
+        SCOPED_TRACE(std::string(printed.begin(), printed.end()));
+        Held.reset();
+        AltGrTypist typist(shortcut);
+        for (int i = 0; i < 40000 && !HasFailure(); ++i) {
+            const auto finger = static_cast<AltGrTypist::Finger>(random() % AltGrTypist::Fingers);
+            // Presses a little more often than releases, so chords of several keys form.
+            if (!typist.IsDown(finger) || random() % 5 < 2)
+                typist.Press(finger);
+            else
+                typist.Release(finger);
+        }
+        for (int finger = 0; finger < AltGrTypist::Fingers; ++finger)
+            if (typist.IsDown(static_cast<AltGrTypist::Finger>(finger)))
+                typist.Release(static_cast<AltGrTypist::Finger>(finger));
+        EXPECT_EQ(typist.State(), ChordState{}) << "a key left down once every key is up";
+        EXPECT_TRUE(Held.none()) << "a key the system still counts as down";
+        EXPECT_GT(typist.requests, 0) << "the shortcut fired at least once";
     }
 }
 

@@ -181,6 +181,22 @@ TEST_P(BalloonCutTest, KeepsTheLeadingCharacters) {
 INSTANTIATE_TEST_SUITE_P(Limits, BalloonCutTest, testing::ValuesIn(CutCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A character outside the basic plane straddling the limit is left out whole: the shell
+// is never handed half of it. Where it fits, it is kept whole.
+TEST(BalloonField, NeverSplitsACharacterMadeOfTwoUnits) {
+    const std::wstring emoji{static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)}; // U+1F600
+    const std::wstring text = std::wstring(BalloonTextLimit - 1, L'x') + emoji + L"\" in Vantle's settings";
+    BalloonField field(BalloonTextLimit);
+    auto handed = field.Change(text);
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(*handed, std::wstring(BalloonTextLimit - 1, L'x'));
+    const std::wstring fits = std::wstring(BalloonTextLimit - 2, L'x') + emoji + L"!";
+    handed = field.Change(fits);
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(*handed, fits.substr(0, BalloonTextLimit));
+    EXPECT_EQ(CutTo(std::wstring(TipLimit - 1, L'x') + emoji, TipLimit), std::wstring(TipLimit - 1, L'x'));
+}
+
 TEST(TrayRetry, EverySecondForAMinuteThenEveryTenSeconds) {
     using Tarn::Ui::RetryDelay;
     EXPECT_EQ(RetryDelay(0), 1000u);
