@@ -115,7 +115,7 @@ Request Parse(std::span<const std::wstring> arguments) {
                 request.ignoredPrograms = *list;
             action = Action::SetIgnoredPrograms;
         } else if (Is(argument, L"--full-screen")) {
-            if (i + 1 >= arguments.size())
+            if (!HasValue(arguments, i))
                 return Bad(L"--full-screen needs leave-alone or take.", quiet);
             const std::wstring& value = arguments[++i];
             if (value == L"leave-alone")

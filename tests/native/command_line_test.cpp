@@ -111,10 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, AnOptionIsNeverTheValueOfAnother) {
     const std::vector<std::vector<std::wstring>> takingAValue{
         {L"--start-at-logon"}, {L"--start-at-logon", L"on", L"--user"}, {L"--start-from-logon-task", L"--user"},
-        {L"--shortcut"}, {L"--ignored-programs"}};
+        {L"--shortcut"}, {L"--ignored-programs"}, {L"--full-screen"}};
     const std::vector<std::wstring> options{L"--quiet", L"--user", L"--all-users", L"--help", L"-h", L"/?", L"--exit",
                                             L"--start-from-logon-task", L"--shortcut", L"--ignored-programs",
-                                            L"--start-at-logon", L"--quite", L"--"};
+                                            L"--start-at-logon", L"--full-screen", L"--quite", L"--"};
     for (const auto& form : takingAValue)
         for (const std::wstring& option : options) {
             std::vector<std::wstring> arguments = form;
