@@ -19,4 +19,12 @@ std::wstring DeriveInstanceName(std::wstring_view executablePath) {
     return name;
 }
 
+std::wstring RunningSignName(std::wstring_view instanceName, std::uint32_t session) {
+    return L"Global\\Tarn.Running." + std::to_wstring(session) + L"." + std::wstring(instanceName);
+}
+
+bool AnotherInstanceRuns(bool created, bool alreadyExisted, bool trustedOwner) {
+    return created && alreadyExisted && trustedOwner;
+}
+
 } // namespace Tarn::Instances

@@ -64,3 +64,33 @@ TEST(InstanceName, Length150DropsTheFinalCharacter) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(InstanceSign, IsNamedInTheGlobalNamespaceWithTheSessionAndTheInstanceName) {
+    EXPECT_EQ(Tarn::Instances::RunningSignName(L"C_Tools_Vantle_exe", 1), L"Global\\Tarn.Running.1.C_Tools_Vantle_exe");
+    EXPECT_EQ(Tarn::Instances::RunningSignName(L"C_Tools_Vantle_exe", 0), L"Global\\Tarn.Running.0.C_Tools_Vantle_exe");
+    EXPECT_NE(Tarn::Instances::RunningSignName(L"C_Tools_Vantle_exe", 2),
+              Tarn::Instances::RunningSignName(L"C_Tools_Vantle_exe", 12))
+        << "each session its own";
+}
+
+TEST(InstanceSign, AnotherInstanceRunsOnlyWhenAnExistingSignIsAnAdministratorsOrTheSystems) {
+    struct Case {
+        const char* name;
+        bool created;
+        bool existed;
+        bool trusted;
+        bool another;
+    };
+    constexpr Case cases[] = {
+        {"MadeFresh", true, false, false, false},
+        {"FoundAndMadeByAnAdministrator", true, true, true, true},
+        {"FoundButSomeoneElses", true, true, false, false},
+        {"Refused", false, false, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Tarn::Instances::AnotherInstanceRuns(c.created, c.existed, c.trusted), c.another) << c.name;
+}
+
+} // namespace
