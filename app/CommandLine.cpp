@@ -26,7 +26,9 @@ bool Is(std::wstring_view argument, std::wstring_view option) { return argument 
 
 } // namespace
 
-bool IsSidText(std::wstring_view text) { return Tarn::Windows::Accounts::CanonicalSidText(text).has_value(); }
+bool IsSidText(std::wstring_view text) {
+    return Tarn::Windows::Accounts::CanonicalSidText(text).has_value();
+}
 
 Request Parse(std::span<const std::wstring> arguments) {
     bool quiet = false;
@@ -43,13 +45,15 @@ Request Parse(std::span<const std::wstring> arguments) {
         if (Is(argument, L"--user")) {
             // Compared and kept as the SID it names, whatever zeros it was written with.
             const std::optional<std::wstring> sid =
-                i + 1 < arguments.size() ? Tarn::Windows::Accounts::CanonicalSidText(arguments[i + 1]) : std::nullopt;
+                i + 1 < arguments.size() ? Tarn::Windows::Accounts::CanonicalSidText(arguments[i + 1])
+                                         : std::nullopt;
             if (!sid)
                 return Bad(L"--user needs a SID, such as S-1-5-21-1-2-3-1001.", quiet);
             // SYSTEM, LOCAL SERVICE and NETWORK SERVICE never log on to a desktop: an
             // installer deploying as SYSTEM names no user.
             if (Tarn::Windows::Accounts::IsServiceAccount(*sid))
-                return Bad(L"--user " + arguments[i + 1] + L" is a service account, which never logs on to a desktop.",
+                return Bad(L"--user " + arguments[i + 1] +
+                               L" is a service account, which never logs on to a desktop.",
                            quiet);
             if (!request.user.empty())
                 return Bad(L"Give --user once.", quiet);

@@ -51,8 +51,9 @@ std::vector<RunningInstance> RunningInstances() {
     // Whose copies are ended is decided from the process list, before any is opened.
     const bool system = Tarn::Windows::LogonTask::CurrentUserSid() == Tarn::Windows::KernelObjects::SystemSid;
     DWORD session = 0;
-    const std::optional<std::uint32_t> ownSession =
-        ProcessIdToSessionId(GetCurrentProcessId(), &session) ? std::optional<std::uint32_t>(session) : std::nullopt;
+    const std::optional<std::uint32_t> ownSession = ProcessIdToSessionId(GetCurrentProcessId(), &session)
+                                                        ? std::optional<std::uint32_t>(session)
+                                                        : std::nullopt;
     const auto inScope = [system, ownSession](std::optional<DWORD> theirs) {
         return EndsCopyIn(system, ownSession, theirs);
     };

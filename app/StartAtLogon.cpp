@@ -148,8 +148,8 @@ std::optional<bool> IsOnByFile(LogonTask::FileTrust trust) {
     const std::wstring user = LogonTask::CurrentUserSid();
     if (user.empty())
         return std::nullopt;
-    const LogonTask::TaskFileResult file =
-        LogonTask::ReadTaskFile(LogonTask::TaskFolder, TaskNameOf(user), trust ? trust : LogonTask::MayTrustTaskFile);
+    const LogonTask::TaskFileResult file = LogonTask::ReadTaskFile(
+        LogonTask::TaskFolder, TaskNameOf(user), trust ? trust : LogonTask::MayTrustTaskFile);
     if (!file.readable)
         return std::nullopt;
     return OwnershipOf(file.xml, user) == LogonTask::Ownership::ThisProgram;

@@ -49,7 +49,8 @@ bool AnotherRunsBySign() {
                                          RunningSignName(InstanceName(), session).c_str()));
     // Read at once: nothing may call into the system between the create and this.
     const bool existed = sign && GetLastError() == ERROR_ALREADY_EXISTS;
-    const bool another = AnotherInstanceRuns(static_cast<bool>(sign), existed, existed && !IsSquatter(sign.get()));
+    const bool another =
+        AnotherInstanceRuns(static_cast<bool>(sign), existed, existed && !IsSquatter(sign.get()));
     // Only a sign this process made is held: one found goes with the process that made it.
     if (sign && !existed)
         Sign = std::move(sign);

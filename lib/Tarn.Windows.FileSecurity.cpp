@@ -15,7 +15,8 @@ constexpr SECURITY_INFORMATION Parts = OWNER_SECURITY_INFORMATION | DACL_SECURIT
 std::optional<std::wstring> AsSddl(PSECURITY_DESCRIPTOR descriptor) {
     const UniqueHandle<HLOCAL, LocalFree> ownedDescriptor(descriptor);
     wchar_t* sddl = nullptr;
-    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, Parts, &sddl, nullptr))
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, Parts, &sddl,
+                                                              nullptr))
         return std::nullopt;
     const UniqueHandle<HLOCAL, LocalFree> ownedText(sddl);
     return std::wstring(sddl);
@@ -25,8 +26,8 @@ std::optional<std::wstring> AsSddl(PSECURITY_DESCRIPTOR descriptor) {
 
 std::optional<std::wstring> DescriptorOf(const std::wstring& path) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, Parts, nullptr, nullptr, nullptr, nullptr, &descriptor) !=
-        ERROR_SUCCESS)
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, Parts, nullptr, nullptr, nullptr, nullptr,
+                              &descriptor) != ERROR_SUCCESS)
         return std::nullopt;
     return AsSddl(descriptor);
 }

@@ -31,7 +31,8 @@ struct TaskFileResult {
     bool readable = false;
     std::optional<std::wstring> xml; // none when there is no such task
 };
-TaskFileResult ReadTaskFile(const wchar_t* folder, const std::wstring& name, FileTrust trust = MayTrustTaskFile);
+TaskFileResult ReadTaskFile(const wchar_t* folder, const std::wstring& name,
+                            FileTrust trust = MayTrustTaskFile);
 // Creates the task, or replaces one of that name; creates the folder when it is missing.
 HRESULT RegisterTask(const wchar_t* folder, const std::wstring& name, const std::wstring& xml);
 // S_OK also when there was no such task or folder.

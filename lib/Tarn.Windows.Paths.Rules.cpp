@@ -37,7 +37,8 @@ std::optional<std::wstring> DriveRootOf(std::wstring_view path) {
     return std::wstring{path[0], L':', L'\\'};
 }
 
-bool MayOpenImageAt(std::wstring_view path, const std::function<bool(const std::wstring& root)>& isLocalDrive) {
+bool MayOpenImageAt(std::wstring_view path,
+                    const std::function<bool(const std::wstring& root)>& isLocalDrive) {
     const std::optional<std::wstring> root = DriveRootOf(path);
     return root && isLocalDrive && isLocalDrive(*root);
 }

@@ -32,6 +32,7 @@ std::optional<std::wstring> DriveRootOf(std::wstring_view path);
 // caller, so only a drive-letter path on a drive of this machine is opened.
 // isLocalDrive: whether the drive of a root is fixed or removable (not a mapped share,
 // not a CD, not unknown); asked only for a drive-letter path.
-bool MayOpenImageAt(std::wstring_view path, const std::function<bool(const std::wstring& root)>& isLocalDrive);
+bool MayOpenImageAt(std::wstring_view path,
+                    const std::function<bool(const std::wstring& root)>& isLocalDrive);
 
 } // namespace Tarn::Windows::Paths

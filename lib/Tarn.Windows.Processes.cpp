@@ -52,8 +52,9 @@ std::wstring ImageOfProcess(DWORD id) {
     return process ? ImageOf(process.get()) : std::wstring();
 }
 
-std::vector<RunningProcess> OthersRunningAmong(std::span<const ListedProcess> listed, const std::wstring& executable,
-                                               DWORD access, const SessionScope& inScope, const Sources& sources) {
+std::vector<RunningProcess> OthersRunningAmong(std::span<const ListedProcess> listed,
+                                               const std::wstring& executable, DWORD access,
+                                               const SessionScope& inScope, const Sources& sources) {
     const std::wstring wanted = sources.canonicalPath(executable).value_or(executable);
     std::vector<RunningProcess> found;
     for (const ListedProcess& entry : listed) {
@@ -77,7 +78,8 @@ std::vector<RunningProcess> OthersRunningAmong(std::span<const ListedProcess> li
     return found;
 }
 
-std::vector<RunningProcess> OthersRunning(const std::wstring& executable, DWORD access, const SessionScope& inScope) {
+std::vector<RunningProcess> OthersRunning(const std::wstring& executable, DWORD access,
+                                          const SessionScope& inScope) {
     return OthersRunningAmong(ListProcesses(), executable, access, inScope, SystemSources());
 }
 

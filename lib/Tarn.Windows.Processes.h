@@ -20,7 +20,7 @@ struct RunningProcess {
 // A process as the system's process list gives it: no handle to it yet.
 struct ListedProcess {
     DWORD id = 0;
-    std::wstring listedName;     // the image's file name as listed
+    std::wstring listedName;      // the image's file name as listed
     std::optional<DWORD> session; // nothing when it could not be read
 };
 
@@ -47,11 +47,13 @@ std::vector<ListedProcess> ListProcesses();
 // reported path lies on a drive of this machine (Paths::MayOpenImageAt), never on a
 // share. access: rights wanted beyond reading the image's name; a process that refuses
 // them is left out.
-std::vector<RunningProcess> OthersRunningAmong(std::span<const ListedProcess> listed, const std::wstring& executable,
-                                               DWORD access, const SessionScope& inScope, const Sources& sources);
+std::vector<RunningProcess> OthersRunningAmong(std::span<const ListedProcess> listed,
+                                               const std::wstring& executable, DWORD access,
+                                               const SessionScope& inScope, const Sources& sources);
 
 // The same among every process running now, asking the system.
-std::vector<RunningProcess> OthersRunning(const std::wstring& executable, DWORD access, const SessionScope& inScope);
+std::vector<RunningProcess> OthersRunning(const std::wstring& executable, DWORD access,
+                                          const SessionScope& inScope);
 
 // The path of the image the process runs, as the system reports it; empty when it cannot
 // be read. Asks the system only, never the process.

@@ -68,8 +68,10 @@ TEST(InstanceName, Length150DropsTheFinalCharacter) {
 namespace {
 
 TEST(InstanceSign, IsNamedInTheGlobalNamespaceWithTheSessionAndTheInstanceName) {
-    EXPECT_EQ(Tarn::Instances::RunningSignName(L"C_Tools_Vantle_exe", 1), L"Global\\Tarn.Running.1.C_Tools_Vantle_exe");
-    EXPECT_EQ(Tarn::Instances::RunningSignName(L"C_Tools_Vantle_exe", 0), L"Global\\Tarn.Running.0.C_Tools_Vantle_exe");
+    EXPECT_EQ(Tarn::Instances::RunningSignName(L"C_Tools_Vantle_exe", 1),
+              L"Global\\Tarn.Running.1.C_Tools_Vantle_exe");
+    EXPECT_EQ(Tarn::Instances::RunningSignName(L"C_Tools_Vantle_exe", 0),
+              L"Global\\Tarn.Running.0.C_Tools_Vantle_exe");
     EXPECT_NE(Tarn::Instances::RunningSignName(L"C_Tools_Vantle_exe", 2),
               Tarn::Instances::RunningSignName(L"C_Tools_Vantle_exe", 12))
         << "each session its own";

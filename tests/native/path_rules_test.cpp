@@ -57,7 +57,9 @@ namespace {
 
 // The drives of a made-up machine: C: fixed, E: removable (as GetDriveTypeW would say);
 // N: a mapped share, D: a CD, every other letter unknown.
-bool LocalDrive(const std::wstring& root) { return root == L"C:\\" || root == L"c:\\" || root == L"E:\\"; }
+bool LocalDrive(const std::wstring& root) {
+    return root == L"C:\\" || root == L"c:\\" || root == L"E:\\";
+}
 
 struct ImageCase {
     const char* name;
@@ -103,7 +105,8 @@ TEST(Paths, TheDriveIsAskedAboutOnlyForADriveLetterPath) {
     EXPECT_TRUE(asked.empty()) << "a share's path needs no question";
     EXPECT_TRUE(Tarn::Windows::Paths::MayOpenImageAt(L"\\\\?\\C:\\x\\Vantle.exe", recording));
     EXPECT_EQ(asked, std::vector<std::wstring>{L"C:\\"}) << "the root as GetDriveTypeW takes it";
-    EXPECT_FALSE(Tarn::Windows::Paths::MayOpenImageAt(L"C:\\Vantle.exe", nullptr)) << "no way to ask: not opened";
+    EXPECT_FALSE(Tarn::Windows::Paths::MayOpenImageAt(L"C:\\Vantle.exe", nullptr))
+        << "no way to ask: not opened";
 }
 
 } // namespace

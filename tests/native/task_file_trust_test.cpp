@@ -29,7 +29,8 @@ const std::wstring SystemFolder = L"O:S-1-5-80-956008885-3418522649-1831038044-1
                                   L"(A;;0x1301bf;;;SY)(A;;0x1301bf;;;BA)(A;;0x1200a9;;;BU)";
 const std::wstring DriveRoot = L"O:SYD:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)(A;CI;LC;;;AU)";
 // Wine's, for every path: the user owns it with full access.
-const std::wstring WineMadeUp = L"O:S-1-5-21-0-0-0-1000D:(A;;FA;;;S-1-5-21-0-0-0-1000)(A;;FA;;;SY)(A;;0x1200a9;;;WD)";
+const std::wstring WineMadeUp =
+    L"O:S-1-5-21-0-0-0-1000D:(A;;FA;;;S-1-5-21-0-0-0-1000)(A;;FA;;;SY)(A;;0x1200a9;;;WD)";
 const std::wstring UserOwnedButAdministratorsOnly = L"O:S-1-5-21-1-2-3-1001D:(A;;FA;;;SY)(A;;FA;;;BA)";
 const std::wstring UsersMayWrite = L"O:SYD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x120116;;;BU)";
 const std::wstring EveryoneMayAddFiles = L"O:SYD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;;0x100002;;;WD)";
@@ -51,32 +52,43 @@ TEST(TaskFileTrust, OnlyAFileAndFoldersNoOneButTheSystemAndTheAdministratorsMayC
     };
     const std::optional<std::wstring> unreadable;
     const Case cases[] = {
-        {"TheSchedulersFile", ChainOf({SchedulersFile, SchedulersFolder, TasksFolder, SystemFolder, SystemFolder, DriveRoot}),
+        {"TheSchedulersFile",
+         ChainOf({SchedulersFile, SchedulersFolder, TasksFolder, SystemFolder, SystemFolder, DriveRoot}),
          true},
         {"OwnedByAdministrators",
-         ChainOf({AdministratorsFile, SchedulersFolder, TasksFolder, SystemFolder, SystemFolder, DriveRoot}), true},
-        {"UnderWine", ChainOf({WineMadeUp, WineMadeUp, WineMadeUp, WineMadeUp, WineMadeUp, WineMadeUp}), false},
+         ChainOf({AdministratorsFile, SchedulersFolder, TasksFolder, SystemFolder, SystemFolder, DriveRoot}),
+         true},
+        {"UnderWine", ChainOf({WineMadeUp, WineMadeUp, WineMadeUp, WineMadeUp, WineMadeUp, WineMadeUp}),
+         false},
         {"PlantedByAUserWhoseFolderIsTheSchedulers",
          ChainOf({WineMadeUp, SchedulersFolder, TasksFolder, SystemFolder, SystemFolder, DriveRoot}), false},
         {"OwnedByAUserWhoCouldOpenItUp",
-         ChainOf({UserOwnedButAdministratorsOnly, SchedulersFolder, TasksFolder, SystemFolder, SystemFolder, DriveRoot}),
+         ChainOf({UserOwnedButAdministratorsOnly, SchedulersFolder, TasksFolder, SystemFolder, SystemFolder,
+                  DriveRoot}),
          false},
         {"UsersMayWriteTheFile",
-         ChainOf({UsersMayWrite, SchedulersFolder, TasksFolder, SystemFolder, SystemFolder, DriveRoot}), false},
+         ChainOf({UsersMayWrite, SchedulersFolder, TasksFolder, SystemFolder, SystemFolder, DriveRoot}),
+         false},
         {"AFolderAUserMadeFirst",
-         ChainOf({SchedulersFile, UserOwnedButAdministratorsOnly, TasksFolder, SystemFolder, SystemFolder, DriveRoot}),
+         ChainOf({SchedulersFile, UserOwnedButAdministratorsOnly, TasksFolder, SystemFolder, SystemFolder,
+                  DriveRoot}),
          false},
         {"EveryoneMayAddFilesToTheFolder",
-         ChainOf({SchedulersFile, EveryoneMayAddFiles, TasksFolder, SystemFolder, SystemFolder, DriveRoot}), false},
+         ChainOf({SchedulersFile, EveryoneMayAddFiles, TasksFolder, SystemFolder, SystemFolder, DriveRoot}),
+         false},
         {"UsersMayDeleteTheFileFromItsFolder",
-         ChainOf({SchedulersFile, UsersMayDeleteChildren, TasksFolder, SystemFolder, SystemFolder, DriveRoot}), false},
+         ChainOf(
+             {SchedulersFile, UsersMayDeleteChildren, TasksFolder, SystemFolder, SystemFolder, DriveRoot}),
+         false},
         {"UsersMayDeleteTheFolderFromTheTasksFolder",
-         ChainOf({SchedulersFile, SchedulersFolder, UsersMayDeleteChildren, SystemFolder, SystemFolder, DriveRoot}),
+         ChainOf({SchedulersFile, SchedulersFolder, UsersMayDeleteChildren, SystemFolder, SystemFolder,
+                  DriveRoot}),
          false},
         {"TheFilesDescriptorUnreadable",
          ChainOf({unreadable, SchedulersFolder, TasksFolder, SystemFolder, SystemFolder, DriveRoot}), false},
         {"AFoldersDescriptorUnreadable",
-         ChainOf({SchedulersFile, SchedulersFolder, unreadable, SystemFolder, SystemFolder, DriveRoot}), false},
+         ChainOf({SchedulersFile, SchedulersFolder, unreadable, SystemFolder, SystemFolder, DriveRoot}),
+         false},
         {"NothingToJudge", {}, false},
     };
     for (const Case& c : cases)

@@ -1,7 +1,7 @@
 // The single-instance guard with real named objects and real processes: the test program
 // starts copies of itself, which share its path and so its instance name.
-#include "Tarn.Instances.h"
 #include "Tarn.Instances.Naming.h"
+#include "Tarn.Instances.h"
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Ui.Form.h"
 #include "Tarn.Windows.KernelObjects.h"
@@ -268,8 +268,8 @@ TEST(Instances, ASecondLaunchEndsByTheSignWhateverElseAnotherProgramHoldsInTheSe
                                              (L"mem_appinfo_" + InstanceName()).c_str()));
     const DWORD self = GetCurrentProcessId();
     for (DWORD id = self > 4096 ? self - 4096 : 4; id <= self + 4096; id += 4)
-        squatted.emplace_back(
-            CreateEventW(nullptr, TRUE, FALSE, (InstanceName() + L".Checked." + std::to_wstring(id)).c_str()));
+        squatted.emplace_back(CreateEventW(nullptr, TRUE, FALSE,
+                                           (InstanceName() + L".Checked." + std::to_wstring(id)).c_str()));
     for (const KernelHandle& object : squatted)
         ASSERT_TRUE(object);
     ASSERT_FALSE(CheckInstance(imReportOnly));

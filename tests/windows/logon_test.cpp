@@ -133,7 +133,9 @@ std::string Utf8(const std::wstring& text) {
 
 // Believes any file: Wine makes every file the user's, so no task file passes the rule here,
 // and the reading itself is tested with this.
-bool BelieveAnyFile(std::span<const Tarn::Windows::FileSecurity::Link>) { return true; }
+bool BelieveAnyFile(std::span<const Tarn::Windows::FileSecurity::Link>) {
+    return true;
+}
 
 TEST_F(TaskScheduler, TheCheckMarkReadsTheTasksFileWithoutTheScheduler) {
     // Wine's scheduler writes no command into the file, so the tests write it as Windows's does.
@@ -169,11 +171,13 @@ TEST_F(TaskScheduler, AFileAnyoneButTheSystemOrAnAdministratorCouldHaveWrittenIs
     // Under Wine every file is the user's (owner S-1-5-21-0-0-0-1000 with full access), as a
     // file planted by the user would be on Windows: the menu must ask the scheduler.
     WriteMyTaskFile(Utf16WithMark(XmlFor(ThisExecutable())));
-    const auto descriptor = Tarn::Windows::FileSecurity::DescriptorOf(TaskFile(LogonTask::TaskFolder, MyTaskName()));
+    const auto descriptor =
+        Tarn::Windows::FileSecurity::DescriptorOf(TaskFile(LogonTask::TaskFolder, MyTaskName()));
     ASSERT_TRUE(descriptor);
     EXPECT_FALSE(Tarn::Windows::FileSecurity::OnlyAdministratorsCanChange(*descriptor).safe) << *descriptor;
     EXPECT_FALSE(LogonTask::ReadTaskFile(LogonTask::TaskFolder, MyTaskName()).readable);
-    EXPECT_EQ(StartAtLogon::IsOnByFile(), std::nullopt) << "never on from a planted file: the scheduler answers";
+    EXPECT_EQ(StartAtLogon::IsOnByFile(), std::nullopt)
+        << "never on from a planted file: the scheduler answers";
     DeleteFileW(TaskFile(LogonTask::TaskFolder, MyTaskName()).c_str());
 }
 

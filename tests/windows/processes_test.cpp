@@ -24,7 +24,8 @@ struct LingeringCopy {
         SetEnvironmentVariableW(L"VANTLE_PROCESSES_CHILD", L"linger");
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        if (!CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        if (!CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process))
             process = {};
         SetEnvironmentVariableW(L"VANTLE_PROCESSES_CHILD", nullptr);
     }
@@ -82,11 +83,13 @@ TEST(Processes, AnImageReportedOnAShareIsNeverOpened) {
     const LingeringCopy copy;
     ASSERT_TRUE(copy.process.hProcess);
     const std::wstring self = Tarn::System::ExecutablePath();
-    for (const wchar_t* image : {L"\\\\server\\share\\windows_tests.exe", L"\\\\?\\UNC\\server\\share\\windows_tests.exe",
-                                 L"\\\\server@SSL\\DavWWWRoot\\windows_tests.exe", L"//server/share/windows_tests.exe"}) {
+    for (const wchar_t* image :
+         {L"\\\\server\\share\\windows_tests.exe", L"\\\\?\\UNC\\server\\share\\windows_tests.exe",
+          L"\\\\server@SSL\\DavWWWRoot\\windows_tests.exe", L"//server/share/windows_tests.exe"}) {
         Recording steps;
         steps.sources.imageOf = [image](HANDLE) { return std::wstring(image); };
-        EXPECT_TRUE(OthersRunningAmong(ListedCopy(copy), self, 0, EverySession, steps.sources).empty()) << image;
+        EXPECT_TRUE(OthersRunningAmong(ListedCopy(copy), self, 0, EverySession, steps.sources).empty())
+            << image;
         EXPECT_EQ(steps.opened, std::vector<std::wstring>{self}) << image << ": only this file is opened";
         EXPECT_TRUE(steps.drivesAsked.empty()) << image;
     }
@@ -122,9 +125,11 @@ TEST(Processes, AProcessOutsideTheScopeIsNotLookedAt) {
         return false;
     };
     std::vector<ListedProcess> listed = ListedCopy(copy);
-    EXPECT_TRUE(OthersRunningAmong(listed, Tarn::System::ExecutablePath(), 0, noSession, steps.sources).empty());
+    EXPECT_TRUE(
+        OthersRunningAmong(listed, Tarn::System::ExecutablePath(), 0, noSession, steps.sources).empty());
     EXPECT_FALSE(imageRead);
-    EXPECT_EQ(scopesAsked, std::vector<std::optional<DWORD>>{listed[0].session}) << "asked with the listed session";
+    EXPECT_EQ(scopesAsked, std::vector<std::optional<DWORD>>{listed[0].session})
+        << "asked with the listed session";
 }
 
 TEST(Processes, TheListGivesEachProcessItsSession) {
