@@ -147,6 +147,15 @@ bool EndRunningInstance() {
     return allEnded;
 }
 
+void RefuseUnknownInstance() {
+    MessageBoxW(nullptr,
+                L"Vantle cannot tell whether it already runs: another program holds the name that only a "
+                L"running Vantle should hold. Vantle does not start, so that no second copy takes the "
+                L"shortcut. Sign out and in again, or end the program that holds the name.",
+                Title, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    Tarn::System::Halt(CommandLine::Refused);
+}
+
 int Carry(const CommandLine::Request& request) {
     switch (request.action) {
     case CommandLine::Action::Help:

@@ -14,4 +14,8 @@ int Carry(const CommandLine::Request& request);
 // it could be asked or not. False when one could not be ended.
 bool EndRunningInstance();
 
+// Tells the user that Vantle cannot tell whether it already runs, because another program
+// holds the name of its sign, and ends the process with CommandLine::Refused.
+[[noreturn]] void RefuseUnknownInstance();
+
 } // namespace Commands

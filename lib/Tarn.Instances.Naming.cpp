@@ -23,8 +23,12 @@ std::wstring RunningSignName(std::wstring_view instanceName, std::uint32_t sessi
     return L"Global\\Tarn.Running." + std::to_wstring(session) + L"." + std::wstring(instanceName);
 }
 
-bool AnotherInstanceRuns(bool created, bool alreadyExisted, bool trustedOwner) {
-    return created && alreadyExisted && trustedOwner;
+SignAnswer ReadSign(bool created, bool alreadyExisted, bool trustedOwner) {
+    if (!created)
+        return SignAnswer::CannotTell;
+    if (!alreadyExisted)
+        return SignAnswer::First;
+    return trustedOwner ? SignAnswer::AnotherRuns : SignAnswer::CannotTell;
 }
 
 } // namespace Tarn::Instances

@@ -21,9 +21,12 @@ std::wstring RunningSignName(std::wstring_view instanceName, std::uint32_t sessi
 
 // What creating the sign says. created: the call gave a handle; alreadyExisted: it was
 // an object that was there before; trustedOwner: that object is owned by Administrators
-// or SYSTEM. Another instance runs only when an existing sign is one only an
-// administrator or the system can have made. A refused call or someone else's object
-// tells nothing, and like a failed semaphore counts as no other instance.
-bool AnotherInstanceRuns(bool created, bool alreadyExisted, bool trustedOwner);
+// or SYSTEM. A new sign makes this the first instance, and an existing one that only an
+// administrator or the system can have made says another runs. A refused call (the name
+// held by an object of another kind, which any program can create in the global
+// namespace, or a mapping this process may not open) or someone else's mapping tells
+// nothing: then neither answer can be trusted.
+enum class SignAnswer { First, AnotherRuns, CannotTell };
+SignAnswer ReadSign(bool created, bool alreadyExisted, bool trustedOwner);
 
 } // namespace Tarn::Instances

@@ -30,6 +30,7 @@ bool OtherInstance = false;
 KernelHandle Mapping;
 MappedView View;
 KernelHandle Sign; // this process's sign of a running first instance, while it is one
+bool CannotTell = false;
 
 // Any program of the session can create a name first. An object found under it counts
 // only when an administrator or the system made it; anything else is a squatter, which
@@ -38,23 +39,20 @@ bool IsSquatter(HANDLE object) { return !Windows::KernelObjects::HasTrustedOwner
 
 // Whether another first instance of this executable runs in this session, from the sign
 // only an administrator or the system can make; this process's own when it is the first.
-bool AnotherRunsBySign() {
+SignAnswer AskTheSign() {
     DWORD session = 0;
-    if (!ProcessIdToSessionId(GetCurrentProcessId(), &session))
-        return false;
     Windows::KernelObjects::AdministratorsOnly security;
-    if (!security.get())
-        return false;
+    if (!ProcessIdToSessionId(GetCurrentProcessId(), &session) || !security.get())
+        return SignAnswer::CannotTell;
     KernelHandle sign(CreateFileMappingW(INVALID_HANDLE_VALUE, security.get(), PAGE_READWRITE, 0, 1,
                                          RunningSignName(InstanceName(), session).c_str()));
     // Read at once: nothing may call into the system between the create and this.
     const bool existed = sign && GetLastError() == ERROR_ALREADY_EXISTS;
-    const bool another =
-        AnotherInstanceRuns(static_cast<bool>(sign), existed, existed && !IsSquatter(sign.get()));
+    const SignAnswer answer = ReadSign(static_cast<bool>(sign), existed, existed && !IsSquatter(sign.get()));
     // Only a sign this process made is held: one found goes with the process that made it.
-    if (sign && !existed)
+    if (answer == SignAnswer::First)
         Sign = std::move(sign);
-    return another;
+    return answer;
 }
 
 void CreateInstanceSemaphore() {
@@ -66,7 +64,9 @@ void CreateInstanceSemaphore() {
         Semaphore.reset(); // another program's: not kept alive by this one
     // Whether the name existed tells nothing: any program can create it first, or create
     // it fresh the moment after a squatter let it go.
-    OtherInstance = AnotherRunsBySign();
+    const SignAnswer answer = AskTheSign();
+    OtherInstance = answer == SignAnswer::AnotherRuns;
+    CannotTell = answer == SignAnswer::CannotTell;
 }
 
 void Publish() {
@@ -92,6 +92,8 @@ bool IsOtherInstanceRunning() {
         throw std::logic_error("Semaphore is not created.");
     return OtherInstance;
 }
+
+bool OtherInstanceUnknown() { return CannotTell; }
 
 bool OpenInstanceInfo(bool create) {
     const std::wstring name = RecordPrefix + InstanceName();
@@ -167,6 +169,7 @@ void Finalize() {
         Mapping.reset();
     }
     Sign.reset();
+    CannotTell = false;
     CachedName.clear();
 }
 

@@ -40,6 +40,13 @@ bool CheckInstance(TInstanceMode mode, std::int32_t exitCode = 0, bool useExitCo
 // Whether the semaphore already existed; throws before CheckInstance has run.
 bool IsOtherInstanceRunning();
 
+// Whether the last check could not tell if another instance runs: the sign's name is held
+// by something that is not an administrator's sign (any program can create an event of
+// that name in the global namespace), or the sign could not be made. Then
+// IsOtherInstanceRunning says false, but no sign is held either, so a later launch could
+// not find this one: a program that wants one instance should not go on.
+bool OtherInstanceUnknown();
+
 // The name derived from this executable's path, cached for the process's life.
 std::wstring InstanceName();
 

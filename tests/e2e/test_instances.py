@@ -4,8 +4,8 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from harness import (BUILD, VANTLE, WINE_ENV, VantleTestCase, geometry, holds_for, main_windows, start, tray_window,
-                     wait_for, xdotool)
+from harness import (BUILD, VANTLE, WINE_ENV, WINE_EXIT_SLACK, WM_CLOSE, VantleTestCase, find_window, geometry,
+                     holds_for, main_windows, post, start, tray_window, wait_for, xdotool)
 from test_others import instance_name
 
 
@@ -76,6 +76,27 @@ class Squatter(VantleTestCase):
             if squatter.poll() is None:
                 squatter.kill()
                 squatter.wait(10)
+
+
+class SignSquatter(VantleTestCase):
+    def test_a_program_holding_the_signs_name_with_another_kind_of_object_stops_vantle_visibly(self):
+        # Any program can create an event in the global namespace, on Windows too; then no
+        # launch could find a running Vantle, so none starts, and it says why.
+        squatter = subprocess.Popen(["wine", str(BUILD / "fixture_poke.exe"), "squat-sign", instance_name(VANTLE),
+                                     "120000"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                    env=WINE_ENV)
+        try:
+            self.assertEqual(squatter.stdout.readline().strip(), "squatting")
+            vantle = start(VANTLE)
+            self.vantles.append(vantle)
+            box = wait_for(lambda: find_window("#32770", "Vantle"), 20, "Vantle's word that it cannot tell")
+            self.assertEqual(main_windows(), 0, "no main window, no hook, no icon")
+            self.assertFalse(tray_window())
+            post(box, WM_CLOSE)
+            self.assertEqual(vantle.wait(10 + WINE_EXIT_SLACK), 1)
+        finally:
+            squatter.kill()
+            squatter.wait(10)
 
 
 if __name__ == "__main__":

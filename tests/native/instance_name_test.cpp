@@ -78,21 +78,22 @@ TEST(InstanceSign, IsNamedInTheGlobalNamespaceWithTheSessionAndTheInstanceName) 
 }
 
 TEST(InstanceSign, AnotherInstanceRunsOnlyWhenAnExistingSignIsAnAdministratorsOrTheSystems) {
+    using Tarn::Instances::SignAnswer;
     struct Case {
         const char* name;
         bool created;
         bool existed;
         bool trusted;
-        bool another;
+        SignAnswer answer;
     };
     constexpr Case cases[] = {
-        {"MadeFresh", true, false, false, false},
-        {"FoundAndMadeByAnAdministrator", true, true, true, true},
-        {"FoundButSomeoneElses", true, true, false, false},
-        {"Refused", false, false, false, false},
+        {"MadeFresh", true, false, false, SignAnswer::First},
+        {"FoundAndMadeByAnAdministrator", true, true, true, SignAnswer::AnotherRuns},
+        {"FoundButSomeoneElses", true, true, false, SignAnswer::CannotTell},
+        {"Refused", false, false, false, SignAnswer::CannotTell},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Tarn::Instances::AnotherInstanceRuns(c.created, c.existed, c.trusted), c.another) << c.name;
+        EXPECT_EQ(Tarn::Instances::ReadSign(c.created, c.existed, c.trusted), c.answer) << c.name;
 }
 
 } // namespace

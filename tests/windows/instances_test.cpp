@@ -278,13 +278,32 @@ TEST(Instances, ASecondLaunchEndsByTheSignWhateverElseAnotherProgramHoldsInTheSe
     EXPECT_EQ(RunChild(L"TerminatesAsSecond", L"terminate", true), ChildExitCode) << "at once after, too";
 }
 
-TEST(Instances, ASignThatNoAdministratorMadeIsNoInstance) {
+TEST(Instances, ASignThatNoAdministratorMadeTellsNothing) {
     // On Windows only an account with SeCreateGlobalPrivilege can make it, outside session
     // 0; Wine asks for no privilege, so here the test can.
     const KernelHandle squatter(
         CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 1, SignName().c_str()));
     ASSERT_TRUE(squatter);
-    EXPECT_FALSE(CheckInstance(imReportOnly)) << "another account's object tells nothing";
+    EXPECT_FALSE(CheckInstance(imReportOnly)) << "another account's object is no instance";
+    EXPECT_TRUE(OtherInstanceUnknown()) << "nor can this one be found by a later launch";
+}
+
+TEST(Instances, ASignNameHeldByAnotherKindOfObjectTellsNothing) {
+    // Any program can create an event in the global namespace; a mapping of the same name
+    // then cannot be made (ERROR_INVALID_HANDLE).
+    const KernelHandle squatter(CreateEventW(nullptr, TRUE, FALSE, SignName().c_str()));
+    ASSERT_TRUE(squatter);
+    EXPECT_FALSE(CheckInstance(imReportOnly));
+    EXPECT_TRUE(OtherInstanceUnknown());
+    EXPECT_FALSE(KernelHandle(OpenFileMappingW(READ_CONTROL, FALSE, SignName().c_str())))
+        << "no sign is held: a later launch could not tell this one runs";
+}
+
+TEST(Instances, AFirstAndASecondInstanceKnowWhatTheyAre) {
+    EXPECT_FALSE(CheckInstance(imReportOnly));
+    EXPECT_FALSE(OtherInstanceUnknown());
+    EXPECT_TRUE(CheckInstance(imReportOnly));
+    EXPECT_FALSE(OtherInstanceUnknown());
 }
 
 // ---- the children; each does nothing unless started by a test above ----
