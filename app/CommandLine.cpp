@@ -2,6 +2,10 @@
 
 #include "Shortcut.h"
 
+#include "Tarn.Windows.Accounts.Rules.h"
+
+#include <optional>
+
 #include <utility>
 #include <variant>
 
@@ -38,19 +42,7 @@ bool HasValue(std::span<const std::wstring> arguments, std::size_t i) {
 } // namespace
 
 bool IsSidText(std::wstring_view text) {
-    if (!text.starts_with(L"S-1-") || text.size() > 184)
-        return false;
-    bool digit = false; // the current part has a digit
-    for (wchar_t c : text.substr(4)) {
-        if (c >= L'0' && c <= L'9') {
-            digit = true;
-        } else if (c == L'-' && digit) {
-            digit = false;
-        } else {
-            return false;
-        }
-    }
-    return digit;
+    return Tarn::Windows::Accounts::CanonicalSidText(text).has_value();
 }
 
 Request Parse(std::span<const std::wstring> arguments) {
@@ -71,15 +63,22 @@ Request Parse(std::span<const std::wstring> arguments) {
         if (Is(argument, L"--quiet"))
             continue;
         if (Is(argument, L"--user")) {
-            if (!HasValue(arguments, i) || !IsSidText(arguments[i + 1]))
+            // Compared and kept as the SID it names, whatever zeros it was written with.
+            const std::optional<std::wstring> sid =
+                HasValue(arguments, i) ? Tarn::Windows::Accounts::CanonicalSidText(arguments[i + 1])
+                                         : std::nullopt;
+            if (!sid)
                 return Bad(L"--user needs a SID, such as S-1-5-21-1-2-3-1001.", quiet);
             // SYSTEM, LOCAL SERVICE and NETWORK SERVICE never log on to a desktop: an
             // installer deploying as SYSTEM names no user.
-            if (const std::wstring& sid = arguments[i + 1]; sid == L"S-1-5-18" || sid == L"S-1-5-19" || sid == L"S-1-5-20")
-                return Bad(L"--user " + sid + L" is a service account, which never logs on to a desktop.", quiet);
+            if (Tarn::Windows::Accounts::IsServiceAccount(*sid))
+                return Bad(L"--user " + arguments[i + 1] +
+                               L" is a service account, which never logs on to a desktop.",
+                           quiet);
             if (!request.user.empty())
                 return Bad(L"Give --user once.", quiet);
-            request.user = arguments[++i];
+            request.user = *sid;
+            ++i;
             continue;
         }
         if (Is(argument, L"--all-users")) {

@@ -8,6 +8,7 @@
 #include "Tarn.Com.h"
 #include "Tarn.Handles.h"
 #include "Tarn.System.h"
+#include "Tarn.Windows.KernelObjects.Rules.h"
 #include "Tarn.Windows.LogonTask.h"
 #include "Tarn.Windows.Processes.h"
 #include "Tarn.Windows.h"
@@ -47,9 +48,18 @@ struct RunningInstance {
 // SYSTEM sees none of their windows. Each comes with its main window when this session
 // can see it; the one-job forms running at the same moment have none.
 std::vector<RunningInstance> RunningInstances() {
+    // Whose copies are ended is decided from the process list, before any is opened.
+    const bool system = Tarn::Windows::LogonTask::CurrentUserSid() == Tarn::Windows::KernelObjects::SystemSid;
+    DWORD session = 0;
+    const std::optional<std::uint32_t> ownSession = ProcessIdToSessionId(GetCurrentProcessId(), &session)
+                                                        ? std::optional<std::uint32_t>(session)
+                                                        : std::nullopt;
+    const auto inScope = [system, ownSession](std::optional<DWORD> theirs) {
+        return EndsCopyIn(system, ownSession, theirs);
+    };
     std::vector<RunningInstance> found;
     for (auto& other : Tarn::Windows::Processes::OthersRunning(Tarn::System::ExecutablePath(),
-                                                               SYNCHRONIZE | PROCESS_TERMINATE))
+                                                               SYNCHRONIZE | PROCESS_TERMINATE, inScope))
         found.push_back({other.id, std::move(other.handle), nullptr});
     Tarn::Windows::EnumerateWindows(std::make_shared<const std::function<void(HWND, bool&)>>([&](HWND window,
                                                                                                  bool&) {
@@ -130,13 +140,7 @@ int SetFullScreen(const CommandLine::Request& request) {
 
 bool EndRunningInstance() {
     bool allEnded = true;
-    DWORD ownSession = 0;
-    ProcessIdToSessionId(GetCurrentProcessId(), &ownSession);
     for (RunningInstance& instance : RunningInstances()) {
-        DWORD theirSession = 0;
-        const bool placed = ProcessIdToSessionId(instance.id, &theirSession) != FALSE;
-        if (!EndsCopyIn(ownSession, placed ? std::optional<std::uint32_t>(theirSession) : std::nullopt))
-            continue;
         // Its event reaches it from any session; its window only from this one. A copy with
         // neither, whose event another program took first, or a one-job form that is
         // finishing, is given the same time to end before it is ended.
@@ -150,6 +154,15 @@ bool EndRunningInstance() {
         allEnded = WaitForSingleObject(instance.process.get(), EndMilliseconds) == WAIT_OBJECT_0 && allEnded;
     }
     return allEnded;
+}
+
+void RefuseUnknownInstance() {
+    MessageBoxW(nullptr,
+                L"Vantle cannot tell whether it already runs: another program holds the name that only a "
+                L"running Vantle should hold. Vantle does not start, so that no second copy takes the "
+                L"shortcut. Sign out and in again, or end the program that holds the name.",
+                Title, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    Tarn::System::Halt(CommandLine::Refused);
 }
 
 int Carry(const CommandLine::Request& request) {

@@ -8,10 +8,14 @@ namespace Commands {
 // Carries out request, which is not Run; returns the process's exit code.
 int Carry(const CommandLine::Request& request);
 
-// Asks each process that runs from this executable, in this session (from session 0, in
-// every session), to end as Exit does, through its exit event (or its main window,
+// Asks each process that runs from this executable, in this session (run as LocalSystem,
+// in every session), to end as Exit does, through its exit event (or its main window,
 // within the session), waits up to 10 s for each, and then ends one that stayed, whether
 // it could be asked or not. False when one could not be ended.
 bool EndRunningInstance();
+
+// Tells the user that Vantle cannot tell whether it already runs, because another program
+// holds the name of its sign, and ends the process with CommandLine::Refused.
+[[noreturn]] void RefuseUnknownInstance();
 
 } // namespace Commands

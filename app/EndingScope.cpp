@@ -2,9 +2,11 @@
 
 namespace Commands {
 
-bool EndsCopyIn(std::uint32_t ownSession, std::optional<std::uint32_t> theirSession) {
-    constexpr std::uint32_t ServicesSession = 0;
-    return ownSession == ServicesSession || theirSession == ownSession;
+bool EndsCopyIn(bool callerIsLocalSystem, std::optional<std::uint32_t> ownSession,
+                std::optional<std::uint32_t> theirSession) {
+    if (callerIsLocalSystem)
+        return true;
+    return ownSession && theirSession && *ownSession == *theirSession;
 }
 
 } // namespace Commands

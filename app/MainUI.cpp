@@ -5,7 +5,6 @@
 #include "UserSettings.h"
 #include "VantleSettings.h"
 
-#include "Tarn.Instances.h"
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Windows.Shell.h"
 
@@ -23,9 +22,6 @@ namespace {
 
 constexpr wchar_t TrayTip[] = L"Vantle";
 constexpr wchar_t PausedTrayTip[] = L"Vantle (paused)";
-// While another program holds the instance name, it is asked for again this often.
-constexpr UINT_PTR TakeNameTimer = 1;
-constexpr UINT TakeNameMilliseconds = 2000;
 
 // The shortcuts the menu offers, with the printed form each stands for.
 std::array<std::pair<Tarn::Ui::MenuItem*, std::wstring_view>, 5> ShortcutChoices(TMainForm& form) {
@@ -92,10 +88,6 @@ TMainForm::TMainForm()
     Delayed1Run.OnTimer = [this](Tarn::Ui::PostedCall& sender) { Delayed1RunTimer(sender); };
     WMSettingsChanged(); // the shortcut stored now, and a word when it is not understood
     UserSettings::Watch(Handle(), WM_SETTINGS_CHANGED);
-    // A program that took the instance name first leaves this instance unfindable by a
-    // later launch until the name is this instance's.
-    if (!Tarn::Instances::TakeNameAgain())
-        SetTimer(Handle(), TakeNameTimer, TakeNameMilliseconds, nullptr);
     PaletteRequestWindow.store(Handle()); // complete: the hook may ask now
 }
 
@@ -123,11 +115,6 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == WM_OPEN_FAILED) {
         WMOpenFailed(wParam);
-        return 0;
-    }
-    if (message == WM_TIMER && wParam == TakeNameTimer) {
-        if (Tarn::Instances::TakeNameAgain())
-            KillTimer(Handle(), TakeNameTimer);
         return 0;
     }
     return Form::HandleMessage(message, wParam, lParam);

@@ -144,11 +144,12 @@ bool IsOn() {
     return !task.failed && OwnershipOf(task.xml, task.user) == LogonTask::Ownership::ThisProgram;
 }
 
-std::optional<bool> IsOnByFile() {
+std::optional<bool> IsOnByFile(LogonTask::FileTrust trust) {
     const std::wstring user = LogonTask::CurrentUserSid();
     if (user.empty())
         return std::nullopt;
-    const LogonTask::TaskFileResult file = LogonTask::ReadTaskFile(LogonTask::TaskFolder, TaskNameOf(user));
+    const LogonTask::TaskFileResult file = LogonTask::ReadTaskFile(
+        LogonTask::TaskFolder, TaskNameOf(user), trust ? trust : LogonTask::MayTrustTaskFile);
     if (!file.readable)
         return std::nullopt;
     return OwnershipOf(file.xml, user) == LogonTask::Ownership::ThisProgram;

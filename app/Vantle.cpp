@@ -54,6 +54,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // A second launch ends here, before it acts on the system: a second keyboard hook, even
     // for a moment, would sit in front of the first instance's and swallow its chord.
     Tarn::Instances::CheckInstance(Tarn::Instances::imTerminate);
+    // When another program holds the name that tells a running Vantle, a second Vantle
+    // could run unseen, so this one does not start, and says why.
+    if (Tarn::Instances::OtherInstanceUnknown())
+        Commands::RefuseUnknownInstance();
     Tarn::System::InitializeModule(
         [] { Tarn::Windows::Shell::Initialize(nullptr, &MainUI::ReportOpenFailure); },
         Tarn::Windows::Shell::Finalize);

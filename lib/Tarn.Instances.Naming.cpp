@@ -19,4 +19,16 @@ std::wstring DeriveInstanceName(std::wstring_view executablePath) {
     return name;
 }
 
+std::wstring RunningSignName(std::wstring_view instanceName, std::uint32_t session) {
+    return L"Global\\Tarn.Running." + std::to_wstring(session) + L"." + std::wstring(instanceName);
+}
+
+SignAnswer ReadSign(bool created, bool alreadyExisted, bool trustedOwner) {
+    if (!created)
+        return SignAnswer::CannotTell;
+    if (!alreadyExisted)
+        return SignAnswer::First;
+    return trustedOwner ? SignAnswer::AnotherRuns : SignAnswer::CannotTell;
+}
+
 } // namespace Tarn::Instances

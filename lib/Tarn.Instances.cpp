@@ -5,7 +5,6 @@
 #include "Tarn.System.h"
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Windows.KernelObjects.h"
-#include "Tarn.Windows.Processes.h"
 
 #include <cstddef>
 #include <cstring>
@@ -30,66 +29,44 @@ bool SemaphoreCreated = false;
 bool OtherInstance = false;
 KernelHandle Mapping;
 MappedView View;
-KernelHandle CheckMark;
+KernelHandle Sign; // this process's sign of a running first instance, while it is one
+bool CannotTell = false;
 
 // Any program of the session can create a name first. An object found under it counts
 // only when an administrator or the system made it; anything else is a squatter, which
 // neither stops this instance nor is read.
 bool IsSquatter(HANDLE object) { return !Windows::KernelObjects::HasTrustedOwner(object); }
 
-ULONGLONG StartTime(HANDLE process) {
-    FILETIME created{}, exited{}, kernel{}, user{};
-    if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
-        return ~0ULL;
-    return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-}
-
-// Whether the other process started before this one; the lower id breaks a tie.
-bool StartedBefore(HANDLE other, DWORD otherId) {
-    const ULONGLONG theirs = StartTime(other);
-    const ULONGLONG ours = StartTime(GetCurrentProcess());
-    return theirs < ours || (theirs == ours && otherId < GetCurrentProcessId());
-}
-
-// Each process that makes the instance check says so under a name of its own, so that
-// the running processes tell the program's copies from one-job forms of the same file,
-// which never make the check.
-std::wstring CheckMarkName(DWORD processId) { return InstanceName() + L".Checked." + std::to_wstring(processId); }
-
-bool MadeTheCheck(DWORD processId) {
-    const KernelHandle mark(OpenEventW(SYNCHRONIZE | READ_CONTROL, FALSE, CheckMarkName(processId).c_str()));
-    return mark && !IsSquatter(mark.get());
+// Whether another first instance of this executable runs in this session, from the sign
+// only an administrator or the system can make; this process's own when it is the first.
+SignAnswer AskTheSign() {
+    DWORD session = 0;
+    Windows::KernelObjects::AdministratorsOnly security;
+    if (!ProcessIdToSessionId(GetCurrentProcessId(), &session) || !security.get())
+        return SignAnswer::CannotTell;
+    KernelHandle sign(CreateFileMappingW(INVALID_HANDLE_VALUE, security.get(), PAGE_READWRITE, 0, 1,
+                                         RunningSignName(InstanceName(), session).c_str()));
+    // Read at once: nothing may call into the system between the create and this.
+    const bool existed = sign && GetLastError() == ERROR_ALREADY_EXISTS;
+    const SignAnswer answer = ReadSign(static_cast<bool>(sign), existed, existed && !IsSquatter(sign.get()));
+    // Only a sign this process made is held: one found goes with the process that made it.
+    if (answer == SignAnswer::First)
+        Sign = std::move(sign);
+    return answer;
 }
 
 void CreateInstanceSemaphore() {
     Windows::KernelObjects::AdministratorsOnly security;
-    CheckMark.reset(CreateEventW(security.get(), TRUE, FALSE, CheckMarkName(GetCurrentProcessId()).c_str()));
     Semaphore.reset(CreateSemaphoreW(security.get(), 0, 1, InstanceName().c_str()));
-    // Read at once: nothing may call into the system between the create and this.
-    const DWORD error = GetLastError();
+    const bool found = Semaphore && GetLastError() == ERROR_ALREADY_EXISTS;
     SemaphoreCreated = true;
-    const bool found = Semaphore && error == ERROR_ALREADY_EXISTS;
-    if (found && !IsSquatter(Semaphore.get())) {
-        OtherInstance = true;
-        return;
-    }
-    if (Semaphore && !found) {
-        OtherInstance = false;
-        return;
-    }
-    // Refused, or held by another program: the name tells nothing, the running processes
-    // of this session do (another user's copy of the same file is no concern of this
-    // one), those that made this check. Only one started earlier counts, so launches at
-    // the same moment keep one.
-    Semaphore.reset();
-    OtherInstance = false;
-    DWORD ownSession = 0;
-    ProcessIdToSessionId(GetCurrentProcessId(), &ownSession);
-    for (const auto& other : Windows::Processes::OthersRunning(System::ExecutablePath(), 0)) {
-        DWORD theirSession = 0;
-        if (ProcessIdToSessionId(other.id, &theirSession) && theirSession == ownSession && MadeTheCheck(other.id))
-            OtherInstance = OtherInstance || StartedBefore(other.handle.get(), other.id);
-    }
+    if (found && IsSquatter(Semaphore.get()))
+        Semaphore.reset(); // another program's: not kept alive by this one
+    // Whether the name existed tells nothing: any program can create it first, or create
+    // it fresh the moment after a squatter let it go.
+    const SignAnswer answer = AskTheSign();
+    OtherInstance = answer == SignAnswer::AnotherRuns;
+    CannotTell = answer == SignAnswer::CannotTell;
 }
 
 void Publish() {
@@ -115,6 +92,8 @@ bool IsOtherInstanceRunning() {
         throw std::logic_error("Semaphore is not created.");
     return OtherInstance;
 }
+
+bool OtherInstanceUnknown() { return CannotTell; }
 
 bool OpenInstanceInfo(bool create) {
     const std::wstring name = RecordPrefix + InstanceName();
@@ -177,17 +156,6 @@ bool CheckInstance(TInstanceMode mode, std::int32_t exitCode, bool useExitCode) 
     return result;
 }
 
-bool TakeNameAgain() {
-    if (!SemaphoreCreated || Semaphore)
-        return true; // no check made, or the name is this instance's
-    Windows::KernelObjects::AdministratorsOnly security;
-    KernelHandle taken(CreateSemaphoreW(security.get(), 0, 1, InstanceName().c_str()));
-    // Only a name this instance made is its own; one found is still someone else's.
-    if (taken && GetLastError() != ERROR_ALREADY_EXISTS)
-        Semaphore = std::move(taken);
-    return static_cast<bool>(Semaphore);
-}
-
 void Initialize() {}
 
 void Finalize() {
@@ -200,7 +168,8 @@ void Finalize() {
         View.reset();
         Mapping.reset();
     }
-    CheckMark.reset();
+    Sign.reset();
+    CannotTell = false;
     CachedName.clear();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
-// Single-instance guard: a named semaphore derived from the executable's path tells a
-// program whether another process of the same executable is running. In the modes other
+// Single-instance guard: a name derived from the executable's path tells a program
+// whether another process of the same executable is running in its session. The named
+// semaphore of that name is kept for the programs that look for it, but any program can
+// create it first; what decides is a sign in the global namespace that only an
+// administrator or the system can create (RunningSignName). In the modes other
 // than imTerminate the first instance also publishes a small record about itself, which
 // a later instance can use to bring the first one forward.
 #include <windows.h>
@@ -37,6 +40,13 @@ bool CheckInstance(TInstanceMode mode, std::int32_t exitCode = 0, bool useExitCo
 // Whether the semaphore already existed; throws before CheckInstance has run.
 bool IsOtherInstanceRunning();
 
+// Whether the last check could not tell if another instance runs: the sign's name is held
+// by something that is not an administrator's sign (any program can create an event of
+// that name in the global namespace), or the sign could not be made. Then
+// IsOtherInstanceRunning says false, but no sign is held either, so a later launch could
+// not find this one: a program that wants one instance should not go on.
+bool OtherInstanceUnknown();
+
 // The name derived from this executable's path, cached for the process's life.
 std::wstring InstanceName();
 
@@ -48,11 +58,6 @@ std::optional<TAppInfo> ReadInstanceInfo();
 
 // Brings the window named in the shared record forward.
 void ActivateOther();
-
-// While another program holds the instance name, this instance holds none, and a later
-// launch could not find it. Tries to take the name again; true once this instance holds
-// it (also when it did all along, or no instance check was made).
-bool TakeNameAgain();
 
 void Initialize();
 void Finalize();

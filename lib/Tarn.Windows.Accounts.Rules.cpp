@@ -1,5 +1,8 @@
 #include "Tarn.Windows.Accounts.Rules.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace Tarn::Windows::Accounts {
 namespace {
 
@@ -9,6 +12,40 @@ std::wstring Describe(const Account& account) {
 }
 
 } // namespace
+
+std::optional<std::wstring> CanonicalSidText(std::wstring_view text) {
+    constexpr std::wstring_view Revision = L"S-1-";
+    constexpr std::size_t MostSubAuthorities = 15;
+    constexpr std::uint64_t Limit = 0xFFFFFFFFULL;
+    if (!text.starts_with(Revision))
+        return std::nullopt;
+    std::wstring canonical(Revision);
+    std::size_t parts = 0;
+    std::wstring_view rest = text.substr(Revision.size());
+    while (true) {
+        const std::size_t end = rest.find(L'-');
+        const std::wstring_view part = rest.substr(0, end);
+        if (part.empty() || ++parts > MostSubAuthorities + 1)
+            return std::nullopt;
+        std::uint64_t value = 0;
+        for (wchar_t c : part) {
+            if (c < L'0' || c > L'9')
+                return std::nullopt;
+            value = value * 10 + static_cast<std::uint64_t>(c - L'0');
+            if (value > Limit)
+                return std::nullopt;
+        }
+        canonical += std::to_wstring(value);
+        if (end == std::wstring_view::npos)
+            return canonical;
+        canonical += L'-';
+        rest = rest.substr(end + 1);
+    }
+}
+
+bool IsServiceAccount(std::wstring_view sid) {
+    return sid == L"S-1-5-18" || sid == L"S-1-5-19" || sid == L"S-1-5-20";
+}
 
 bool IsAdministrator(Elevation elevation, bool administratorsGroupEnabled) {
     return elevation == Elevation::Full || elevation == Elevation::Limited || administratorsGroupEnabled;

@@ -5,6 +5,7 @@
 // user's, and a task for the user could never start an elevated program.
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Tarn::Windows::Accounts {
 
@@ -30,5 +31,16 @@ struct DesktopAccount {
 // administrator. A desktop whose user cannot be told changes nothing.
 std::optional<std::wstring> StartAtLogonRefusal(const Account& self,
                                                 const std::optional<DesktopAccount>& desktop);
+
+// The SID text names, in the one form the system prints it ("S-1-5-18"), so SIDs are
+// compared as SIDs: "S-1-05-18" and "S-1-5-018" are S-1-5-18, as the system reads them.
+// Nothing when text is no SID: revision 1 as "S-1-", then an identifier authority and
+// at most 15 sub-authorities, each a decimal number below 2^32 (the system's hexadecimal
+// form of a large authority is not taken).
+std::optional<std::wstring> CanonicalSidText(std::wstring_view text);
+
+// Whether sid, in canonical form, is SYSTEM, LOCAL SERVICE or NETWORK SERVICE, which
+// never log on to a desktop.
+bool IsServiceAccount(std::wstring_view sid);
 
 } // namespace Tarn::Windows::Accounts

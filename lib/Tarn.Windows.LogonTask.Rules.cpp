@@ -165,4 +165,8 @@ std::wstring TaskNameFor(std::wstring_view userSid, std::wstring_view accountNam
     return name;
 }
 
+bool MayTrustTaskFile(std::span<const FileSecurity::Link> chain) {
+    return !chain.empty() && FileSecurity::ChainIsSafe(chain).safe;
+}
+
 } // namespace Tarn::Windows::LogonTask

@@ -1,7 +1,10 @@
 #pragma once
 // The Task Scheduler task that starts a program at logon, elevated and without a prompt,
 // as XML; and what such a task's XML says it starts.
+#include "Tarn.Windows.FileSecurity.Rules.h"
+
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,5 +48,13 @@ std::wstring TaskNameFor(std::wstring_view userSid, std::wstring_view accountNam
 // was called then: an account renamed since, or a name that could not be looked up, still
 // ends in the same SID.
 bool IsTaskNameOf(std::wstring_view taskName, std::wstring_view userSid);
+
+// Whether a task's file in the scheduler's folder may be believed without asking the
+// scheduler. Only when the file is the system's or the administrators' and no one else
+// may change it, its folder, or any folder above (the rules of FileSecurity::ChainIsSafe):
+// otherwise anyone could plant a file that makes a task seem to exist. chain: the file's
+// FolderChain with each link's descriptor, the file's own read from the opened file.
+bool MayTrustTaskFile(std::span<const FileSecurity::Link> chain);
+using FileTrust = bool (*)(std::span<const FileSecurity::Link> chain);
 
 } // namespace Tarn::Windows::LogonTask

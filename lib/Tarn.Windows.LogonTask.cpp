@@ -3,6 +3,7 @@
 #include "Tarn.Com.h"
 #include "Tarn.Handles.h"
 #include "Tarn.Windows.Accounts.h"
+#include "Tarn.Windows.FileSecurity.h"
 
 #include <sddl.h>
 #include <taskschd.h>
@@ -203,7 +204,7 @@ constexpr LONGLONG LargestTaskFile = 1 << 20;
 
 } // namespace
 
-TaskFileResult ReadTaskFile(const wchar_t* folder, const std::wstring& name) {
+TaskFileResult ReadTaskFile(const wchar_t* folder, const std::wstring& name, FileTrust trust) {
     wchar_t system[MAX_PATH]{};
     const UINT length = GetSystemDirectoryW(system, MAX_PATH);
     // A name that could lead out of the folder is the scheduler's to answer.
@@ -221,6 +222,14 @@ TaskFileResult ReadTaskFile(const wchar_t* folder, const std::wstring& name) {
         return {};
     }
     const UniqueHandle<HANDLE, CloseHandle> file(opened);
+    // Judged before a byte is read: the file's own descriptor from the handle, so it is the
+    // file that is read; each folder's by its path.
+    std::vector<FileSecurity::Link> chain;
+    for (const std::wstring& link : FileSecurity::FolderChain(path))
+        chain.push_back({link, chain.empty() ? FileSecurity::DescriptorOfOpenFile(file.get())
+                                             : FileSecurity::DescriptorOf(link)});
+    if (!trust || !trust(chain))
+        return {};
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > LargestTaskFile)
         return {};

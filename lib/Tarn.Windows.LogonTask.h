@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,15 +22,17 @@ inline constexpr wchar_t RootFolder[] = L"\\";
 // folder: a folder path such as RootFolder or TaskFolder.
 TaskXmlResult ReadTask(const wchar_t* folder, const std::wstring& name);
 
-// A task's definition from the file the scheduler keeps it in (System32\Tasks, which only
-// administrators and the system may change), without COM: loading the scheduler's
-// libraries costs far more than reading one file. readable false: the file could not be
-// read, and the scheduler has to be asked.
+// A task's definition from the file the scheduler keeps it in (System32\Tasks), without
+// COM: loading the scheduler's libraries costs far more than reading one file. The file
+// is believed only when trust says so of its chain of descriptors (MayTrustTaskFile: no
+// one but the system and the administrators may have written it). readable false: the
+// file could not be read or is not believed, and the scheduler has to be asked.
 struct TaskFileResult {
     bool readable = false;
     std::optional<std::wstring> xml; // none when there is no such task
 };
-TaskFileResult ReadTaskFile(const wchar_t* folder, const std::wstring& name);
+TaskFileResult ReadTaskFile(const wchar_t* folder, const std::wstring& name,
+                            FileTrust trust = MayTrustTaskFile);
 // Creates the task, or replaces one of that name; creates the folder when it is missing.
 HRESULT RegisterTask(const wchar_t* folder, const std::wstring& name, const std::wstring& xml);
 // S_OK also when there was no such task or folder.

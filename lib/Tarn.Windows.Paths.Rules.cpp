@@ -26,4 +26,21 @@ bool MayRunFile(std::wstring_view listedName, std::wstring_view path) {
            (Text::EqualIgnoringCase(listed, FileNameOf(path)) || listed.find(L'~') != std::wstring_view::npos);
 }
 
+std::optional<std::wstring> DriveRootOf(std::wstring_view path) {
+    constexpr std::wstring_view Verbatim = L"\\\\?\\";
+    if (path.starts_with(Verbatim))
+        path.remove_prefix(Verbatim.size());
+    const auto isSeparator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    const auto isLetter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
+    if (path.size() < 3 || !isLetter(path[0]) || path[1] != L':' || !isSeparator(path[2]))
+        return std::nullopt;
+    return std::wstring{path[0], L':', L'\\'};
+}
+
+bool MayOpenImageAt(std::wstring_view path,
+                    const std::function<bool(const std::wstring& root)>& isLocalDrive) {
+    const std::optional<std::wstring> root = DriveRootOf(path);
+    return root && isLocalDrive && isLocalDrive(*root);
+}
+
 } // namespace Tarn::Windows::Paths

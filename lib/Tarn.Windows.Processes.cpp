@@ -17,7 +17,34 @@ std::wstring ImageOf(HANDLE process) {
     return std::wstring(path.data(), size);
 }
 
+bool IsLocalDrive(const std::wstring& root) {
+    const UINT type = GetDriveTypeW(root.c_str());
+    return type == DRIVE_FIXED || type == DRIVE_REMOVABLE;
+}
+
 } // namespace
+
+Sources SystemSources() {
+    return {.imageOf = ImageOf, .isLocalDrive = IsLocalDrive, .canonicalPath = System::CanonicalPath};
+}
+
+std::vector<ListedProcess> ListProcesses() {
+    std::vector<ListedProcess> listed;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return listed;
+    const UniqueHandle<HANDLE, CloseHandle> ownedSnapshot(snapshot);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        DWORD session = 0;
+        const bool placed = ProcessIdToSessionId(entry.th32ProcessID, &session) != FALSE;
+        listed.push_back({.id = entry.th32ProcessID,
+                          .listedName = entry.szExeFile,
+                          .session = placed ? std::optional<DWORD>(session) : std::nullopt});
+    }
+    return listed;
+}
 
 std::wstring ImageOfProcess(DWORD id) {
     const UniqueHandle<HANDLE, CloseHandle> process(
@@ -25,31 +52,35 @@ std::wstring ImageOfProcess(DWORD id) {
     return process ? ImageOf(process.get()) : std::wstring();
 }
 
-std::vector<RunningProcess> OthersRunning(const std::wstring& executable, DWORD access) {
-    const std::wstring wanted = System::CanonicalPath(executable).value_or(executable);
+std::vector<RunningProcess> OthersRunningAmong(std::span<const ListedProcess> listed,
+                                               const std::wstring& executable, DWORD access,
+                                               const SessionScope& inScope, const Sources& sources) {
+    const std::wstring wanted = sources.canonicalPath(executable).value_or(executable);
     std::vector<RunningProcess> found;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return found;
-    const UniqueHandle<HANDLE, CloseHandle> ownedSnapshot(snapshot);
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ProcessID == GetCurrentProcessId() || entry.th32ProcessID == 0 ||
-            !Paths::MayRunFile(entry.szExeFile, wanted))
+    for (const ListedProcess& entry : listed) {
+        // Decided from what the list says, before anything is opened.
+        if (entry.id == GetCurrentProcessId() || entry.id == 0 || !inScope(entry.session) ||
+            !Paths::MayRunFile(entry.listedName, wanted))
             continue;
         UniqueHandle<HANDLE, CloseHandle> process(
-            OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | access, FALSE, entry.th32ProcessID));
+            OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | access, FALSE, entry.id));
         if (!process)
             continue;
-        // The image's name is spelled as it was started: compare the files themselves.
-        const std::wstring image = ImageOf(process.get());
-        if (image.empty())
+        // The image's name is spelled as it was started: compare the files themselves,
+        // but open none on another machine. Vantle's own file is local, so such a process
+        // never runs it.
+        const std::wstring image = sources.imageOf(process.get());
+        if (image.empty() || !Paths::MayOpenImageAt(image, sources.isLocalDrive))
             continue;
-        if (LogonTask::SamePath(System::CanonicalPath(image).value_or(image), wanted))
-            found.push_back({entry.th32ProcessID, std::move(process)});
+        if (LogonTask::SamePath(sources.canonicalPath(image).value_or(image), wanted))
+            found.push_back({entry.id, std::move(process)});
     }
     return found;
+}
+
+std::vector<RunningProcess> OthersRunning(const std::wstring& executable, DWORD access,
+                                          const SessionScope& inScope) {
+    return OthersRunningAmong(ListProcesses(), executable, access, inScope, SystemSources());
 }
 
 } // namespace Tarn::Windows::Processes

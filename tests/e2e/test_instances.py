@@ -4,7 +4,9 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from harness import VANTLE, VantleTestCase, holds_for, main_windows, start, wait_for, xdotool
+from harness import (BUILD, VANTLE, WINE_ENV, WINE_EXIT_SLACK, WM_CLOSE, VantleTestCase, find_window, geometry,
+                     holds_for, main_windows, post, start, tray_window, wait_for, xdotool)
+from test_others import instance_name
 
 
 class SingleInstance(VantleTestCase):
@@ -44,6 +46,57 @@ class SingleInstance(VantleTestCase):
         again = self.start_vantle()
         self.assertTrue(holds_for(lambda: again.poll() is None, 1.0))
         self.assertEqual(main_windows(), 1)
+
+
+class Squatter(VantleTestCase):
+    """Another program of the session creates every name a Vantle of this session has in
+    the session's namespace, and a mark under the instance name for every process number
+    Wine can give, before Vantle starts. What tells a launch that Vantle runs is a mapping
+    in the global namespace that, on Windows, only an administrator or the system can
+    create outside session 0. Wine does not ask for that privilege, so here any program
+    could create it too; this squatter, as a standard user's program on Windows, does not."""
+
+    def test_a_squatter_of_the_names_and_marks_lets_no_second_run_before_or_at_once_after_it_leaves(self):
+        squatter = subprocess.Popen(["wine", str(BUILD / "fixture_poke.exe"), "squat-marks", instance_name(VANTLE),
+                                     "120000"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                    env=WINE_ENV)
+        try:
+            self.assertEqual(squatter.stdout.readline().strip(), "squatting")
+            first = self.start_vantle()
+            one_icon = geometry(tray_window())["WIDTH"]
+            self.assert_ends_as_second()
+            squatter.kill()
+            squatter.wait(10)
+            # At once: earlier versions let a launch run here for up to two seconds.
+            self.assert_ends_as_second()
+            self.assertIsNone(first.poll())
+            self.assertEqual(geometry(tray_window())["WIDTH"], one_icon, "one icon in the tray")
+            self.assert_ends_as_second()
+        finally:
+            if squatter.poll() is None:
+                squatter.kill()
+                squatter.wait(10)
+
+
+class SignSquatter(VantleTestCase):
+    def test_a_program_holding_the_signs_name_with_another_kind_of_object_stops_vantle_visibly(self):
+        # Any program can create an event in the global namespace, on Windows too; then no
+        # launch could find a running Vantle, so none starts, and it says why.
+        squatter = subprocess.Popen(["wine", str(BUILD / "fixture_poke.exe"), "squat-sign", instance_name(VANTLE),
+                                     "120000"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                    env=WINE_ENV)
+        try:
+            self.assertEqual(squatter.stdout.readline().strip(), "squatting")
+            vantle = start(VANTLE)
+            self.vantles.append(vantle)
+            box = wait_for(lambda: find_window("#32770", "Vantle"), 20, "Vantle's word that it cannot tell")
+            self.assertEqual(main_windows(), 0, "no main window, no hook, no icon")
+            self.assertFalse(tray_window())
+            post(box, WM_CLOSE)
+            self.assertEqual(vantle.wait(10 + WINE_EXIT_SLACK), 1)
+        finally:
+            squatter.kill()
+            squatter.wait(10)
 
 
 if __name__ == "__main__":

@@ -76,13 +76,13 @@ class Squatter(SquatterTestCase):
         super().setUp()
         self.squat("squat", instance_name(VANTLE), "120000")
 
-    def test_once_the_squatter_lets_go_vantle_takes_the_name_and_a_later_launch_ends_as_the_second(self):
+    def test_once_the_squatter_lets_go_a_launch_at_once_still_ends_as_the_second(self):
         first = self.start_vantle()
         self.squatter.kill()
         self.squatter.wait(10)
-        # The name is gone with the squatter's handles, until the running Vantle takes it.
-        wait_for(lambda: poke("semaphore-exists", instance_name(VANTLE), check=False).returncode == 0, 10,
-                 "the running Vantle to take its name")
+        # The semaphore's name is gone with the squatter's handles; what tells a launch that
+        # Vantle runs is not a name the squatter could hold or let go.
+        self.assertNotEqual(poke("semaphore-exists", instance_name(VANTLE), check=False).returncode, 0)
         self.assert_ends_as_second()
         self.assertIsNone(first.poll())
         wait_for(tray_window, 5, "one icon")

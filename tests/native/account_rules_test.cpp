@@ -63,3 +63,51 @@ TEST(StartAtLogonRule, AnAdministratorHasASplitTokenOrTheGroupEnabled) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Accounts, ASidIsReadAsTheSystemReadsItAndPrintedInItsOneForm) {
+    struct SidCase {
+        const char* name;
+        std::wstring_view text;
+        std::optional<std::wstring> canonical;
+    };
+    const SidCase cases[] = {
+        {"System", L"S-1-5-18", L"S-1-5-18"},
+        {"LeadingZeroAuthority", L"S-1-05-18", L"S-1-5-18"},
+        {"LeadingZeroSubAuthority", L"S-1-5-018", L"S-1-5-18"},
+        {"ManyZeros", L"S-1-0000005-000000000000000000018", L"S-1-5-18"},
+        {"Zero", L"S-1-1-0", L"S-1-1-0"},
+        {"ZerosOfZero", L"S-1-1-00", L"S-1-1-0"},
+        {"User", L"S-1-5-21-1-2-3-1001", L"S-1-5-21-1-2-3-1001"},
+        {"AuthorityAlone", L"S-1-5", L"S-1-5"},
+        {"LargestSubAuthority", L"S-1-5-4294967295", L"S-1-5-4294967295"},
+        {"FifteenSubAuthorities", L"S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15",
+         L"S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15"},
+        {"SixteenSubAuthorities", L"S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15-16", std::nullopt},
+        {"PastThirtyTwoBits", L"S-1-5-4294967296", std::nullopt},
+        {"SystemPlusTwoToTheThirtySecond", L"S-1-5-4294967314", std::nullopt},
+        {"HexAuthority", L"S-1-0x5-18", std::nullopt},
+        {"OtherRevision", L"S-2-5-18", std::nullopt},
+        {"RevisionWithAZero", L"S-01-5-18", std::nullopt},
+        {"LowerCase", L"s-1-5-18", std::nullopt},
+        {"EmptyPart", L"S-1-5--18", std::nullopt},
+        {"TrailingDash", L"S-1-5-18-", std::nullopt},
+        {"NoAuthority", L"S-1-", std::nullopt},
+        {"Sign", L"S-1-5-+18", std::nullopt},
+        {"Space", L"S-1-5-18 ", std::nullopt},
+        {"Empty", L"", std::nullopt},
+    };
+    for (const SidCase& c : cases)
+        EXPECT_EQ(CanonicalSidText(c.text), c.canonical) << c.name;
+}
+
+TEST(Accounts, TheServiceAccountsAreTheThreeThatNeverLogOn) {
+    EXPECT_TRUE(IsServiceAccount(L"S-1-5-18"));
+    EXPECT_TRUE(IsServiceAccount(L"S-1-5-19"));
+    EXPECT_TRUE(IsServiceAccount(L"S-1-5-20"));
+    EXPECT_FALSE(IsServiceAccount(L"S-1-5-21-1-2-3-1001"));
+    EXPECT_FALSE(IsServiceAccount(L"S-1-5-32-544"));
+}
+
+} // namespace

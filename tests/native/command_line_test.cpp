@@ -56,6 +56,16 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"UserLocalService", {L"--start-at-logon", L"on", L"--user", L"S-1-5-19"}, Action::Bad, false},
                     Case{"UserNetworkService", {L"--start-at-logon", L"off", L"--user", L"S-1-5-20"}, Action::Bad,
                          false},
+                    Case{"UserSystemWithALeadingZeroAuthority", {L"--start-at-logon", L"on", L"--user", L"S-1-05-18"},
+                         Action::Bad, false},
+                    Case{"UserSystemWithALeadingZeroSubAuthority",
+                         {L"--start-at-logon", L"on", L"--user", L"S-1-5-018"}, Action::Bad, false},
+                    Case{"UserNetworkServiceWithZeros", {L"--start-at-logon", L"off", L"--user", L"S-1-005-0020"},
+                         Action::Bad, false},
+                    Case{"UserSystemWrappedPast32Bits", {L"--start-at-logon", L"on", L"--user", L"S-1-5-4294967314"},
+                         Action::Bad, false},
+                    Case{"StartFromTheTaskForSystemWithZeros", {L"--start-from-logon-task", L"--user", L"S-1-5-00018"},
+                         Action::Bad, false},
                     Case{"UserWithoutSid", {L"--start-at-logon", L"on", L"--user"}, Action::Bad, false},
                     Case{"UserNotASid", {L"--start-at-logon", L"on", L"--user", L"DOMAIN\\name"}, Action::Bad,
                          false},
@@ -190,10 +200,25 @@ TEST(CommandLine, KeepsTheUser) {
     EXPECT_EQ(CommandLine::Parse(arguments).user, L"S-1-5-21-7-8-9-500");
 }
 
+TEST(CommandLine, KeepsTheUserAsTheSidItNames) {
+    const std::vector<std::wstring> arguments{L"--start-at-logon", L"on", L"--user", L"S-1-05-021-7-08-9-0500"};
+    EXPECT_EQ(CommandLine::Parse(arguments).user, L"S-1-5-21-7-8-9-500");
+}
+
+TEST(CommandLine, AServiceAccountWrittenWithZerosIsRefusedAsItselfIs) {
+    const std::vector<std::wstring> plain{L"--start-at-logon", L"on", L"--user", L"S-1-5-18"};
+    const std::vector<std::wstring> zeros{L"--start-at-logon", L"on", L"--user", L"S-1-05-018"};
+    const CommandLine::Request refused = CommandLine::Parse(zeros);
+    EXPECT_EQ(refused.action, CommandLine::Parse(plain).action);
+    EXPECT_NE(refused.error.find(L"S-1-05-018 is a service account"), std::wstring::npos);
+    EXPECT_TRUE(refused.user.empty());
+}
+
 TEST(CommandLine, SidText) {
     for (const wchar_t* sid : {L"S-1-5-18", L"S-1-5-21-1-2-3-1001", L"S-1-1-0"})
         EXPECT_TRUE(CommandLine::IsSidText(sid)) << sid;
-    for (const wchar_t* text : {L"", L"S-1-", L"S-1-5-", L"S-1--5", L"S-2-5-18", L"s-1-5-18", L"S-1-5-18 ", L"S-1-5-x"})
+    for (const wchar_t* text : {L"", L"S-1-", L"S-1-5-", L"S-1--5", L"S-2-5-18", L"s-1-5-18", L"S-1-5-18 ", L"S-1-5-x",
+                              L"S-1-5-4294967296", L"S-1-0x5-18", L"S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15-16"})
         EXPECT_FALSE(CommandLine::IsSidText(text));
 }
 

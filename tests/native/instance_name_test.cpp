@@ -64,3 +64,36 @@ TEST(InstanceName, Length150DropsTheFinalCharacter) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(InstanceSign, IsNamedInTheGlobalNamespaceWithTheSessionAndTheInstanceName) {
+    EXPECT_EQ(Tarn::Instances::RunningSignName(L"C_Tools_Vantle_exe", 1),
+              L"Global\\Tarn.Running.1.C_Tools_Vantle_exe");
+    EXPECT_EQ(Tarn::Instances::RunningSignName(L"C_Tools_Vantle_exe", 0),
+              L"Global\\Tarn.Running.0.C_Tools_Vantle_exe");
+    EXPECT_NE(Tarn::Instances::RunningSignName(L"C_Tools_Vantle_exe", 2),
+              Tarn::Instances::RunningSignName(L"C_Tools_Vantle_exe", 12))
+        << "each session its own";
+}
+
+TEST(InstanceSign, AnotherInstanceRunsOnlyWhenAnExistingSignIsAnAdministratorsOrTheSystems) {
+    using Tarn::Instances::SignAnswer;
+    struct Case {
+        const char* name;
+        bool created;
+        bool existed;
+        bool trusted;
+        SignAnswer answer;
+    };
+    constexpr Case cases[] = {
+        {"MadeFresh", true, false, false, SignAnswer::First},
+        {"FoundAndMadeByAnAdministrator", true, true, true, SignAnswer::AnotherRuns},
+        {"FoundButSomeoneElses", true, true, false, SignAnswer::CannotTell},
+        {"Refused", false, false, false, SignAnswer::CannotTell},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Tarn::Instances::ReadSign(c.created, c.existed, c.trusted), c.answer) << c.name;
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 using Tarn::Windows::Paths::WithoutVerbatimPrefix;
 
@@ -48,6 +49,64 @@ TEST(Paths, AProcessIsLookedAtOnlyWhenItsImageMayBeTheFile) {
     EXPECT_FALSE(Tarn::Windows::Paths::MayRunFile(L"explorer.exe", file));
     EXPECT_FALSE(Tarn::Windows::Paths::MayRunFile(L"Vantle.exe.bak", file));
     EXPECT_FALSE(Tarn::Windows::Paths::MayRunFile(L"", file));
+}
+
+} // namespace
+
+namespace {
+
+// The drives of a made-up machine: C: fixed, E: removable (as GetDriveTypeW would say);
+// N: a mapped share, D: a CD, every other letter unknown.
+bool LocalDrive(const std::wstring& root) {
+    return root == L"C:\\" || root == L"c:\\" || root == L"E:\\";
+}
+
+struct ImageCase {
+    const char* name;
+    std::wstring_view image;
+    bool opened;
+};
+
+constexpr std::array<ImageCase, 19> ImageCases{{
+    {"FixedDrive", L"C:\\Program Files\\Vantle\\Vantle.exe", true},
+    {"LowerCaseLetter", L"c:\\Program Files\\Vantle\\Vantle.exe", true},
+    {"RemovableDrive", L"E:\\Vantle.exe", true},
+    {"VerbatimDrivePath", L"\\\\?\\C:\\Program Files\\Vantle\\Vantle.exe", true},
+    {"ForwardSlash", L"C:/Vantle/Vantle.exe", true},
+    {"Share", L"\\\\server\\share\\Vantle.exe", false},
+    {"ShareWithForwardSlashes", L"//server/share/Vantle.exe", false},
+    {"VerbatimShare", L"\\\\?\\UNC\\server\\share\\Vantle.exe", false},
+    {"DeviceShare", L"\\\\.\\UNC\\server\\share\\Vantle.exe", false},
+    {"WebDavOverTls", L"\\\\server@SSL\\DavWWWRoot\\Vantle.exe", false},
+    {"WebDavOnAPort", L"\\\\server@8080\\DavWWWRoot\\Vantle.exe", false},
+    {"Url", L"http://server/Vantle.exe", false},
+    {"MappedShare", L"N:\\Vantle.exe", false},
+    {"CdRom", L"D:\\Vantle.exe", false},
+    {"VerbatimMappedShare", L"\\\\?\\N:\\Vantle.exe", false},
+    {"VolumeGuid", L"\\\\?\\Volume{0b1e}\\Vantle.exe", false},
+    {"DriveRelative", L"C:Vantle.exe", false},
+    {"BareName", L"Vantle.exe", false},
+    {"Empty", L"", false},
+}};
+
+TEST(Paths, AnImageIsOpenedOnlyOnAFixedOrRemovableDriveOfThisMachine) {
+    for (const ImageCase& c : ImageCases)
+        EXPECT_EQ(Tarn::Windows::Paths::MayOpenImageAt(c.image, LocalDrive), c.opened) << c.name;
+}
+
+TEST(Paths, TheDriveIsAskedAboutOnlyForADriveLetterPath) {
+    std::vector<std::wstring> asked;
+    const auto recording = [&](const std::wstring& root) {
+        asked.push_back(root);
+        return true;
+    };
+    EXPECT_FALSE(Tarn::Windows::Paths::MayOpenImageAt(L"\\\\server\\share\\Vantle.exe", recording));
+    EXPECT_FALSE(Tarn::Windows::Paths::MayOpenImageAt(L"\\\\?\\UNC\\server\\share\\Vantle.exe", recording));
+    EXPECT_TRUE(asked.empty()) << "a share's path needs no question";
+    EXPECT_TRUE(Tarn::Windows::Paths::MayOpenImageAt(L"\\\\?\\C:\\x\\Vantle.exe", recording));
+    EXPECT_EQ(asked, std::vector<std::wstring>{L"C:\\"}) << "the root as GetDriveTypeW takes it";
+    EXPECT_FALSE(Tarn::Windows::Paths::MayOpenImageAt(L"C:\\Vantle.exe", nullptr))
+        << "no way to ask: not opened";
 }
 
 } // namespace

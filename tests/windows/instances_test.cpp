@@ -1,5 +1,6 @@
 // The single-instance guard with real named objects and real processes: the test program
 // starts copies of itself, which share its path and so its instance name.
+#include "Tarn.Instances.Naming.h"
 #include "Tarn.Instances.h"
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Ui.Form.h"
@@ -8,10 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace Tarn::Instances;
 using namespace std::chrono_literals;
@@ -166,7 +172,7 @@ TEST(Instances, ASquattedSemaphoreNeitherStopsTheFirstNorLetsASecondRun) {
     ASSERT_TRUE(squatter);
     EXPECT_FALSE(CheckInstance(imReportOnly)) << "another program's semaphore is no instance";
     EXPECT_EQ(RunChild(L"TerminatesAsSecond", L"terminate", true), ChildExitCode)
-        << "the second still ends: it finds the first among the running processes";
+        << "the second still ends: by the sign, which the squatter has not";
 }
 
 TEST(Instances, ASquattedRecordIsNeitherWrittenNorRead) {
@@ -185,6 +191,119 @@ TEST(Instances, ASquattedRecordIsNeitherWrittenNorRead) {
     EXPECT_EQ(after.ProcessID, 4u) << "not published into it either";
     UnmapViewOfFile(view);
     Tarn::Ui::Application.DestroyForms();
+}
+
+// ---- the sign of a running first instance ----
+
+std::wstring SignName() {
+    DWORD session = 0;
+    EXPECT_TRUE(ProcessIdToSessionId(GetCurrentProcessId(), &session));
+    return RunningSignName(InstanceName(), session);
+}
+
+// Each entry of an object's access list as "A:SID" for a grant, "D:SID" for a denial and
+// "?:SID" for anything else, and whether the list is protected from inheritance.
+struct AccessList {
+    std::vector<std::wstring> entries;
+    bool isProtected = false;
+};
+std::optional<AccessList> AccessListOf(HANDLE object) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(object, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+        return std::nullopt;
+    AccessList list;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    list.isProtected = (control & SE_DACL_PROTECTED) != 0;
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(dacl, i, &ace))
+            break;
+        const auto* header = static_cast<ACE_HEADER*>(ace);
+        wchar_t* sid = nullptr;
+        // Allowed and denied entries share their layout up to the SID.
+        ConvertSidToStringSidW(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, &sid);
+        const wchar_t* kind = header->AceType == ACCESS_ALLOWED_ACE_TYPE  ? L"A:"
+                              : header->AceType == ACCESS_DENIED_ACE_TYPE ? L"D:"
+                                                                          : L"?:";
+        list.entries.push_back(kind + std::wstring(sid ? sid : L""));
+        LocalFree(sid);
+    }
+    LocalFree(descriptor);
+    return list;
+}
+
+TEST(Instances, TheFirstHoldsAGlobalSignNamedForItsSessionThatOnlyAdministratorsAndTheSystemMayOpen) {
+    ASSERT_FALSE(CheckInstance(imReportOnly));
+    const std::wstring name = SignName();
+    EXPECT_TRUE(name.starts_with(L"Global\\")) << "in the namespace an ordinary program cannot create in";
+    EXPECT_NE(name.find(InstanceName()), std::wstring::npos);
+    const KernelHandle sign(OpenFileMappingW(READ_CONTROL, FALSE, name.c_str()));
+    ASSERT_TRUE(sign) << "a file mapping of that name";
+    EXPECT_EQ(Tarn::Windows::KernelObjects::OwnerOf(sign.get()), L"S-1-5-32-544");
+    const std::optional<AccessList> access = AccessListOf(sign.get());
+    ASSERT_TRUE(access);
+    EXPECT_EQ(access->entries, (std::vector<std::wstring>{L"A:S-1-5-32-544", L"A:S-1-5-18"}))
+        << "Administrators and SYSTEM, and no one else";
+    EXPECT_TRUE(access->isProtected) << "nothing inherited into it";
+    EXPECT_FALSE(KernelHandle(OpenFileMappingW(READ_CONTROL, FALSE, (L"Local\\" + name.substr(7)).c_str())))
+        << "nothing of that name in the session's namespace";
+}
+
+TEST(Instances, TheSignGoesWithTheFirstInstance) {
+    ASSERT_FALSE(CheckInstance(imReportOnly));
+    Finalize();
+    EXPECT_FALSE(KernelHandle(OpenFileMappingW(READ_CONTROL, FALSE, SignName().c_str())));
+}
+
+TEST(Instances, ASecondLaunchEndsByTheSignWhateverElseAnotherProgramHoldsInTheSession) {
+    // The session's names, and the marks earlier versions counted a copy by, for this
+    // process and the numbers around it, all made first with default security.
+    std::vector<KernelHandle> squatted;
+    squatted.emplace_back(CreateSemaphoreW(nullptr, 0, 1, InstanceName().c_str()));
+    squatted.emplace_back(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 13,
+                                             (L"mem_appinfo_" + InstanceName()).c_str()));
+    const DWORD self = GetCurrentProcessId();
+    for (DWORD id = self > 4096 ? self - 4096 : 4; id <= self + 4096; id += 4)
+        squatted.emplace_back(CreateEventW(nullptr, TRUE, FALSE,
+                                           (InstanceName() + L".Checked." + std::to_wstring(id)).c_str()));
+    for (const KernelHandle& object : squatted)
+        ASSERT_TRUE(object);
+    ASSERT_FALSE(CheckInstance(imReportOnly));
+    EXPECT_EQ(RunChild(L"TerminatesAsSecond", L"terminate", true), ChildExitCode);
+    squatted.clear(); // the squatter lets go
+    EXPECT_EQ(RunChild(L"TerminatesAsSecond", L"terminate", true), ChildExitCode) << "at once after, too";
+}
+
+TEST(Instances, ASignThatNoAdministratorMadeTellsNothing) {
+    // On Windows only an account with SeCreateGlobalPrivilege can make it, outside session
+    // 0; Wine asks for no privilege, so here the test can.
+    const KernelHandle squatter(
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 1, SignName().c_str()));
+    ASSERT_TRUE(squatter);
+    EXPECT_FALSE(CheckInstance(imReportOnly)) << "another account's object is no instance";
+    EXPECT_TRUE(OtherInstanceUnknown()) << "nor can this one be found by a later launch";
+}
+
+TEST(Instances, ASignNameHeldByAnotherKindOfObjectTellsNothing) {
+    // Any program can create an event in the global namespace; a mapping of the same name
+    // then cannot be made (ERROR_INVALID_HANDLE).
+    const KernelHandle squatter(CreateEventW(nullptr, TRUE, FALSE, SignName().c_str()));
+    ASSERT_TRUE(squatter);
+    EXPECT_FALSE(CheckInstance(imReportOnly));
+    EXPECT_TRUE(OtherInstanceUnknown());
+    EXPECT_FALSE(KernelHandle(OpenFileMappingW(READ_CONTROL, FALSE, SignName().c_str())))
+        << "no sign is held: a later launch could not tell this one runs";
+}
+
+TEST(Instances, AFirstAndASecondInstanceKnowWhatTheyAre) {
+    EXPECT_FALSE(CheckInstance(imReportOnly));
+    EXPECT_FALSE(OtherInstanceUnknown());
+    EXPECT_TRUE(CheckInstance(imReportOnly));
+    EXPECT_FALSE(OtherInstanceUnknown());
 }
 
 // ---- the children; each does nothing unless started by a test above ----

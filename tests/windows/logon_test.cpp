@@ -6,6 +6,7 @@
 // is tested natively; here the calls, the file, and the reading of a task's XML.
 #include "StartAtLogon.h"
 #include "Tarn.Com.h"
+#include "Tarn.Windows.FileSecurity.h"
 #include "Tarn.Windows.LogonTask.h"
 #include "WindowsTestSupport.h"
 
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,12 @@ std::string Utf8(const std::wstring& text) {
     return bytes;
 }
 
+// Believes any file: Wine makes every file the user's, so no task file passes the rule here,
+// and the reading itself is tested with this.
+bool BelieveAnyFile(std::span<const Tarn::Windows::FileSecurity::Link>) {
+    return true;
+}
+
 TEST_F(TaskScheduler, TheCheckMarkReadsTheTasksFileWithoutTheScheduler) {
     // Wine's scheduler writes no command into the file, so the tests write it as Windows's does.
     struct Case {
@@ -143,20 +151,34 @@ TEST_F(TaskScheduler, TheCheckMarkReadsTheTasksFileWithoutTheScheduler) {
                           Case{"not a task", "garbage", false}}) {
         SCOPED_TRACE(c.name);
         WriteMyTaskFile(c.bytes);
-        const auto read = LogonTask::ReadTaskFile(LogonTask::TaskFolder, MyTaskName());
+        const auto read = LogonTask::ReadTaskFile(LogonTask::TaskFolder, MyTaskName(), BelieveAnyFile);
         EXPECT_TRUE(read.readable);
         EXPECT_TRUE(read.xml);
-        EXPECT_EQ(StartAtLogon::IsOnByFile(), std::optional<bool>(c.on));
+        EXPECT_EQ(StartAtLogon::IsOnByFile(BelieveAnyFile), std::optional<bool>(c.on));
     }
     DeleteFileW(TaskFile(LogonTask::TaskFolder, MyTaskName()).c_str());
     EXPECT_EQ(StartAtLogon::IsOnByFile(), std::optional<bool>(false)) << "no file, no task";
     // A name that leaves the folder is not read.
-    EXPECT_FALSE(LogonTask::ReadTaskFile(LogonTask::TaskFolder, L"..\\..\\win.ini").readable);
+    EXPECT_FALSE(LogonTask::ReadTaskFile(LogonTask::TaskFolder, L"..\\..\\win.ini", BelieveAnyFile).readable);
     // A file that cannot be read leaves the answer to the scheduler.
     CreateDirectoryW(TaskFile(LogonTask::TaskFolder, MyTaskName()).c_str(), nullptr);
-    EXPECT_FALSE(LogonTask::ReadTaskFile(LogonTask::TaskFolder, MyTaskName()).readable);
-    EXPECT_EQ(StartAtLogon::IsOnByFile(), std::nullopt);
+    EXPECT_FALSE(LogonTask::ReadTaskFile(LogonTask::TaskFolder, MyTaskName(), BelieveAnyFile).readable);
+    EXPECT_EQ(StartAtLogon::IsOnByFile(BelieveAnyFile), std::nullopt);
     RemoveDirectoryW(TaskFile(LogonTask::TaskFolder, MyTaskName()).c_str());
+}
+
+TEST_F(TaskScheduler, AFileAnyoneButTheSystemOrAnAdministratorCouldHaveWrittenIsNotBelieved) {
+    // Under Wine every file is the user's (owner S-1-5-21-0-0-0-1000 with full access), as a
+    // file planted by the user would be on Windows: the menu must ask the scheduler.
+    WriteMyTaskFile(Utf16WithMark(XmlFor(ThisExecutable())));
+    const auto descriptor =
+        Tarn::Windows::FileSecurity::DescriptorOf(TaskFile(LogonTask::TaskFolder, MyTaskName()));
+    ASSERT_TRUE(descriptor);
+    EXPECT_FALSE(Tarn::Windows::FileSecurity::OnlyAdministratorsCanChange(*descriptor).safe) << *descriptor;
+    EXPECT_FALSE(LogonTask::ReadTaskFile(LogonTask::TaskFolder, MyTaskName()).readable);
+    EXPECT_EQ(StartAtLogon::IsOnByFile(), std::nullopt)
+        << "never on from a planted file: the scheduler answers";
+    DeleteFileW(TaskFile(LogonTask::TaskFolder, MyTaskName()).c_str());
 }
 
 TEST_F(TaskScheduler, OffLeavesATaskThatDoesNotStartThisExecutable) {
