@@ -44,16 +44,20 @@ struct RunningInstance {
     HWND window = nullptr;
 };
 
+// This process's session; nothing when it cannot be read.
+std::optional<std::uint32_t> OwnSession() {
+    DWORD session = 0;
+    return ProcessIdToSessionId(GetCurrentProcessId(), &session) ? std::optional<std::uint32_t>(session)
+                                                                 : std::nullopt;
+}
+
 // The processes that run this executable, found as processes: an installer running as
 // SYSTEM sees none of their windows. Each comes with its main window when this session
 // can see it; the one-job forms running at the same moment have none.
 std::vector<RunningInstance> RunningInstances() {
     // Whose copies are ended is decided from the process list, before any is opened.
     const bool system = Tarn::Windows::LogonTask::CurrentUserSid() == Tarn::Windows::KernelObjects::SystemSid;
-    DWORD session = 0;
-    const std::optional<std::uint32_t> ownSession = ProcessIdToSessionId(GetCurrentProcessId(), &session)
-                                                        ? std::optional<std::uint32_t>(session)
-                                                        : std::nullopt;
+    const std::optional<std::uint32_t> ownSession = OwnSession();
     const auto inScope = [system, ownSession](std::optional<DWORD> theirs) {
         return EndsCopyIn(system, ownSession, theirs);
     };
@@ -156,13 +160,10 @@ bool EndRunningInstance() {
     return allEnded;
 }
 
-void RefuseUnknownInstance() {
-    MessageBoxW(nullptr,
-                L"Vantle cannot tell whether it already runs: another program holds the name that only a "
-                L"running Vantle should hold. Vantle does not start, so that no second copy takes the "
-                L"shortcut. Sign out and in again, or end the program that holds the name.",
-                Title, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
-    Tarn::System::Halt(CommandLine::Refused);
+bool CopyRunsInThisSession() {
+    const std::optional<std::uint32_t> ownSession = OwnSession();
+    const auto inScope = [ownSession](std::optional<DWORD> theirs) { return EndsCopyIn(false, ownSession, theirs); };
+    return !Tarn::Windows::Processes::OthersRunning(Tarn::System::ExecutablePath(), SYNCHRONIZE, inScope).empty();
 }
 
 int Carry(const CommandLine::Request& request) {

@@ -14,8 +14,9 @@ int Carry(const CommandLine::Request& request);
 // it could be asked or not. False when one could not be ended.
 bool EndRunningInstance();
 
-// Tells the user that Vantle cannot tell whether it already runs, because another program
-// holds the name of its sign, and ends the process with CommandLine::Refused.
-[[noreturn]] void RefuseUnknownInstance();
+// Whether another process of this session runs this executable file, found in the
+// process list (no image on a share is opened): the word on another Vantle when the sign
+// that tells one cannot be held.
+bool CopyRunsInThisSession();
 
 } // namespace Commands

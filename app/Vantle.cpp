@@ -54,10 +54,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // A second launch ends here, before it acts on the system: a second keyboard hook, even
     // for a moment, would sit in front of the first instance's and swallow its chord.
     Tarn::Instances::CheckInstance(Tarn::Instances::imTerminate);
-    // When another program holds the name that tells a running Vantle, a second Vantle
-    // could run unseen, so this one does not start, and says why.
-    if (Tarn::Instances::OtherInstanceUnknown())
-        Commands::RefuseUnknownInstance();
+    // When another program holds the name of the sign that tells a running Vantle, this
+    // launch can hold no sign either: a copy of this file running in the session is then
+    // the word, and this launch ends as the second. Neither the squatter stops Vantle nor
+    // does a second copy take the shortcut.
+    if (Tarn::Instances::OtherInstanceUnknown() && Commands::CopyRunsInThisSession())
+        Tarn::System::Halt(Tarn::System::ExitCode());
     Tarn::System::InitializeModule(
         [] { Tarn::Windows::Shell::Initialize(nullptr, &MainUI::ReportOpenFailure); },
         Tarn::Windows::Shell::Finalize);

@@ -79,21 +79,19 @@ class Squatter(VantleTestCase):
 
 
 class SignSquatter(VantleTestCase):
-    def test_a_program_holding_the_signs_name_with_another_kind_of_object_stops_vantle_visibly(self):
+    def test_a_program_holding_the_signs_name_neither_stops_vantle_nor_lets_a_second_run(self):
         # Any program can create an event in the global namespace, on Windows too; then no
-        # launch could find a running Vantle, so none starts, and it says why.
+        # launch can hold the sign, and a copy of this file running in the session is the word.
         squatter = subprocess.Popen(["wine", str(BUILD / "fixture_poke.exe"), "squat-sign", instance_name(VANTLE),
                                      "120000"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                                     env=WINE_ENV)
         try:
             self.assertEqual(squatter.stdout.readline().strip(), "squatting")
-            vantle = start(VANTLE)
-            self.vantles.append(vantle)
-            box = wait_for(lambda: find_window("#32770", "Vantle"), 20, "Vantle's word that it cannot tell")
-            self.assertEqual(main_windows(), 0, "no main window, no hook, no icon")
-            self.assertFalse(tray_window())
-            post(box, WM_CLOSE)
-            self.assertEqual(vantle.wait(10 + WINE_EXIT_SLACK), 1)
+            first = self.start_vantle()
+            self.assertFalse(find_window("#32770", "Vantle"), "no word box: Vantle just runs")
+            self.assert_ends_as_second()
+            self.assertIsNone(first.poll())
+            self.assertEqual(main_windows(), 1)
         finally:
             squatter.kill()
             squatter.wait(10)
