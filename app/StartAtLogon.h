@@ -17,7 +17,7 @@ struct Outcome {
 // for every call here.
 bool IsOn();
 // The same from the file the scheduler keeps the task in, without COM; none when the file
-// cannot be read, and IsOn has to answer.
+// cannot be read or is not well-formed XML, and IsOn has to answer.
 std::optional<bool> IsOnByFile();
 // The same, read from a task's XML (none: no task).
 bool StartsThisExecutable(const std::optional<std::wstring>& xml, const std::wstring& user = {});

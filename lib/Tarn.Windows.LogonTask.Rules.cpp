@@ -336,6 +336,8 @@ std::optional<std::wstring> TaskProgram(std::wstring_view xml) {
     return std::wstring(program);
 }
 
+bool TaskXmlReads(std::wstring_view xml) { return ReadTaskXml(xml).readable; }
+
 bool SamePath(std::wstring_view a, std::wstring_view b) {
     return Text::EqualIgnoringCase(a, b);
 }

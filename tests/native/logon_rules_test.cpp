@@ -130,6 +130,8 @@ TEST_P(TaskFile, ReadsTheTasksOwnElementsOnly) {
     const ReadCase& c = GetParam();
     EXPECT_EQ(LogonTask::TaskProgram(c.xml), c.program);
     EXPECT_EQ(LogonTask::TaskUser(c.xml), c.user);
+    // Each well-formed row's task names a program, so only the others read as unreadable.
+    EXPECT_EQ(LogonTask::TaskXmlReads(c.xml), c.program.has_value());
     if (!c.program) { // what cannot be read is never this program's
         EXPECT_NE(LogonTask::TaskOwnership(c.xml, Vantle, Me), LogonTask::Ownership::ThisProgram);
     }
