@@ -92,6 +92,11 @@ TEST_F(TaskScheduler, TheCheckMarkFollowsWhatTheSchedulerReportsBackForThisUsers
     ASSERT_TRUE(stored.xml);
     // Windows reports the command back; Wine's stored task names no program.
     EXPECT_EQ(StartAtLogon::IsOn(), LogonTask::TaskProgram(*stored.xml).has_value());
+    // The file the scheduler keeps it in is well-formed, so the menu's reading needs no COM.
+    const auto file = LogonTask::ReadTaskFile(LogonTask::TaskFolder, MyTaskName());
+    ASSERT_TRUE(file.readable && file.xml);
+    EXPECT_TRUE(LogonTask::TaskXmlReads(*file.xml)) << std::string(file.xml->begin(), file.xml->end());
+    EXPECT_EQ(StartAtLogon::IsOnByFile(), std::optional(StartAtLogon::IsOn()));
     EXPECT_NE(MyTaskName().find(LogonTask::CurrentUserSid()), std::wstring::npos);
 }
 
