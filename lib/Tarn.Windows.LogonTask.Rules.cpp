@@ -241,7 +241,8 @@ private:
             }
             ++at_;
             const std::size_t end = xml_.find(L';', at_);
-            if (end == std::wstring_view::npos || end - at_ > 10 || !AppendReference(text, xml_.substr(at_, end - at_)))
+            if (end == std::wstring_view::npos || end - at_ > 10 ||
+                !AppendReference(text, xml_.substr(at_, end - at_)))
                 return false;
             at_ = end + 1;
         }
