@@ -150,7 +150,8 @@ std::optional<bool> IsOnByFile(LogonTask::FileTrust trust) {
         return std::nullopt;
     const LogonTask::TaskFileResult file = LogonTask::ReadTaskFile(
         LogonTask::TaskFolder, TaskNameOf(user), trust ? trust : LogonTask::MayTrustTaskFile);
-    if (!file.readable)
+    // A file that is not whole XML is no answer: the scheduler's is.
+    if (!file.readable || (file.xml && !LogonTask::TaskXmlReads(*file.xml)))
         return std::nullopt;
     return OwnershipOf(file.xml, user) == LogonTask::Ownership::ThisProgram;
 }

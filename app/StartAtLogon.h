@@ -19,9 +19,10 @@ struct Outcome {
 // for every call here.
 bool IsOn();
 // The same from the file the scheduler keeps the task in, without COM; none when the file
-// cannot be read or is not believed (LogonTask::MayTrustTaskFile), and IsOn has to
-// answer. A file anyone but the system or an administrator could have written never
-// makes it on. trust: what believes the file, for tests of the reading; null: the rule.
+// cannot be read, is not believed (LogonTask::MayTrustTaskFile) or is not well-formed XML,
+// and IsOn has to answer. A file anyone but the system or an administrator could have
+// written never makes it on. trust: what believes the file, for tests of the reading;
+// null: the rule.
 std::optional<bool> IsOnByFile(Tarn::Windows::LogonTask::FileTrust trust = nullptr);
 // The same, read from a task's XML (none: no task).
 bool StartsThisExecutable(const std::optional<std::wstring>& xml, const std::wstring& user = {});

@@ -73,6 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    L"with " + std::wstring(planted) + L" read program " + Orelse(TaskProgram(changed)) +
                        L", user " + Orelse(TaskUser(changed)) + L"\n  " + detail);
     }
+    // A task cut short, or left with a comment open, reads as nothing at all.
+    const std::size_t cut = input.ConsumeIntegralInRange<std::size_t>(0, written.rfind(L"</Task>"));
+    for (const std::wstring& broken : {written.substr(0, cut), written + L"<!--"})
+        FUZZ_CHECK(!TaskXmlReads(broken) && !TaskProgram(broken) && !TaskUser(broken),
+                   L"cut at " + std::to_wstring(cut) + L" read program " + Orelse(TaskProgram(broken)) +
+                       L", user " + Orelse(TaskUser(broken)) + L"\n  " + detail);
+    FUZZ_CHECK(TaskXmlReads(written), detail);
     if (spec.userId.starts_with(L"S-1-") && !spec.program.empty())
         FUZZ_CHECK(TaskOwnership(written, spec.program, L"S-1-5-21-9-9-9-9999") == Ownership::OtherUser ||
                        SamePath(spec.userId, L"S-1-5-21-9-9-9-9999"),

@@ -25,6 +25,10 @@ std::wstring TaskXml(const TaskSpec& spec);
 // command (Wine, for one, stores tasks without it).
 std::optional<std::wstring> TaskProgram(std::wstring_view xml);
 
+// Whether a task's XML is well-formed, so that what TaskProgram and TaskUser find in it
+// is its own. Where it is not, they find nothing.
+bool TaskXmlReads(std::wstring_view xml);
+
 // Whether two Windows paths name the same file: the comparison ignores case.
 bool SamePath(std::wstring_view a, std::wstring_view b);
 

@@ -96,6 +96,122 @@ TEST(TaskOwnership, ConcernsThisFileForThisUser) {
     EXPECT_FALSE(LogonTask::TaskUser(L"<Task><Principals><Principal id=\"Author\"/></Principals></Task>"));
 }
 
+// Vantle's own task for its program and user, with text put in before its body.
+std::wstring OursWith(std::wstring_view planted, std::wstring_view before = L"<RegistrationInfo>") {
+    std::wstring xml =
+        LogonTask::TaskXml({.program = L"C:\\Program Files\\Vantle\\Vantle.exe", .userId = L"S-1-5-21-1-2-3-1001",
+                            .description = L"Starts Vantle when you log on."});
+    return xml.insert(xml.find(before), planted);
+}
+
+// Another program's task, read the same way.
+std::wstring OthersWith(std::wstring_view planted) {
+    std::wstring xml = LogonTask::TaskXml(
+        {.program = L"C:\\Other\\Other.exe", .userId = L"S-1-5-21-1-2-3-1001", .description = L""});
+    return xml.insert(xml.find(L"<RegistrationInfo>"), planted);
+}
+
+struct ReadCase {
+    const char* name;
+    std::wstring xml;
+    std::optional<std::wstring> program; // what TaskProgram reads; nothing when it cannot be read
+    std::optional<std::wstring> user;    // what TaskUser reads
+    friend void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const std::wstring Vantle = L"C:\\Program Files\\Vantle\\Vantle.exe";
+const std::wstring Me = L"S-1-5-21-1-2-3-1001";
+
+class TaskFile : public testing::TestWithParam<ReadCase> {};
+
+// What the reader finds in a task's file: markup that is no element of the task's reads as
+// nothing, and a file that is not whole XML is read as nothing at all.
+TEST_P(TaskFile, ReadsTheTasksOwnElementsOnly) {
+    const ReadCase& c = GetParam();
+    EXPECT_EQ(LogonTask::TaskProgram(c.xml), c.program);
+    EXPECT_EQ(LogonTask::TaskUser(c.xml), c.user);
+    // Each well-formed row's task names a program, so only the others read as unreadable.
+    EXPECT_EQ(LogonTask::TaskXmlReads(c.xml), c.program.has_value());
+    if (!c.program) { // what cannot be read is never this program's
+        EXPECT_NE(LogonTask::TaskOwnership(c.xml, Vantle, Me), LogonTask::Ownership::ThisProgram);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planted, TaskFile,
+    testing::Values(
+        ReadCase{"AsWritten", OursWith(L""), Vantle, Me},
+        ReadCase{"ACommentedCommand", OursWith(L"<!-- <Exec><Command>C:\\Planted.exe</Command></Exec> -->"), Vantle,
+                 Me},
+        ReadCase{"ACommentedPrincipal", OursWith(L"<!-- <Principal><UserId>S-1-5-18</UserId></Principal> -->"),
+                 Vantle, Me},
+        ReadCase{"AnotherProgramsTaskWithACommentNamingVantle",
+                 OthersWith(L"<!-- <Exec><Command>C:\\Program Files\\Vantle\\Vantle.exe</Command></Exec> -->"),
+                 L"C:\\Other\\Other.exe", Me},
+        ReadCase{"AnElementNamedLikeExec",
+                 OursWith(L"<ExecPlanted><Command>C:\\Planted.exe</Command></ExecPlanted>"), Vantle, Me},
+        ReadCase{"AnElementNamedLikePrincipals",
+                 OursWith(L"<Principals2><UserId>S-1-5-18</UserId></Principals2>"), Vantle, Me},
+        // A task has one principal: a second one, wherever it stands, leaves the task unread.
+        ReadCase{"APrincipalInAnElementNamedLikePrincipals",
+                 OursWith(L"<Principals2><Principal><UserId>S-1-5-18</UserId></Principal></Principals2>"),
+                 std::nullopt, std::nullopt},
+        ReadCase{"AnElementNamedLikePrincipal",
+                 OursWith(L"<PrincipalX><UserId>S-1-5-18</UserId></PrincipalX>"), Vantle, Me},
+        ReadCase{"AnElementNamedLikeCommand", OursWith(L"<CommandX>C:\\Planted.exe</CommandX>", L"<Command>"), Vantle,
+                 Me},
+        ReadCase{"ACommandInAProcessingInstruction",
+                 OursWith(L"<?planted <Exec><Command>C:\\Planted.exe</Command></Exec>?>"), Vantle, Me},
+        ReadCase{"ACommandInACharacterSection",
+                 OursWith(L"<Data><![CDATA[<Exec><Command>C:\\Planted.exe</Command></Exec>]]></Data>"), Vantle,
+                 Me},
+        ReadCase{"ACommentInsideTheCommand",
+                 L"<Task><Actions><Exec><Command>C:\\Vantle<!-- x -->.exe</Command></Exec></Actions></Task>",
+                 L"C:\\Vantle.exe", std::nullopt},
+        ReadCase{"ACharacterSectionInsideTheCommand",
+                 L"<Task><Actions><Exec><Command><![CDATA[\"C:\\A & B\\Vantle.exe\"]]></Command></Exec></Actions>"
+                 L"</Task>",
+                 L"C:\\A & B\\Vantle.exe", std::nullopt},
+        ReadCase{"AttributesAndBlanksInTheTags",
+                 L"<?xml version=\"1.0\"?>\n<Task a='1>'><Actions Context=\"Author\"><Exec id=\"x\" ><Command\n>"
+                 L"C:\\Vantle.exe</Command ></Exec></Actions><Principals><Principal id=\"Author\"><UserId>"
+                 L"S-1-5-18</UserId></Principal></Principals></Task>\n<!-- after -->\n",
+                 L"C:\\Vantle.exe", L"S-1-5-18"},
+        ReadCase{"CharacterReferences",
+                 L"<Task><Actions><Exec><Command>&quot;C:\\A &#38; B\\&#x56;antle.exe&quot;</Command></Exec>"
+                 L"</Actions></Task>",
+                 L"C:\\A & B\\Vantle.exe", std::nullopt},
+        ReadCase{"TheFirstActionIsRead",
+                 L"<Task><Actions><Exec><Command>C:\\One.exe</Command></Exec><Exec><Command>C:\\Two.exe</Command>"
+                 L"</Exec></Actions></Task>",
+                 L"C:\\One.exe", std::nullopt},
+        // Not whole XML: read as nothing, for the program and the user alike.
+        ReadCase{"AnUnterminatedComment", OursWith(L"<!-- <Exec><Command>C:\\Planted.exe</Command></Exec>"),
+                 std::nullopt, std::nullopt},
+        ReadCase{"AnUnclosedElement", OursWith(L"<Planted>"), std::nullopt, std::nullopt},
+        ReadCase{"AnEndTagOfAnotherElement", OursWith(L"<Planted></Other>"), std::nullopt, std::nullopt},
+        ReadCase{"TwoCommandsInTheAction",
+                 OursWith(L"<Command>C:\\Planted.exe</Command>", L"</Exec>"), std::nullopt, std::nullopt},
+        ReadCase{"TwoPrincipals",
+                 OursWith(L"<Principal><UserId>S-1-5-18</UserId></Principal>", L"</Principals>"), std::nullopt,
+                 std::nullopt},
+        ReadCase{"TwoUsersOfThePrincipal", OursWith(L"<UserId>S-1-5-18</UserId>", L"<LogonType>"), std::nullopt,
+                 std::nullopt},
+        ReadCase{"MarkupInsideTheCommand",
+                 OursWith(L"<b>C:\\Planted.exe</b>", L"&quot;C:\\Program"), std::nullopt, std::nullopt},
+        ReadCase{"AnUnknownEntity", OursWith(L"&planted;"), std::nullopt, std::nullopt},
+        ReadCase{"AnUnterminatedCharacterSection", OursWith(L"<Data><![CDATA[</Data>"), std::nullopt,
+                 std::nullopt},
+        ReadCase{"ADocumentTypeDeclaration", L"<!DOCTYPE Task [<!ENTITY p \"C:\\Planted.exe\">]>" + OursWith(L""),
+                 std::nullopt, std::nullopt},
+        ReadCase{"ASecondRootElement",
+                 OursWith(L"") + L"<Task><Actions><Exec><Command>C:\\Planted.exe</Command></Exec></Actions></Task>",
+                 std::nullopt, std::nullopt},
+        ReadCase{"TextOutsideTheTask", L"garbage" + OursWith(L""), std::nullopt, std::nullopt},
+        ReadCase{"AnUnquotedAttribute", OursWith(L"<Data a=1/>"), std::nullopt, std::nullopt},
+        ReadCase{"DoubleHyphensInAComment", OursWith(L"<!-- a -- b -->"), std::nullopt, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TaskNameFor, NamesTheUserAndStaysUniqueByTheSid) {
     EXPECT_EQ(LogonTask::TaskNameFor(L"S-1-5-21-1-2-3-1001", L"ann"), L"Start at logon for ann (S-1-5-21-1-2-3-1001)");
     EXPECT_EQ(LogonTask::TaskNameFor(L"S-1-5-21-1-2-3-1001", L""), L"Start at logon for S-1-5-21-1-2-3-1001");

@@ -94,6 +94,11 @@ TEST_F(TaskScheduler, TheCheckMarkFollowsWhatTheSchedulerReportsBackForThisUsers
     ASSERT_TRUE(stored.xml);
     // Windows reports the command back; Wine's stored task names no program.
     EXPECT_EQ(StartAtLogon::IsOn(), LogonTask::TaskProgram(*stored.xml).has_value());
+    // The file the scheduler keeps it in is well-formed, so the menu's reading needs no COM.
+    const auto file = LogonTask::ReadTaskFile(LogonTask::TaskFolder, MyTaskName());
+    ASSERT_TRUE(file.readable && file.xml);
+    EXPECT_TRUE(LogonTask::TaskXmlReads(*file.xml)) << std::string(file.xml->begin(), file.xml->end());
+    EXPECT_EQ(StartAtLogon::IsOnByFile(), std::optional(StartAtLogon::IsOn()));
     EXPECT_NE(MyTaskName().find(LogonTask::CurrentUserSid()), std::wstring::npos);
 }
 
@@ -142,19 +147,28 @@ TEST_F(TaskScheduler, TheCheckMarkReadsTheTasksFileWithoutTheScheduler) {
     struct Case {
         const char* name;
         std::string bytes;
-        bool on;
+        std::optional<bool> on; // none: the scheduler is to be asked
     };
-    for (const Case& c : {Case{"UTF-16, this file", Utf16WithMark(XmlFor(ThisExecutable())), true},
-                          Case{"UTF-8, this file", Utf8(XmlFor(ThisExecutable())), true},
-                          Case{"UTF-8 with its mark", "\xEF\xBB\xBF" + Utf8(XmlFor(ThisExecutable())), true},
+    const std::wstring ours = XmlFor(ThisExecutable());
+    const std::wstring planted = L"<!-- <Exec><Command>" + ThisExecutable() + L"</Command></Exec> -->";
+    std::wstring othersWithAComment = XmlFor(L"C:\\Other\\Vantle.exe");
+    othersWithAComment.insert(othersWithAComment.find(L"<RegistrationInfo>"), planted);
+    for (const Case& c : {Case{"UTF-16, this file", Utf16WithMark(ours), true},
+                          Case{"UTF-8, this file", Utf8(ours), true},
+                          Case{"UTF-8 with its mark", "\xEF\xBB\xBF" + Utf8(ours), true},
                           Case{"another program", Utf16WithMark(XmlFor(L"C:\\Other\\Vantle.exe")), false},
-                          Case{"not a task", "garbage", false}}) {
+                          Case{"another program's, a comment naming this file", Utf16WithMark(othersWithAComment),
+                               false},
+                          // Not XML, or cut short: the file says nothing, and the scheduler answers.
+                          Case{"not a task", "garbage", std::nullopt},
+                          Case{"cut short", Utf16WithMark(ours.substr(0, ours.rfind(L"</Task>"))), std::nullopt},
+                          Case{"an unterminated comment", Utf16WithMark(ours + L"<!-- "), std::nullopt}}) {
         SCOPED_TRACE(c.name);
         WriteMyTaskFile(c.bytes);
         const auto read = LogonTask::ReadTaskFile(LogonTask::TaskFolder, MyTaskName(), BelieveAnyFile);
         EXPECT_TRUE(read.readable);
         EXPECT_TRUE(read.xml);
-        EXPECT_EQ(StartAtLogon::IsOnByFile(BelieveAnyFile), std::optional<bool>(c.on));
+        EXPECT_EQ(StartAtLogon::IsOnByFile(BelieveAnyFile), c.on);
     }
     DeleteFileW(TaskFile(LogonTask::TaskFolder, MyTaskName()).c_str());
     EXPECT_EQ(StartAtLogon::IsOnByFile(), std::optional<bool>(false)) << "no file, no task";
