@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::wstring_view Flags[] = {L"--quiet", L"--user", L"--all-users", L"--help", L"-h", L"/?", L"--exit",
                                        L"--start-from-logon-task", L"--shortcut", L"--ignored-programs",
-                                       L"--start-at-logon"};
-constexpr std::wstring_view Values[] = {L"on", L"off", L"default", L"none", L"S-1-5-21-1-2-3-1001", L"S-1-5-18",
+                                       L"--start-at-logon", L"--full-screen"};
+constexpr std::wstring_view Values[] = {L"on", L"off", L"leave-alone", L"take", L"default", L"none", L"S-1-5-21-1-2-3-1001", L"S-1-5-18",
                                         L"S-1-05-18", L"S-1-5-018", L"S-1-5-19", L"S-1-5-020", L"Win+R",
                                         L"Alt+Space", L"ctrl + alt + k", L"Win+L", L"mstsc.exe;vmconnect.exe",
                                         L"a.exe; b.exe;;a.exe", L"none;", L"C:\\x.exe", L""};
@@ -28,7 +28,7 @@ bool IsFlag(std::wstring_view argument) {
 
 bool TakesValue(std::wstring_view argument) {
     return argument == L"--user" || argument == L"--shortcut" || argument == L"--ignored-programs" ||
-           argument == L"--start-at-logon";
+           argument == L"--start-at-logon" || argument == L"--full-screen";
 }
 
 // The SID with each number read as a number: S-1-05-018 is S-1-5-18.
@@ -66,9 +66,15 @@ std::vector<std::wstring> Canonical(const Request& request) {
             list = L"none";
         for (const std::wstring& name : request.ignoredPrograms.value_or(MainUI::ProgramList{}))
             list += name + L";";
+        // A value that would read as an option starts with an empty place, which is skipped.
+        if (list.starts_with(L"-"))
+            list.insert(0, L";");
         arguments = {L"--ignored-programs", list};
         break;
     }
+    case Action::SetFullScreen:
+        arguments = {L"--full-screen", request.leaveFullScreenAlone ? L"leave-alone" : L"take"};
+        break;
     default: break;
     }
     if (!request.user.empty())
@@ -82,7 +88,8 @@ std::vector<std::wstring> Canonical(const Request& request) {
 
 bool Same(const Request& a, const Request& b) {
     return a.action == b.action && a.quiet == b.quiet && a.user == b.user && a.allUsers == b.allUsers &&
-           a.shortcut == b.shortcut && a.ignoredPrograms == b.ignoredPrograms;
+           a.shortcut == b.shortcut && a.ignoredPrograms == b.ignoredPrograms &&
+           (a.action != Action::SetFullScreen || a.leaveFullScreenAlone == b.leaveFullScreenAlone);
 }
 
 std::wstring Describe(const std::vector<std::wstring>& arguments) {

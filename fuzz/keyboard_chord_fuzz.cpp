@@ -1,8 +1,7 @@
 // The chord detector over key sequences a keyboard can make, on layouts with and without
 // AltGr. Checked after every event, as a correct detector must keep them: no key-up is
 // swallowed, no ordinary key is swallowed, one fire per press of the shortcut's key, a
-// fire only for exactly its modifiers (AltGr is neither Alt nor Ctrl, and no shortcut
-// has it), and a fire for
+// fire only for exactly its modifiers (AltGr is neither Alt nor Ctrl), and a fire for
 // every fresh press with exactly them held while the system's key state is right.
 #include "FuzzSupport.h"
 #include "KeyboardChord.h"
@@ -36,16 +35,17 @@ struct Keyboard {
     bool systemRight = true; // no key-down swallowed whose key is still held
     std::wstring log;
 
-    bool Ctrl() const { return physical[Keys::LeftControl] || physical[Keys::RightControl]; }
+    bool Ctrl(bool realLeftCtrl = true) const {
+        return (realLeftCtrl && physical[Keys::LeftControl]) || physical[Keys::RightControl];
+    }
     bool Alt() const { return physical[Keys::LeftAlt] || (physical[Keys::RightAlt] && !altGrLayout); }
     bool Shift() const { return physical[LeftShift] || physical[RightShift]; }
     bool Win() const { return physical[Keys::LeftWin] || physical[Keys::RightWin]; }
-    // AltGr is a modifier of its own, which no shortcut has.
-    bool ExactlyItsModifiers() const {
-        if (altGrLayout && physical[Keys::RightAlt])
-            return false;
+    // AltGr is neither Ctrl nor Alt (Alt() leaves its right Alt out, Ctrl() the left Ctrl
+    // it adds), so that it types its characters; a Ctrl or Alt held beside it still counts.
+    bool ExactlyItsModifiers(bool realLeftCtrl = true) const {
         const auto wants = [this](std::uint8_t bit) { return (shortcut.modifiers & bit) != 0; };
-        return Ctrl() == wants(Modifier::Ctrl) && Alt() == wants(Modifier::Alt) && Shift() == wants(Modifier::Shift) &&
+        return Ctrl(realLeftCtrl) == wants(Modifier::Ctrl) && Alt() == wants(Modifier::Alt) && Shift() == wants(Modifier::Shift) &&
                Win() == wants(Modifier::Win);
     }
     bool IsMaskedModifier(std::uint32_t vk) const {
@@ -76,7 +76,10 @@ struct Keyboard {
         // there is a window to ask.
         const bool taken = swallowed && down && vk == shortcut.key && !firedThisPress;
         if (taken) {
-            FUZZ_CHECK(ExactlyItsModifiers(), L"a fire without exactly its modifiers; " + detail);
+            // Once AltGr's left Ctrl has overlapped the real one, the system itself may count
+            // the real one as up (one state per key code): either reading is right then.
+            FUZZ_CHECK(ExactlyItsModifiers() || (!fairState && ExactlyItsModifiers(false)),
+                       L"a fire without exactly its modifiers; " + detail);
             FUZZ_CHECK(decision.sendRequest == canRequest, L"taken without asking; " + detail);
             firedThisPress = true;
         } else {
