@@ -80,14 +80,20 @@ std::wstring KeyText(std::uint32_t vk) {
     return L"?";
 }
 
-std::wstring Print(const Shortcut& shortcut, std::wstring_view windows) {
+std::wstring Print(const Shortcut& shortcut, const ShortcutNames& names, std::wstring_view keyName) {
     std::wstring text;
-    const std::array<std::pair<std::uint8_t, std::wstring_view>, 4> order{
-        {{Modifier::Win, windows}, {Modifier::Ctrl, L"Ctrl"}, {Modifier::Alt, L"Alt"}, {Modifier::Shift, L"Shift"}}};
+    const std::array<std::pair<std::uint8_t, std::wstring_view>, 4> order{{{Modifier::Win, names.windows},
+                                                                           {Modifier::Ctrl, names.ctrl},
+                                                                           {Modifier::Alt, names.alt},
+                                                                           {Modifier::Shift, names.shift}}};
     for (const auto& [bit, name] : order)
         if (shortcut.modifiers & bit)
             text += std::wstring(name) + L"+";
-    return text + KeyText(shortcut.key);
+    return text + (keyName.empty() ? KeyText(shortcut.key) : std::wstring(keyName));
+}
+
+std::wstring Print(const Shortcut& shortcut, std::wstring_view windows) {
+    return Print(shortcut, {.windows = windows, .ctrl = L"Ctrl", .alt = L"Alt", .shift = L"Shift"}, {});
 }
 
 } // namespace
@@ -132,6 +138,15 @@ std::variant<Shortcut, ShortcutError> ParseShortcut(std::wstring_view text) {
 std::wstring PrintShortcut(const Shortcut& shortcut) { return Print(shortcut, L"Win"); }
 
 std::wstring DescribeShortcut(const Shortcut& shortcut) { return Print(shortcut, L"Windows"); }
+
+std::wstring ShowShortcut(const Shortcut& shortcut, const ShortcutNames& names, std::wstring_view keyName) {
+    return Print(shortcut, names, keyName);
+}
+
+bool IsExtendedKey(std::uint32_t vk) {
+    // Page Up to Down (0x21-0x28), Insert and Delete.
+    return (vk >= 0x21 && vk <= 0x28) || vk == 0x2D || vk == 0x2E;
+}
 
 StoredShortcut ShortcutFromStored(const std::optional<std::wstring>& stored) {
     if (!stored)

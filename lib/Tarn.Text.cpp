@@ -17,4 +17,32 @@ bool EqualIgnoringCase(std::wstring_view a, std::wstring_view b) {
     return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
 }
 
+std::wstring Substitute(std::wstring_view pattern, std::span<const std::wstring_view> arguments) {
+    std::wstring text;
+    text.reserve(pattern.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const wchar_t next = i + 1 < pattern.size() ? pattern[i + 1] : L'\0';
+        if (pattern[i] == L'%' && next == L'%') {
+            text += L'%';
+            ++i;
+        } else if (pattern[i] == L'%' && next >= L'1' && next <= L'9' &&
+                   static_cast<std::size_t>(next - L'1') < arguments.size()) {
+            text += arguments[static_cast<std::size_t>(next - L'1')];
+            ++i;
+        } else {
+            text += pattern[i];
+        }
+    }
+    return text;
+}
+
+std::wstring CutToUnits(std::wstring_view text, std::size_t limit) {
+    if (text.size() <= limit)
+        return std::wstring(text);
+    std::size_t end = limit;
+    if (end > 0 && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
+        --end; // a high surrogate whose low half would be cut off
+    return std::wstring(text.substr(0, end));
+}
+
 } // namespace Tarn::Text

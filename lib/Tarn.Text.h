@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers over wide text, without a platform dependency.
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace Tarn::Text {
@@ -9,5 +11,13 @@ std::wstring_view Trimmed(std::wstring_view text);
 
 // Whether a and b are the same text but for letter case.
 bool EqualIgnoringCase(std::wstring_view a, std::wstring_view b);
+
+// pattern with each of %1 to %9 replaced by that argument (the first is %1); "%%" is one
+// "%". A number with no argument, and a "%" before anything else, stay as they are.
+std::wstring Substitute(std::wstring_view pattern, std::span<const std::wstring_view> arguments);
+
+// At most limit UTF-16 units of text, cut where a character ends: never between the two
+// halves of a surrogate pair.
+std::wstring CutToUnits(std::wstring_view text, std::size_t limit);
 
 } // namespace Tarn::Text

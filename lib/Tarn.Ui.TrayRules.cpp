@@ -1,5 +1,7 @@
 #include "Tarn.Ui.TrayRules.h"
 
+#include "Tarn.Text.h"
+
 #include <utility>
 
 namespace Tarn::Ui {
@@ -47,7 +49,7 @@ TrayAction TrayClickRule::OnClassicReport(std::uint32_t report) {
 }
 
 std::wstring CutTo(std::wstring_view text, std::size_t limit) {
-    return std::wstring(text.substr(0, limit));
+    return Text::CutToUnits(text, limit);
 }
 
 std::optional<std::wstring> BalloonField::Change(std::wstring_view value) {

@@ -106,3 +106,33 @@ TEST(Shortcut, AStoredValueMeansItsShortcutAndAnythingElseWindowsS) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Shortcut, IsShownWithTheLanguagesModifierNamesAndTheLayoutsKeyName) {
+    const ShortcutNames german{.windows = L"Windows", .ctrl = L"Strg", .alt = L"Alt", .shift = L"Umschalt"};
+    struct Case {
+        const char* name;
+        std::wstring_view printed;
+        std::wstring_view keyName; // as the keyboard layout gives it; empty: it gives none
+        std::wstring_view shown;
+    };
+    constexpr std::array<Case, 5> cases{{
+        {"the default", L"Win+S", L"S", L"Windows+S"},
+        {"every modifier, in the one order", L"Shift+Alt+Ctrl+Win+K", L"K", L"Windows+Strg+Alt+Umschalt+K"},
+        {"the layout's name for the key", L"Alt+Space", L"Leertaste", L"Alt+Leertaste"},
+        {"no name from the layout", L"Ctrl+Alt+PageDown", L"", L"Strg+Alt+PageDown"},
+        {"a function key", L"Win+F12", L"F12", L"Windows+F12"},
+    }};
+    for (const Case& c : cases)
+        EXPECT_EQ(ShowShortcut(std::get<Shortcut>(ParseShortcut(c.printed)), german, c.keyName), c.shown) << c.name;
+}
+
+TEST(Shortcut, AsksForTheNavigationKeysNamesAsExtendedKeys) {
+    for (const std::uint32_t vk : {0x21u, 0x22u, 0x23u, 0x24u, 0x25u, 0x26u, 0x27u, 0x28u, 0x2Du, 0x2Eu})
+        EXPECT_TRUE(IsExtendedKey(vk)) << vk;
+    for (const std::uint32_t vk : {0x20u, 0x0Du, 0x1Bu, 0x08u, 0x09u, 0x53u, 0x30u, 0x70u, 0x2Cu, 0x2Fu})
+        EXPECT_FALSE(IsExtendedKey(vk)) << vk;
+}
+
+} // namespace
