@@ -1,7 +1,9 @@
 // The string table as the resource loader hands it out: the language follows the thread's
 // preferred UI languages, with English for a language Vantle does not have; English is the
 // program's texts exactly as they were before the table.
+#include "MainUI.h"
 #include "Texts.h"
+#include "UserSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,28 @@ TEST_F(PreferredLanguages, GermanShortcutsTakeGermanModifierNames) {
                                                 MainUI::Modifier::Shift,
                                    .key = 'K'}),
               L"Windows+Strg+Umschalt+K");
+}
+
+TEST_F(PreferredLanguages, GermanMenuTipAndShortcutsOfTheMainWindow) {
+    Prefer(L"de-DE\0");
+    if (UnderWine() && !UserLanguageIsGerman() && !GermanIsTheUsersLanguage())
+        GTEST_SKIP() << "under Wine only the user's language can make the texts German";
+    MainUI::TMainForm form;
+    HMENU menu = form.PopupMenu1.Handle();
+    const std::array<const wchar_t*, 7> captions{L"&Support",  L"&Website besuchen", L"Bei Anme&ldung starten",
+                                                 L"&Tastenkombination", L"&Aussetzen", L"", L"&Beenden"};
+    for (UINT i = 0; i < captions.size(); ++i) {
+        wchar_t text[64]{};
+        GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
+        EXPECT_STREQ(text, captions[i]) << i;
+    }
+    form.ShortcutChoiceClick({.modifiers = MainUI::Modifier::Ctrl | MainUI::Modifier::Shift, .key = 'K'});
+    form.PopupMenu1.OnPopup();
+    EXPECT_EQ(form.ShortcutOther.Caption, L"Strg+Umschalt+K") << "a shortcut set another way, as shown";
+    UserSettings::RemoveShortcut(); // this test's prefix keeps no setting of it
+    EXPECT_EQ(form.Tray.Hint(), L"Vantle");
+    form.Pause1Click();
+    EXPECT_EQ(form.Tray.Hint(), L"Vantle (ausgesetzt)");
 }
 
 } // namespace
