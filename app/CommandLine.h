@@ -30,7 +30,7 @@ struct Request {
                            // starts this file
     std::wstring shortcut; // for --shortcut: the printed form; empty: back to Windows+S
     std::optional<MainUI::ProgramList> ignoredPrograms; // for --ignored-programs; none: the built-in list
-    std::wstring error;  // what was wrong, for Bad
+    Tarn::Text::Message error; // what was wrong, for Bad
 };
 
 // Exit codes of the one-job forms.

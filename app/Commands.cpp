@@ -159,7 +159,7 @@ int Carry(const CommandLine::Request& request) {
         Tell(request, Texts::Get(IDS_DID_NOT_END), MB_ICONERROR);
         return CommandLine::Refused;
     case CommandLine::Action::Bad:
-        Tell(request, request.error + L"\n\n" + Texts::Usage(), MB_ICONERROR);
+        Tell(request, Texts::Format(request.error) + L"\n\n" + Texts::Usage(), MB_ICONERROR);
         return CommandLine::BadArgument;
     case CommandLine::Action::Run:
         break;

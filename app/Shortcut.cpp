@@ -106,32 +106,31 @@ std::variant<Shortcut, ShortcutError> ParseShortcut(std::wstring_view text) {
         const std::size_t plus = rest.find(L'+');
         const std::wstring_view part = Tarn::Text::Trimmed(rest.substr(0, plus));
         if (part.empty())
-            return ShortcutError{L"\"" + std::wstring(text) + L"\" has an empty part; write it as Win+S."};
+            return ShortcutError{{IDS_SHORTCUT_EMPTY_PART, {std::wstring(text)}}};
         if (haveKey)
-            return ShortcutError{L"The key must come last, after the modifiers: \"" + std::wstring(text) + L"\"."};
+            return ShortcutError{{IDS_SHORTCUT_KEY_NOT_LAST, {std::wstring(text)}}};
         if (const auto bit = ModifierOf(part)) {
             if (plus == std::wstring_view::npos)
-                return ShortcutError{L"\"" + std::wstring(part) + L"\" is a modifier; a shortcut ends in a key."};
+                return ShortcutError{{IDS_SHORTCUT_ENDS_IN_MODIFIER, {std::wstring(part)}}};
             if (shortcut.modifiers & *bit)
-                return ShortcutError{L"\"" + std::wstring(part) + L"\" is given twice."};
+                return ShortcutError{{IDS_SHORTCUT_TWICE, {std::wstring(part)}}};
             shortcut.modifiers |= *bit;
         } else if (const auto key = KeyOf(part)) {
             shortcut.key = *key;
             haveKey = true;
         } else {
-            return ShortcutError{L"\"" + std::wstring(part) + L"\" is not a key Vantle knows."};
+            return ShortcutError{{IDS_SHORTCUT_UNKNOWN_KEY, {std::wstring(part)}}};
         }
         if (plus == std::wstring_view::npos)
             break;
         rest = rest.substr(plus + 1);
     }
     if (shortcut.modifiers == 0 || shortcut.modifiers == Modifier::Shift)
-        return ShortcutError{L"A shortcut needs Windows, Ctrl or Alt: without one it would take a key away from "
-                             L"typing."};
+        return ShortcutError{{IDS_SHORTCUT_NEEDS_MODIFIER, {}}};
     const Shortcut ctrlAltDelete{.modifiers = Modifier::Ctrl | Modifier::Alt, .key = Delete};
     const Shortcut windowsL{.modifiers = Modifier::Win, .key = L};
     if (shortcut == ctrlAltDelete || shortcut == windowsL)
-        return ShortcutError{PrintShortcut(shortcut) + L" is handled by Windows before any program sees it."};
+        return ShortcutError{{IDS_SHORTCUT_SYSTEM_KEPT, {PrintShortcut(shortcut)}}};
     return shortcut;
 }
 

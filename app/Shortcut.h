@@ -2,6 +2,9 @@
 // The shortcut that brings up the palette: one or more modifiers and one key, written as
 // "Win+S" or "Ctrl+Alt+K". Parsing and printing are pure; the hook's decision takes the
 // parsed form.
+#include "StringIds.h"
+#include "Tarn.Text.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,7 +35,7 @@ inline constexpr Shortcut DefaultShortcut{};
 
 // Why a text is not a shortcut, for the user.
 struct ShortcutError {
-    std::wstring reason;
+    Tarn::Text::Message reason;
 };
 
 // Reads "Win+S", "win + space", "Ctrl+Alt+K": names are case-insensitive and blanks

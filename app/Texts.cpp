@@ -43,6 +43,11 @@ std::wstring Format(UINT id, std::initializer_list<std::wstring_view> arguments)
     return Tarn::Text::Substitute(Get(id), std::span<const std::wstring_view>(arguments.begin(), arguments.size()));
 }
 
+std::wstring Format(const Tarn::Text::Message& message) {
+    const std::vector<std::wstring_view> arguments(message.arguments.begin(), message.arguments.end());
+    return Tarn::Text::Substitute(Get(message.id), arguments);
+}
+
 std::wstring ShowShortcut(const MainUI::Shortcut& shortcut) {
     const std::wstring windows = Get(IDS_KEY_WINDOWS), ctrl = Get(IDS_KEY_CTRL), alt = Get(IDS_KEY_ALT),
                        shift = Get(IDS_KEY_SHIFT);

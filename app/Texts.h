@@ -18,6 +18,9 @@ std::wstring Get(UINT id);
 // The same with %1, %2 and on filled in with the arguments, in their order.
 std::wstring Format(UINT id, std::initializer_list<std::wstring_view> arguments);
 
+// A message decided without the platform, put into words.
+std::wstring Format(const Tarn::Text::Message& message);
+
 // A shortcut as the user is shown it: the modifiers' names in the user's language and the
 // key's name from the keyboard layout, where it has one.
 std::wstring ShowShortcut(const MainUI::Shortcut& shortcut);

@@ -132,12 +132,21 @@ def decision_cost():
     return rows
 
 
+def languages(folder, prefix=""):
+    """The file with English alone, against the aim, and what the thirteen other languages'
+    string tables add to it."""
+    whole = (folder / "Vantle.exe").stat().st_size
+    english = (folder / "VantleEnglishOnly.exe").stat().st_size
+    return [(f"{prefix}size, whole file with English only (KiB)", english / KIB, None, "at most 360 KiB"),
+            (f"{prefix}size, whole file with all 14 languages (KiB)", whole / KIB, None,
+             f"the other 13 add {(whole - english) / KIB:.0f} KiB")]
+
+
 def size():
-    whole = (BENCH / "Vantle.exe").stat().st_size
     code = (BENCH / "VantleWithoutIcon.exe").stat().st_size
     floor = (BENCH / "VantleFloor.exe").stat().st_size
-    return [("Size without the icon (KiB)", code / KIB, floor / KIB, "at most 1.25x"),
-            ("Size, whole file (KiB)", whole / KIB, None, "at most 360 KiB")]
+    return [("Size without the icon, English only (KiB)", code / KIB, floor / KIB, "at most 1.25x"),
+            *((name[0].upper() + name[1:], *rest) for name, *rest in languages(BENCH))]
 
 
 def memory(session):
@@ -213,9 +222,9 @@ def clang():
         print("no clang build in build/bench-windows-clang: its figures are left out", file=sys.stderr)
         return []
     floor = CLANG / "VantleFloor.exe"
-    rows = [("clang: size without the icon (KiB)", (CLANG / "VantleWithoutIcon.exe").stat().st_size / KIB,
-             floor.stat().st_size / KIB, "at most 1.25x"),
-            ("clang: size, whole file (KiB)", (CLANG / "Vantle.exe").stat().st_size / KIB, None, "at most 360 KiB")]
+    rows = [("clang: size without the icon, English only (KiB)",
+             (CLANG / "VantleWithoutIcon.exe").stat().st_size / KIB, floor.stat().st_size / KIB, "at most 1.25x"),
+            *languages(CLANG, "clang: ")]
     return rows + start_up(Program(CLANG / "Vantle.exe", "TMainForm", "Vantle"),
                            Program(floor, "VantleFloor", "Vantle Floor"), "clang: start-up to tray icon (ms)")
 

@@ -3,8 +3,19 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Tarn::Text {
+
+// A text for the user by its number in the program's string table, with what fills its
+// %1, %2 and on: decided without the platform, put into words where it is shown.
+struct Message {
+    unsigned id = 0; // none
+    std::vector<std::wstring> arguments;
+
+    bool empty() const { return id == 0; }
+    friend bool operator==(const Message&, const Message&) = default;
+};
 
 // text without the blanks at either end.
 std::wstring_view Trimmed(std::wstring_view text);

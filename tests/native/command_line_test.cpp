@@ -23,7 +23,7 @@ TEST_P(CommandLineTest, Parses) {
     const CommandLine::Request request = CommandLine::Parse(c.arguments);
     EXPECT_EQ(request.action, c.action);
     EXPECT_EQ(request.quiet, c.quiet);
-    EXPECT_EQ(request.error.empty(), c.action != Action::Bad) << std::string(request.error.begin(), request.error.end());
+    EXPECT_EQ(request.error.empty(), c.action != Action::Bad) << "message " << request.error.id;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,7 +111,8 @@ TEST(CommandLine, KeepsTheShortcutInItsPrintedFormAndSaysWhyOneIsBad) {
     const std::vector<std::wstring> back{L"--shortcut", L"default"};
     EXPECT_EQ(CommandLine::Parse(back).shortcut, L"");
     const std::vector<std::wstring> bad{L"--shortcut", L"Win+L"};
-    EXPECT_NE(CommandLine::Parse(bad).error.find(L"handled by Windows"), std::wstring::npos);
+    EXPECT_EQ(CommandLine::Parse(bad).error, (Tarn::Text::Message{IDS_SHORTCUT_SYSTEM_KEPT, {L"Win+L"}}))
+        << "handled by Windows";
 }
 
 TEST(CommandLine, KeepsTheUser) {
@@ -128,7 +129,7 @@ TEST(CommandLine, SidText) {
 
 TEST(CommandLine, BadArgumentsNameTheArgument) {
     const std::vector<std::wstring> arguments{L"--frobnicate"};
-    EXPECT_NE(CommandLine::Parse(arguments).error.find(L"--frobnicate"), std::wstring::npos);
+    EXPECT_EQ(CommandLine::Parse(arguments).error, (Tarn::Text::Message{IDS_ARG_UNKNOWN, {L"--frobnicate"}}));
 }
 
 TEST(CommandLine, KeepsTheIgnoredProgramsAndSaysWhyOneIsBad) {
@@ -139,7 +140,7 @@ TEST(CommandLine, KeepsTheIgnoredProgramsAndSaysWhyOneIsBad) {
     const std::vector<std::wstring> back{L"--ignored-programs", L"default"};
     EXPECT_EQ(CommandLine::Parse(back).ignoredPrograms, std::nullopt) << "the built-in list";
     const std::vector<std::wstring> bad{L"--ignored-programs", L"mstsc.exe;C:\\x\\y.exe"};
-    EXPECT_NE(CommandLine::Parse(bad).error.find(L"C:\\x\\y.exe"), std::wstring::npos);
+    EXPECT_EQ(CommandLine::Parse(bad).error, (Tarn::Text::Message{IDS_IGNORED_NOT_PLAIN, {L"C:\\x\\y.exe"}}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The string table as the resource loader hands it out: the language follows the thread's
 // preferred UI languages, with English for a language Vantle does not have; English is the
 // program's texts exactly as they were before the table.
+#include "CommandLine.h"
 #include "MainUI.h"
 #include "Texts.h"
 #include "UserSettings.h"
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,6 +124,11 @@ TEST_F(PreferredLanguages, EnglishIsTheTextsAsTheyWere) {
     Prefer(L"en-US\0");
     EXPECT_EQ(Texts::Usage(), UsageBefore);
     EXPECT_EQ(Texts::Get(IDS_APP_NAME), L"Vantle");
+    // What the command line's pure reading decides, in words.
+    const std::vector<std::wstring> unknown{L"--frobnicate"}, kept{L"--shortcut", L"ctrl+alt+delete"};
+    EXPECT_EQ(Texts::Format(CommandLine::Parse(unknown).error), L"Unknown argument \"--frobnicate\".");
+    EXPECT_EQ(Texts::Format(CommandLine::Parse(kept).error),
+              L"Ctrl+Alt+Delete is handled by Windows before any program sees it.");
     EXPECT_EQ(Texts::Format(IDS_SHORTCUT_NOT_UNDERSTOOD, {L"Win+Q+", Texts::ShowShortcut({})}),
               L"The shortcut \"Win+Q+\" in Vantle's settings was not understood, so Windows+S brings up the Command "
               L"Palette.");
