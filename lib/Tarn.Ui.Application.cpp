@@ -102,7 +102,7 @@ void TApplication::ProcessMessages() {
 void TApplication::Terminate() { PostQuitMessage(0); }
 
 void TApplication::HandleException(std::exception_ptr error) {
-    std::wstring text = L"Unknown error.";
+    std::wstring text = UnknownErrorText;
     try {
         std::rethrow_exception(std::move(error));
     } catch (const Abort&) {
