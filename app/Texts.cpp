@@ -14,7 +14,7 @@ std::wstring KeyNameFromLayout(std::uint32_t vk) {
     const UINT scanCode = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
     if (scanCode == 0)
         return {};
-    LONG keyData = static_cast<LONG>(scanCode << 16);
+    LONG keyData = static_cast<LONG>(scanCode) << 16;
     if (MainUI::IsExtendedKey(vk))
         keyData |= 1 << 24;
     std::array<wchar_t, 64> name{};

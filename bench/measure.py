@@ -202,7 +202,7 @@ def memory(session):
     return rows
 
 
-def start_up(vantle_program=VANTLE, floor_program=FLOOR, label="Start-up to tray icon (ms)"):
+def start_up(vantle_program=VANTLE, floor_program=FLOOR, label="Start-up to tray icon (ms)", aim="at most 1.2x"):
     def measure(program):
         def once():
             elapsed = program.start()
@@ -210,7 +210,14 @@ def start_up(vantle_program=VANTLE, floor_program=FLOOR, label="Start-up to tray
             return elapsed * 1000
         return once
     vantle, floor = alternate(measure(vantle_program), measure(floor_program), runs=max(RUNS, 7))
-    return [(label, statistics.median(vantle), statistics.median(floor), "at most 1.2x")]
+    return [(label, statistics.median(vantle), statistics.median(floor), aim)]
+
+
+def languages_start_up():
+    """The start-up with the fourteen languages' string tables against English alone: the
+    loader reads a block of the table only when a text of it is asked for."""
+    english = Program(BENCH / "VantleEnglishOnly.exe", "TMainForm", "Vantle")
+    return start_up(VANTLE, english, "Start-up, 14 languages against English only (ms)", "within noise, at most 1.1x")
 
 
 CLANG = ROOT / "build" / "bench-windows-clang"
@@ -392,6 +399,7 @@ FIGURES = {
     "decision": lambda session: decision_cost(),
     "size": lambda session: size(),
     "startup": lambda session: start_up(),
+    "languages": lambda session: languages_start_up(),
     "memory": memory,
     "typing": typing,
     "stall": launch_stall,
