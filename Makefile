@@ -72,9 +72,9 @@ bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench --target decision_bench
 	@cmake --preset bench-windows >/dev/null
-	@cmake --build --preset bench-windows --target Vantle VantleWithoutIcon VantleWithoutLogonItem VantleFloor VantlePassThroughHook VantleChordFloor fixtures
+	@cmake --build --preset bench-windows --target Vantle VantleEnglishOnly VantleWithoutIcon VantleWithoutLogonItem VantleFloor VantlePassThroughHook VantleChordFloor fixtures
 	@cmake --preset bench-windows-clang >/dev/null
-	@cmake --build --preset bench-windows-clang --target Vantle VantleWithoutIcon VantleFloor
+	@cmake --build --preset bench-windows-clang --target Vantle VantleEnglishOnly VantleWithoutIcon VantleFloor
 	@tools/wine-session python3 bench/measure.py
 
 docs: exe

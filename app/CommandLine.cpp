@@ -12,7 +12,7 @@
 namespace CommandLine {
 namespace {
 
-Request Bad(std::wstring error, bool quiet) {
+Request Bad(Tarn::Text::Message error, bool quiet) {
     return {.action = Action::Bad,
             .quiet = quiet,
             .user = {},
@@ -68,15 +68,13 @@ Request Parse(std::span<const std::wstring> arguments) {
                 HasValue(arguments, i) ? Tarn::Windows::Accounts::CanonicalSidText(arguments[i + 1])
                                          : std::nullopt;
             if (!sid)
-                return Bad(L"--user needs a SID, such as S-1-5-21-1-2-3-1001.", quiet);
+                return Bad({IDS_ARG_USER_NEEDS_SID, {}}, quiet);
             // SYSTEM, LOCAL SERVICE and NETWORK SERVICE never log on to a desktop: an
             // installer deploying as SYSTEM names no user.
             if (Tarn::Windows::Accounts::IsServiceAccount(*sid))
-                return Bad(L"--user " + arguments[i + 1] +
-                               L" is a service account, which never logs on to a desktop.",
-                           quiet);
+                return Bad({IDS_ARG_USER_SERVICE, {arguments[i + 1]}}, quiet);
             if (!request.user.empty())
-                return Bad(L"Give --user once.", quiet);
+                return Bad({IDS_ARG_USER_TWICE, {}}, quiet);
             request.user = *sid;
             ++i;
             continue;
@@ -94,7 +92,7 @@ Request Parse(std::span<const std::wstring> arguments) {
             action = Action::StartFromLogonTask;
         } else if (Is(argument, L"--shortcut")) {
             if (!HasValue(arguments, i))
-                return Bad(L"--shortcut needs keys, such as Win+R, or default.", quiet);
+                return Bad({IDS_ARG_SHORTCUT_NEEDS_KEYS, {}}, quiet);
             const std::wstring& keys = arguments[++i];
             if (keys != L"default") {
                 const auto parsed = MainUI::ParseShortcut(keys);
@@ -105,8 +103,7 @@ Request Parse(std::span<const std::wstring> arguments) {
             action = Action::SetShortcut;
         } else if (Is(argument, L"--ignored-programs")) {
             if (!HasValue(arguments, i))
-                return Bad(L"--ignored-programs needs file names such as mstsc.exe, or default, or none.",
-                           quiet);
+                return Bad({IDS_ARG_IGNORED_NEEDS_NAMES, {}}, quiet);
             const auto parsed = MainUI::ParseIgnoredProgramsArgument(arguments[++i]);
             if (const auto* error = std::get_if<MainUI::IgnoredProgramsError>(&parsed))
                 return Bad(error->reason, quiet);
@@ -115,44 +112,41 @@ Request Parse(std::span<const std::wstring> arguments) {
             action = Action::SetIgnoredPrograms;
         } else if (Is(argument, L"--full-screen")) {
             if (!HasValue(arguments, i))
-                return Bad(L"--full-screen needs leave-alone or take.", quiet);
+                return Bad({IDS_ARG_FULL_SCREEN_NEEDS_VALUE, {}}, quiet);
             const std::wstring& value = arguments[++i];
             if (value == L"leave-alone")
                 request.leaveFullScreenAlone = true;
             else if (value == L"take")
                 request.leaveFullScreenAlone = false;
             else
-                return Bad(L"--full-screen takes leave-alone or take, not \"" + value + L"\".", quiet);
+                return Bad({IDS_ARG_FULL_SCREEN_BAD_VALUE, {value}}, quiet);
             action = Action::SetFullScreen;
         } else if (Is(argument, L"--start-at-logon")) {
             if (!HasValue(arguments, i))
-                return Bad(L"--start-at-logon needs on or off.", quiet);
+                return Bad({IDS_ARG_LOGON_NEEDS_VALUE, {}}, quiet);
             const std::wstring& value = arguments[++i];
             if (value == L"on")
                 action = Action::StartAtLogonOn;
             else if (value == L"off")
                 action = Action::StartAtLogonOff;
             else
-                return Bad(L"--start-at-logon takes on or off, not \"" + value + L"\".", quiet);
+                return Bad({IDS_ARG_LOGON_BAD_VALUE, {value}}, quiet);
         } else {
-            return Bad(L"Unknown argument \"" + argument + L"\".", quiet);
+            return Bad({IDS_ARG_UNKNOWN, {argument}}, quiet);
         }
         if (actionGiven)
-            return Bad(L"Give one of --start-at-logon, --start-from-logon-task, --shortcut, "
-                       L"--ignored-programs, --full-screen, --exit "
-                       L"and --help, not several.",
-                       quiet);
+            return Bad({IDS_ARG_SEVERAL, {}}, quiet);
         actionGiven = true;
         request.action = action;
     }
     if (!request.user.empty() && request.action != Action::StartAtLogonOn &&
         request.action != Action::StartAtLogonOff && request.action != Action::StartFromLogonTask)
-        return Bad(L"--user goes with --start-at-logon and --start-from-logon-task only.", quiet);
+        return Bad({IDS_ARG_USER_ALONE, {}}, quiet);
     if (request.allUsers && request.action != Action::StartAtLogonOff &&
         request.action != Action::StartFromLogonTask)
-        return Bad(L"--all-users goes with --start-at-logon off and --start-from-logon-task only.", quiet);
+        return Bad({IDS_ARG_ALL_USERS_ALONE, {}}, quiet);
     if (request.allUsers && !request.user.empty())
-        return Bad(L"Give --user or --all-users, not both.", quiet);
+        return Bad({IDS_ARG_USER_AND_ALL_USERS, {}}, quiet);
     return request;
 }
 

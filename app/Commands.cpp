@@ -3,6 +3,7 @@
 #include "EndingScope.h"
 #include "ExitSignal.h"
 #include "StartAtLogon.h"
+#include "Texts.h"
 #include "UserSettings.h"
 
 #include "Tarn.Com.h"
@@ -27,13 +28,13 @@ namespace Commands {
 namespace {
 
 constexpr DWORD EndMilliseconds = 10000;
-constexpr wchar_t Title[] = L"Vantle";
+constexpr wchar_t Title[] = L"Vantle"; // the running Vantle's main window, by its title
 
 using ProcessHandle = Tarn::UniqueHandle<HANDLE, CloseHandle>;
 
 void Tell(const CommandLine::Request& request, const std::wstring& text, UINT icon) {
     if (!request.quiet)
-        MessageBoxW(nullptr, text.c_str(), Title, MB_OK | icon | MB_SETFOREGROUND);
+        MessageBoxW(nullptr, text.c_str(), Texts::Get(IDS_APP_NAME).c_str(), MB_OK | icon | MB_SETFOREGROUND);
 }
 
 // A Vantle that runs from this executable in the tray: its process, and its main window
@@ -99,12 +100,9 @@ int SetStartAtLogon(const CommandLine::Request& request) {
 }
 
 // Tells the outcome of storing a setting: done, with what it now means, or refused.
-int TellStored(const CommandLine::Request& request, LSTATUS status, const wchar_t* what,
-               const std::wstring& done) {
+int TellStored(const CommandLine::Request& request, LSTATUS status, UINT failed, const std::wstring& done) {
     if (status != ERROR_SUCCESS) {
-        Tell(request,
-             std::wstring(L"Vantle could not store ") + what + L": " +
-                 Tarn::Windows::LogonTask::DescribeError(HRESULT_FROM_WIN32(status)),
+        Tell(request, Texts::Format(failed, {Tarn::Windows::LogonTask::DescribeError(HRESULT_FROM_WIN32(status))}),
              MB_ICONERROR);
         return CommandLine::Refused;
     }
@@ -117,8 +115,8 @@ int SetShortcut(const CommandLine::Request& request) {
     const LSTATUS status = request.shortcut.empty()
                                ? UserSettings::RemoveShortcut()
                                : UserSettings::WriteShortcut(std::get<MainUI::Shortcut>(parsed));
-    const std::wstring chosen = request.shortcut.empty() ? L"Windows+S" : request.shortcut;
-    return TellStored(request, status, L"the shortcut", chosen + L" now brings up the Command Palette.");
+    const std::wstring chosen = request.shortcut.empty() ? Texts::ShowShortcut(MainUI::DefaultShortcut) : request.shortcut;
+    return TellStored(request, status, IDS_STORE_SHORTCUT_FAILED, Texts::Format(IDS_SHORTCUT_STORED, {chosen}));
 }
 
 int SetIgnoredPrograms(const CommandLine::Request& request) {
@@ -126,18 +124,14 @@ int SetIgnoredPrograms(const CommandLine::Request& request) {
                                ? UserSettings::WriteIgnoredPrograms(*request.ignoredPrograms)
                                : UserSettings::RemoveIgnoredPrograms();
     const MainUI::ProgramList now = request.ignoredPrograms.value_or(MainUI::DefaultIgnoredProgramList());
-    return TellStored(request, status, L"the programs",
-                      L"The shortcut is now left alone in front of " + MainUI::DescribeIgnoredPrograms(now) +
-                          L".");
+    const std::wstring names = now.empty() ? Texts::Get(IDS_NO_PROGRAM) : MainUI::DescribeIgnoredPrograms(now);
+    return TellStored(request, status, IDS_STORE_PROGRAMS_FAILED, Texts::Format(IDS_PROGRAMS_STORED, {names}));
 }
 
 int SetFullScreen(const CommandLine::Request& request) {
     const LSTATUS status = UserSettings::WriteLeaveFullScreenAlone(request.leaveFullScreenAlone);
-    return TellStored(request, status, L"the setting for full screen",
-                      request.leaveFullScreenAlone
-                          ? L"In full screen the shortcut is now left to the program; three presses within 2 "
-                            L"seconds bring up the Command Palette anyway."
-                          : L"In full screen too, the shortcut now brings up the Command Palette.");
+    return TellStored(request, status, IDS_STORE_FULL_SCREEN_FAILED,
+                      Texts::Get(request.leaveFullScreenAlone ? IDS_FULL_SCREEN_LEFT_ALONE : IDS_FULL_SCREEN_TAKEN));
 }
 
 } // namespace
@@ -169,7 +163,7 @@ bool CopyRunsInThisSession() {
 int Carry(const CommandLine::Request& request) {
     switch (request.action) {
     case CommandLine::Action::Help:
-        Tell(request, std::wstring(CommandLine::Usage), MB_ICONINFORMATION);
+        Tell(request, Texts::Usage(), MB_ICONINFORMATION);
         return CommandLine::Done;
     case CommandLine::Action::StartAtLogonOn:
     case CommandLine::Action::StartAtLogonOff:
@@ -184,10 +178,10 @@ int Carry(const CommandLine::Request& request) {
     case CommandLine::Action::ExitRunning:
         if (EndRunningInstance())
             return CommandLine::Done;
-        Tell(request, L"The running Vantle did not end in time.", MB_ICONERROR);
+        Tell(request, Texts::Get(IDS_DID_NOT_END), MB_ICONERROR);
         return CommandLine::Refused;
     case CommandLine::Action::Bad:
-        Tell(request, request.error + L"\n\n" + std::wstring(CommandLine::Usage), MB_ICONERROR);
+        Tell(request, Texts::Format(request.error) + L"\n\n" + Texts::Usage(), MB_ICONERROR);
         return CommandLine::BadArgument;
     case CommandLine::Action::Run:
         break;

@@ -58,13 +58,11 @@ ParseIgnoredProgramsArgument(std::wstring_view text) {
         return ProgramList{};
     const std::vector<std::wstring_view> names = Names(trimmed, L";");
     if (names.empty())
-        return IgnoredProgramsError{L"--ignored-programs needs file names such as mstsc.exe, separated by "
-                                    L"semicolons, or default, or none."};
+        return IgnoredProgramsError{{IDS_IGNORED_NEEDS_NAMES, {}}};
     ProgramList list;
     for (const std::wstring_view name : names) {
         if (!IsPlainFileName(name))
-            return IgnoredProgramsError{L"\"" + std::wstring(name) +
-                                        L"\" is not a plain file name such as mstsc.exe: give no folder."};
+            return IgnoredProgramsError{{IDS_IGNORED_NOT_PLAIN, {std::wstring(name)}}};
         AddOnce(list, name);
     }
     return list;

@@ -3,6 +3,9 @@
 // and virtual-machine clients take the keyboard for the machine they show, and the
 // shortcut belongs to that machine there. A list of plain file names such as mstsc.exe, compared
 // without case. Parsing and matching are pure.
+#include "StringIds.h"
+#include "Tarn.Text.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -36,7 +39,7 @@ struct UseDefaultIgnoredPrograms {
     friend bool operator==(UseDefaultIgnoredPrograms, UseDefaultIgnoredPrograms) = default;
 };
 struct IgnoredProgramsError {
-    std::wstring reason;
+    Tarn::Text::Message reason;
 };
 std::variant<ProgramList, UseDefaultIgnoredPrograms, IgnoredProgramsError>
 ParseIgnoredProgramsArgument(std::wstring_view text);

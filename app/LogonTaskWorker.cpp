@@ -1,6 +1,7 @@
 #include "LogonTaskWorker.h"
 
 #include "StartAtLogon.h"
+#include "Texts.h"
 
 #include "Tarn.Com.h"
 #include "Tarn.Ui.MessageThread.h"
@@ -40,7 +41,7 @@ void Serve(WorkerState& state, const MSG& request) {
         // Requests that come while the box is up are answered meanwhile: its loop hands
         // them to the thread's window (MessageThread).
         if (!outcome.done)
-            MessageBoxW(nullptr, outcome.message.c_str(), L"Vantle",
+            MessageBoxW(nullptr, outcome.message.c_str(), Texts::Get(IDS_APP_NAME).c_str(),
                         MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
         report |= ChangeEnded;
     } else if (request.message != ReadRequest) {

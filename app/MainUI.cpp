@@ -20,8 +20,6 @@ static_assert(WM_PALETTE_REQUEST == 0x0464);
 
 namespace {
 
-constexpr wchar_t TrayTip[] = L"Vantle";
-constexpr wchar_t PausedTrayTip[] = L"Vantle (paused)";
 
 // The shortcuts the menu offers, with the printed form each stands for.
 std::array<std::pair<Tarn::Ui::MenuItem*, std::wstring_view>, 5> ShortcutChoices(TMainForm& form) {
@@ -32,15 +30,15 @@ std::array<std::pair<Tarn::Ui::MenuItem*, std::wstring_view>, 5> ShortcutChoices
              {&form.ShortcutAltSpace, L"Alt+Space"}}};
 }
 
-// What Vantle opens, and how the user knows each of them.
+// What Vantle opens, and what the user is told when it could not be opened.
 struct OpenedTarget {
     std::wstring_view target;
-    std::wstring_view name;
+    UINT failure;
 };
 constexpr std::array<OpenedTarget, 3> OpenedTargets{{
-    {PaletteUri, L"Command Palette"},
-    {Settings::SupportUrl, L"The support page"},
-    {Settings::HomeUrl, L"The website"},
+    {PaletteUri, IDS_OPEN_FAILED_PALETTE},
+    {Settings::SupportUrl, IDS_OPEN_FAILED_SUPPORT},
+    {Settings::HomeUrl, IDS_OPEN_FAILED_WEBSITE},
 }};
 
 } // namespace
@@ -51,7 +49,7 @@ TMainForm* MainForm = nullptr;
 
 TMainForm::TMainForm()
     : Form({.className = L"TMainForm", .caption = L"Vantle", .position = {0, 0}, .clientSize = {228, 120}}) {
-    Tray.SetHint(TrayTip);
+    Tray.SetHint(Texts::Get(IDS_APP_NAME));
     Tray.SetPopupMenu(&PopupMenu1);
     Tray.OnClick = [this] { TrayClick(); };
     Tray.OnTaskbarCreated = [] { Tarn::Windows::Shell::DesktopIsBack(); };
@@ -62,6 +60,7 @@ TMainForm::TMainForm()
     Startatlogon1.OnClick = [this] { Startatlogon1Click(); };
     for (const auto& [item, text] : ShortcutChoices(*this)) {
         const Shortcut choice = std::get<Shortcut>(ParseShortcut(text));
+        item->Caption = Texts::ShowShortcut(choice);
         item->Radio = true;
         item->OnClick = [this, choice] { ShortcutChoiceClick(choice); };
         Shortcut1.Items.push_back(item);
@@ -145,8 +144,7 @@ void TMainForm::ShowBalloon(const wchar_t* title, const std::wstring& text) {
 void TMainForm::WMOpenFailed(WPARAM what) {
     if (what >= OpenedTargets.size())
         return;
-    ShowBalloon(L"Vantle", std::wstring(OpenedTargets[what].name) +
-                               L" could not be opened: the desktop did not answer. Try again once the taskbar is back.");
+    ShowBalloon(Texts::Get(IDS_APP_NAME).c_str(), Texts::Get(OpenedTargets[what].failure));
 }
 
 void TMainForm::WMSettingsChanged() {
@@ -166,9 +164,8 @@ void TMainForm::WMSettingsChanged() {
     if (refusedStoredText_ == stored)
         return; // said once for this value
     refusedStoredText_ = stored;
-    ShowBalloon(L"Vantle", L"The shortcut \"" + stored.value_or(L"") +
-                               L"\" in Vantle's settings was not understood, so Windows+S brings up the Command "
-                               L"Palette.");
+    ShowBalloon(Texts::Get(IDS_APP_NAME).c_str(),
+                Texts::Format(IDS_SHORTCUT_NOT_UNDERSTOOD, {stored.value_or(L""), Texts::ShowShortcut(DefaultShortcut)}));
 }
 
 void TMainForm::ShortcutChoiceClick(const Shortcut& choice) {
@@ -185,7 +182,7 @@ void TMainForm::FullScreen1Click() {
 void TMainForm::Pause1Click() {
     Pause1.Checked = !Pause1.Checked;
     SetPaused(Pause1.Checked);
-    Tray.SetHint(Pause1.Checked ? PausedTrayTip : TrayTip);
+    Tray.SetHint(Texts::Get(Pause1.Checked ? IDS_TIP_PAUSED : IDS_APP_NAME));
     Tray.SetDimmed(Pause1.Checked);
 }
 
@@ -197,7 +194,7 @@ void TMainForm::PopupMenu1Popup() {
     }
     ShortcutOther.Visible = !known;
     ShortcutOther.Checked = !known;
-    ShortcutOther.Caption = DescribeShortcut(shortcut_);
+    ShortcutOther.Caption = Texts::ShowShortcut(shortcut_);
     FullScreen1.Checked = leaveFullScreenAlone_;
 }
 
@@ -214,9 +211,8 @@ void TMainForm::Startatlogon1Click() {
     if (logonChangeRunning_)
         return;
     if (!LogonTaskWorker::Change(!Startatlogon1.Checked)) {
-        MessageBoxW(Handle(),
-                    L"Vantle could not ask the Task Scheduler: the thread that does it did not start.",
-                    L"Vantle", MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+        MessageBoxW(Handle(), Texts::Get(IDS_LOGON_THREAD_FAILED).c_str(), Texts::Get(IDS_APP_NAME).c_str(),
+                    MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
         return;
     }
     logonChangeRunning_ = true;

@@ -4,6 +4,7 @@
 // shortcut the user chose). The activation itself is PaletteActivation's.
 #include "KeyboardHook.h"
 #include "Shortcut.h"
+#include "Texts.h"
 #include "Tarn.Ui.Form.h"
 #include "Tarn.Ui.PopupMenu.h"
 #include "Tarn.Ui.PostedCall.h"
@@ -33,21 +34,22 @@ public:
     Tarn::Ui::TrayIcon Tray;
     Tarn::Ui::PopupMenu PopupMenu1;
     // Each caption's access key is the letter after "&", shown underlined.
-    Tarn::Ui::MenuItem Support1{L"&Support"};
-    Tarn::Ui::MenuItem Visitwebsite1{L"Visit &website"};
-    Tarn::Ui::MenuItem Startatlogon1{L"Start at &logon"};
-    Tarn::Ui::MenuItem Shortcut1{L"S&hortcut"};
-    Tarn::Ui::MenuItem ShortcutWinS{L"Windows+S"};
-    Tarn::Ui::MenuItem ShortcutWinSpace{L"Windows+Space"};
-    Tarn::Ui::MenuItem ShortcutWinR{L"Windows+R"};
-    Tarn::Ui::MenuItem ShortcutWinQ{L"Windows+Q"};
-    Tarn::Ui::MenuItem ShortcutAltSpace{L"Alt+Space"};
+    Tarn::Ui::MenuItem Support1{Texts::Get(IDS_MENU_SUPPORT)};
+    Tarn::Ui::MenuItem Visitwebsite1{Texts::Get(IDS_MENU_WEBSITE)};
+    Tarn::Ui::MenuItem Startatlogon1{Texts::Get(IDS_MENU_START_AT_LOGON)};
+    Tarn::Ui::MenuItem Shortcut1{Texts::Get(IDS_MENU_SHORTCUT)};
+    // The shortcuts' captions are their names as shown (ShortcutChoices).
+    Tarn::Ui::MenuItem ShortcutWinS{L""};
+    Tarn::Ui::MenuItem ShortcutWinSpace{L""};
+    Tarn::Ui::MenuItem ShortcutWinR{L""};
+    Tarn::Ui::MenuItem ShortcutWinQ{L""};
+    Tarn::Ui::MenuItem ShortcutAltSpace{L""};
     Tarn::Ui::MenuItem ShortcutOther{L""}; // a shortcut none of the above, set by hand
     Tarn::Ui::MenuItem N2{L"-"};
-    Tarn::Ui::MenuItem FullScreen1{L"In &full screen: leave it to the program"};
-    Tarn::Ui::MenuItem Pause1{L"&Pause"};
+    Tarn::Ui::MenuItem FullScreen1{Texts::Get(IDS_MENU_FULL_SCREEN)};
+    Tarn::Ui::MenuItem Pause1{Texts::Get(IDS_MENU_PAUSE)};
     Tarn::Ui::MenuItem N1{L"-"};
-    Tarn::Ui::MenuItem Exit1{L"E&xit"};
+    Tarn::Ui::MenuItem Exit1{Texts::Get(IDS_MENU_EXIT)};
     Tarn::Ui::PostedCall Delayed1Run;
 
     void TrayClick();

@@ -1,6 +1,7 @@
 #include "PaletteActivation.h"
 
 #include "MainUI.h"
+#include "Texts.h"
 
 #include "Tarn.Ui.MessageThread.h"
 #include "Tarn.Windows.Shell.h"
@@ -18,9 +19,6 @@ namespace {
 
 constexpr std::wstring_view PaletteTitle = L"Command Palette";
 constexpr wchar_t PaletteScheme[] = L"x-cmdpal";
-constexpr wchar_t NotInstalledTitle[] = L"Command Palette is not installed";
-constexpr wchar_t BalloonTitle[] = L"Starting Command Palette...";
-constexpr wchar_t BalloonText[] = L"We could not find Command Palette running. We're attempting to start it now.";
 // The palette's tray icon reports to its window with this message, in the shell's classic form.
 constexpr UINT PaletteTrayMessage = WM_USER + 1;
 
@@ -180,14 +178,13 @@ void OpenCommandPalette() {
     if (!Tarn::Windows::Shell::HasHandler(PaletteScheme)) {
         if (MainForm)
             MainForm->ShowBalloon(
-                NotInstalledTitle,
-                L"Vantle could not find Command Palette on this PC. Install it, then press " +
-                    DescribeShortcut(MainForm->CurrentShortcut()) + L" again.");
+                Texts::Get(IDS_BALLOON_NOT_INSTALLED_TITLE).c_str(),
+                Texts::Format(IDS_BALLOON_NOT_INSTALLED_TEXT, {Texts::ShowShortcut(MainForm->CurrentShortcut())}));
         return;
     }
     Tarn::Windows::Shell::OpenInBackground(PaletteUri); // the shell may be slow or hung
     if (MainForm)
-        MainForm->ShowBalloon(BalloonTitle, BalloonText);
+        MainForm->ShowBalloon(Texts::Get(IDS_BALLOON_STARTING_TITLE).c_str(), Texts::Get(IDS_BALLOON_STARTING_TEXT));
 }
 
 } // namespace MainUI

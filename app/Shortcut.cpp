@@ -80,14 +80,20 @@ std::wstring KeyText(std::uint32_t vk) {
     return L"?";
 }
 
-std::wstring Print(const Shortcut& shortcut, std::wstring_view windows) {
+std::wstring Print(const Shortcut& shortcut, const ShortcutNames& names, std::wstring_view keyName) {
     std::wstring text;
-    const std::array<std::pair<std::uint8_t, std::wstring_view>, 4> order{
-        {{Modifier::Win, windows}, {Modifier::Ctrl, L"Ctrl"}, {Modifier::Alt, L"Alt"}, {Modifier::Shift, L"Shift"}}};
+    const std::array<std::pair<std::uint8_t, std::wstring_view>, 4> order{{{Modifier::Win, names.windows},
+                                                                           {Modifier::Ctrl, names.ctrl},
+                                                                           {Modifier::Alt, names.alt},
+                                                                           {Modifier::Shift, names.shift}}};
     for (const auto& [bit, name] : order)
         if (shortcut.modifiers & bit)
             text += std::wstring(name) + L"+";
-    return text + KeyText(shortcut.key);
+    return text + (keyName.empty() ? KeyText(shortcut.key) : std::wstring(keyName));
+}
+
+std::wstring Print(const Shortcut& shortcut, std::wstring_view windows) {
+    return Print(shortcut, {.windows = windows, .ctrl = L"Ctrl", .alt = L"Alt", .shift = L"Shift"}, {});
 }
 
 } // namespace
@@ -100,38 +106,46 @@ std::variant<Shortcut, ShortcutError> ParseShortcut(std::wstring_view text) {
         const std::size_t plus = rest.find(L'+');
         const std::wstring_view part = Tarn::Text::Trimmed(rest.substr(0, plus));
         if (part.empty())
-            return ShortcutError{L"\"" + std::wstring(text) + L"\" has an empty part; write it as Win+S."};
+            return ShortcutError{{IDS_SHORTCUT_EMPTY_PART, {std::wstring(text)}}};
         if (haveKey)
-            return ShortcutError{L"The key must come last, after the modifiers: \"" + std::wstring(text) + L"\"."};
+            return ShortcutError{{IDS_SHORTCUT_KEY_NOT_LAST, {std::wstring(text)}}};
         if (const auto bit = ModifierOf(part)) {
             if (plus == std::wstring_view::npos)
-                return ShortcutError{L"\"" + std::wstring(part) + L"\" is a modifier; a shortcut ends in a key."};
+                return ShortcutError{{IDS_SHORTCUT_ENDS_IN_MODIFIER, {std::wstring(part)}}};
             if (shortcut.modifiers & *bit)
-                return ShortcutError{L"\"" + std::wstring(part) + L"\" is given twice."};
+                return ShortcutError{{IDS_SHORTCUT_TWICE, {std::wstring(part)}}};
             shortcut.modifiers |= *bit;
         } else if (const auto key = KeyOf(part)) {
             shortcut.key = *key;
             haveKey = true;
         } else {
-            return ShortcutError{L"\"" + std::wstring(part) + L"\" is not a key Vantle knows."};
+            return ShortcutError{{IDS_SHORTCUT_UNKNOWN_KEY, {std::wstring(part)}}};
         }
         if (plus == std::wstring_view::npos)
             break;
         rest = rest.substr(plus + 1);
     }
     if (shortcut.modifiers == 0 || shortcut.modifiers == Modifier::Shift)
-        return ShortcutError{L"A shortcut needs Windows, Ctrl or Alt: without one it would take a key away from "
-                             L"typing."};
+        return ShortcutError{{IDS_SHORTCUT_NEEDS_MODIFIER, {}}};
     const Shortcut ctrlAltDelete{.modifiers = Modifier::Ctrl | Modifier::Alt, .key = Delete};
     const Shortcut windowsL{.modifiers = Modifier::Win, .key = L};
     if (shortcut == ctrlAltDelete || shortcut == windowsL)
-        return ShortcutError{PrintShortcut(shortcut) + L" is handled by Windows before any program sees it."};
+        return ShortcutError{{IDS_SHORTCUT_SYSTEM_KEPT, {PrintShortcut(shortcut)}}};
     return shortcut;
 }
 
 std::wstring PrintShortcut(const Shortcut& shortcut) { return Print(shortcut, L"Win"); }
 
 std::wstring DescribeShortcut(const Shortcut& shortcut) { return Print(shortcut, L"Windows"); }
+
+std::wstring ShowShortcut(const Shortcut& shortcut, const ShortcutNames& names, std::wstring_view keyName) {
+    return Print(shortcut, names, keyName);
+}
+
+bool IsExtendedKey(std::uint32_t vk) {
+    // Page Up to Down (0x21-0x28), Insert and Delete.
+    return (vk >= 0x21 && vk <= 0x28) || vk == 0x2D || vk == 0x2E;
+}
 
 StoredShortcut ShortcutFromStored(const std::optional<std::wstring>& stored) {
     if (!stored)

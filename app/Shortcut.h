@@ -2,6 +2,9 @@
 // The shortcut that brings up the palette: one or more modifiers and one key, written as
 // "Win+S" or "Ctrl+Alt+K". Parsing and printing are pure; the hook's decision takes the
 // parsed form.
+#include "StringIds.h"
+#include "Tarn.Text.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,7 +35,7 @@ inline constexpr Shortcut DefaultShortcut{};
 
 // Why a text is not a shortcut, for the user.
 struct ShortcutError {
-    std::wstring reason;
+    Tarn::Text::Message reason;
 };
 
 // Reads "Win+S", "win + space", "Ctrl+Alt+K": names are case-insensitive and blanks
@@ -46,6 +49,19 @@ std::wstring PrintShortcut(const Shortcut& shortcut);
 
 // The same with "Windows" spelt out, for the menu and messages.
 std::wstring DescribeShortcut(const Shortcut& shortcut);
+
+// The names a shortcut is shown with to the user: the modifiers' in the user's language.
+struct ShortcutNames {
+    std::wstring_view windows, ctrl, alt, shift;
+};
+
+// The shortcut as shown, in the same order as the printed form, with keyName for its key
+// (the keyboard layout's name); an empty keyName takes Vantle's own name for the key.
+std::wstring ShowShortcut(const Shortcut& shortcut, const ShortcutNames& names, std::wstring_view keyName);
+
+// Whether a key's name is asked for with the extended-key flag: the navigation keys that
+// share their scan codes with the number pad's.
+bool IsExtendedKey(std::uint32_t vk);
 
 // The shortcut a stored value means: none, Windows+S; one that does not read, Windows+S
 // too, and not understood, so the user can be told.

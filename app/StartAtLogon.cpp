@@ -2,6 +2,8 @@
 // made to trust any folder (see CMake's VANTLE_TRUST_ANY_FOLDER).
 #include "StartAtLogon.h"
 
+#include "Texts.h"
+
 #include "Tarn.System.h"
 #include "Tarn.Windows.Accounts.h"
 #include "Tarn.Windows.FileSecurity.h"
@@ -58,15 +60,15 @@ std::wstring TaskNameOf(const std::wstring& user) {
     return LogonTask::TaskNameFor(user, LogonTask::AccountName(user));
 }
 
-Outcome UserUnknown() { return {.done = false, .message = L"Vantle could not tell which user is logged on."}; }
+Outcome UserUnknown() { return {.done = false, .message = Texts::Get(IDS_LOGON_USER_UNKNOWN)}; }
 
 Outcome AskingFailed(HRESULT status) {
-    return {.done = false, .message = L"The Task Scheduler could not be asked: " + LogonTask::DescribeError(status)};
+    return {.done = false, .message = Texts::Format(IDS_LOGON_NOT_ASKED, {LogonTask::DescribeError(status)})};
 }
 
 Outcome RemovalRefused(HRESULT status) {
     return {.done = false,
-            .message = L"The Task Scheduler refused to remove the logon task: " + LogonTask::DescribeError(status)};
+            .message = Texts::Format(IDS_LOGON_REMOVE_REFUSED, {LogonTask::DescribeError(status)})};
 }
 
 // The tasks of Vantle's folder that are user's by their names' SID, whatever the account
@@ -171,26 +173,24 @@ Outcome TurnOn(const std::wstring& forUser) {
     if (CheckThePlace) { // a plain if: the test copy still builds the check it skips
         if (const auto reason = UnsafePlace(executable))
             return {.done = false,
-                    .message = L"Vantle cannot start at logon from where it is now. It starts with administrator "
-                               L"rights, so whoever can replace it could gain them: " +
-                               *reason + L"\n\nInstall Vantle under Program Files, then try again."};
+                    .message = Texts::Format(IDS_LOGON_UNSAFE_PLACE, {*reason})};
     }
     const std::wstring user = UserOrCurrent(forUser);
     if (user.empty())
         return UserUnknown();
     const std::wstring xml = LogonTask::TaskXml(
-        {.program = executable, .userId = user, .description = L"Starts Vantle when you log on."});
+        {.program = executable, .userId = user, .description = Texts::Get(IDS_LOGON_TASK_DESCRIPTION)});
     const std::wstring name = TaskNameOf(user);
     if (const HRESULT status = LogonTask::RegisterTask(LogonTask::TaskFolder, name, xml); FAILED(status))
         return {.done = false,
-                .message = L"The Task Scheduler refused the logon task: " + LogonTask::DescribeError(status)};
+                .message = Texts::Format(IDS_LOGON_TASK_REFUSED, {LogonTask::DescribeError(status)})};
     // The user's task of before under another name (the account renamed since) goes, so
     // the user has one.
     for (const LogonTask::NamedTask& other : TasksOfUser(user))
         if (other.name != name)
             LogonTask::DeleteTask(LogonTask::TaskFolder, other.name);
     RemoveEarlierTask();
-    return {.done = true, .message = L"Vantle will start when you log on."};
+    return {.done = true, .message = Texts::Get(IDS_LOGON_ON)};
 }
 
 Outcome TurnOff(const std::wstring& forUser) {
@@ -200,18 +200,18 @@ Outcome TurnOff(const std::wstring& forUser) {
     const std::wstring& name = task.name;
     switch (OwnershipOf(task.xml, task.user)) {
     case LogonTask::Ownership::NoTask:
-        return {.done = true, .message = L"Vantle was not set to start at logon."};
+        return {.done = true, .message = Texts::Get(IDS_LOGON_WAS_NOT_ON)};
     case LogonTask::Ownership::OtherUser:
     case LogonTask::Ownership::OtherProgram:
         return {.done = true,
-                .message = L"The logon task \"" + name + L"\" does not start this copy of Vantle; it was left as it is."};
+                .message = Texts::Format(IDS_LOGON_NOT_OURS, {name})};
     case LogonTask::Ownership::ThisProgram:
         break;
     }
     if (const HRESULT status = LogonTask::DeleteTask(LogonTask::TaskFolder, name); FAILED(status))
         return RemovalRefused(status);
     LogonTask::DeleteFolderIfEmpty(LogonTask::TaskFolder);
-    return {.done = true, .message = L"Vantle will no longer start when you log on."};
+    return {.done = true, .message = Texts::Get(IDS_LOGON_OFF)};
 }
 
 Outcome StartNow(const std::wstring& forUser) {
@@ -219,11 +219,11 @@ Outcome StartNow(const std::wstring& forUser) {
     if (task.failed)
         return *task.failed;
     if (OwnershipOf(task.xml, task.user) != LogonTask::Ownership::ThisProgram)
-        return {.done = true, .message = L"No logon task starts this copy of Vantle; nothing was started."};
+        return {.done = true, .message = Texts::Get(IDS_LOGON_NOTHING_STARTED)};
     if (const HRESULT status = LogonTask::RunTask(LogonTask::TaskFolder, task.name); FAILED(status))
         return {.done = false,
-                .message = L"The Task Scheduler refused to start Vantle: " + LogonTask::DescribeError(status)};
-    return {.done = true, .message = L"Vantle was started."};
+                .message = Texts::Format(IDS_LOGON_START_REFUSED, {LogonTask::DescribeError(status)})};
+    return {.done = true, .message = Texts::Get(IDS_LOGON_STARTED)};
 }
 
 Outcome StartNowForAllUsers() {
@@ -235,8 +235,7 @@ Outcome StartNowForAllUsers() {
     for (const LogonTask::NamedTask& task : tasks)
         started += SUCCEEDED(LogonTask::RunTask(LogonTask::TaskFolder, task.name));
     return {.done = true,
-            .message = started ? L"Vantle was started for the users who start it at logon."
-                               : L"No logon task starts this copy of Vantle; nothing was started."};
+            .message = Texts::Get(started ? IDS_LOGON_STARTED_ALL : IDS_LOGON_NOTHING_STARTED)};
 }
 
 Outcome TurnOffForAllUsers() {
@@ -252,8 +251,7 @@ Outcome TurnOffForAllUsers() {
     RemoveEarlierTask();
     LogonTask::DeleteFolderIfEmpty(LogonTask::TaskFolder);
     return {.done = true,
-            .message = removed ? L"Vantle will no longer start when anyone logs on."
-                               : L"No logon task started this copy of Vantle."};
+            .message = Texts::Get(removed ? IDS_LOGON_OFF_ALL : IDS_LOGON_NONE_OFF_ALL)};
 }
 
 } // namespace StartAtLogon

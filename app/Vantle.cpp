@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "ExitSignal.h"
 #include "MainUI.h"
+#include "Texts.h"
 
 #include "Tarn.Handles.h"
 #include "Tarn.Instances.h"
@@ -68,6 +69,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Application.Initialize();
     Application.MainFormOnTaskbar = true;
     Application.ShowMainForm = false;
+    Application.UnknownErrorText = Texts::Get(IDS_UNKNOWN_ERROR);
     Application.CreateForm(MainUI::MainForm); // adds the tray icon
     // An installer running as SYSTEM ends Vantle through this event, and the Restart
     // Manager brings back what it closed for an update. Not after a restart of Windows:

@@ -24,8 +24,9 @@ target_link_libraries(vantle_platform PUBLIC vantle_logic user32 shell32 shlwapi
 vantle_warnings(vantle_platform)
 
 add_library(vantle_app STATIC app/Commands.cpp app/ExitSignal.cpp app/KeyboardHook.cpp app/LogonTaskWorker.cpp app/MainUI.cpp app/NotificationWatch.cpp app/PaletteActivation.cpp
-                               app/UserSettings.cpp)
+                               app/Texts.cpp app/UserSettings.cpp)
 target_include_directories(vantle_app PRIVATE ${CMAKE_BINARY_DIR}/generated)
+target_include_directories(vantle_app PUBLIC ${CMAKE_SOURCE_DIR}/res) # the string table's numbers
 target_link_libraries(vantle_app PUBLIC vantle_platform)
 vantle_warnings(vantle_app)
 
@@ -34,8 +35,13 @@ set(VANTLE_ICON_PATH ${CMAKE_SOURCE_DIR}/res/Vantle.ico)
 configure_file(res/Vantle.manifest.in ${VANTLE_MANIFEST_PATH} @ONLY)
 configure_file(res/Version.h.in ${CMAKE_BINARY_DIR}/generated/Version.h @ONLY)
 
+# The string table, one file per language; the program's resources include it, and so
+# does any test that loads its texts.
+file(GLOB VANTLE_STRING_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/lang/*.rc)
+set(VANTLE_STRING_DEPENDS ${CMAKE_SOURCE_DIR}/res/Strings.rc ${CMAKE_SOURCE_DIR}/res/StringIds.h ${VANTLE_STRING_FILES})
+set_source_files_properties(res/Strings.rc PROPERTIES OBJECT_DEPENDS "${VANTLE_STRING_DEPENDS}")
 set_source_files_properties(res/Vantle.rc PROPERTIES
-    OBJECT_DEPENDS "${VANTLE_MANIFEST_PATH};${VANTLE_ICON_PATH}")
+    OBJECT_DEPENDS "${VANTLE_MANIFEST_PATH};${VANTLE_ICON_PATH};${VANTLE_STRING_DEPENDS}")
 
 if(NOT MSVC)
     # Release builds keep only the code and data that are reached.

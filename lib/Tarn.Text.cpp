@@ -28,4 +28,23 @@ std::wstring_view CutAtCodePoint(std::wstring_view text, std::size_t limit) {
     return text.substr(0, limit);
 }
 
+std::wstring Substitute(std::wstring_view pattern, std::span<const std::wstring_view> arguments) {
+    std::wstring text;
+    text.reserve(pattern.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const wchar_t next = i + 1 < pattern.size() ? pattern[i + 1] : L'\0';
+        if (pattern[i] == L'%' && next == L'%') {
+            text += L'%';
+            ++i;
+        } else if (pattern[i] == L'%' && next >= L'1' && next <= L'9' &&
+                   static_cast<std::size_t>(next - L'1') < arguments.size()) {
+            text += arguments[static_cast<std::size_t>(next - L'1')];
+            ++i;
+        } else {
+            text += pattern[i];
+        }
+    }
+    return text;
+}
+
 } // namespace Tarn::Text

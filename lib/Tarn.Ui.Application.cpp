@@ -182,7 +182,7 @@ void TApplication::Terminate() {
 }
 
 void TApplication::HandleException(std::exception_ptr error) {
-    std::wstring text = L"Unknown error.";
+    std::wstring text = UnknownErrorText;
     try {
         std::rethrow_exception(std::move(error));
     } catch (const Abort&) {

@@ -27,6 +27,9 @@ class TApplication {
 public:
     bool MainFormOnTaskbar = false;
     bool ShowMainForm = true;
+    // What the default error handling says of an error that carries no text of its own,
+    // in the program's language.
+    std::wstring UnknownErrorText;
 
     // Prepares the application and registers its teardown, which destroys the main form
     // before the finalisation of every module initialised before it.

@@ -81,8 +81,8 @@ def wine(*args, **kwargs):
     return run("wine", *map(str, args), **kwargs)
 
 
-def start(*args):
-    return subprocess.Popen(["wine", *map(str, args)], env=WINE_ENV, stdout=subprocess.DEVNULL,
+def start(*args, env=None):
+    return subprocess.Popen(["wine", *map(str, args)], env=env or WINE_ENV, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
 
 
@@ -345,8 +345,8 @@ class VantleTestCase(unittest.TestCase):
             fixture.stop()
         wait_for(lambda: not tray_window(), 10, "the tray icon to go with the program")
 
-    def start_vantle(self, exe=VANTLE, wait_icon=True):
-        process = start(exe)
+    def start_vantle(self, exe=VANTLE, wait_icon=True, env=None):
+        process = start(exe, env=env)
         self.vantles.append(process)
         self.vantle_exe = Path(exe).name.lower()  # the X class of its menu
         if wait_icon:

@@ -1,7 +1,10 @@
 """The program's shell: tray icon, menu, exit paths, end of session, shell restart."""
+import os
+import subprocess
+import tempfile
 import unittest
 
-from harness import (CHORD, HANDLER_LOG, PAIR, TRAY_CALLBACK, VANTLE, VK_S, WINE_EXIT_SLACK, WM_CLOSE,
+from harness import (CHORD, HANDLER_LOG, PAIR, TRAY_CALLBACK, VANTLE, VK_S, WINE_ENV, WINE_EXIT_SLACK, WM_CLOSE,
                      WM_ENDSESSION, WM_QUERYENDSESSION, VantleTestCase, click_tray, clicks, find_window, geometry,
                      handler_calls, holds_for, poke, post, post_all, register_url_handler, send, start, tray_window,
                      visible_windows, wait_for, xdotool)
@@ -163,6 +166,52 @@ class ShellRestart(VantleTestCase):
         tray_icon_window = find_window("TarnTrayIconWindow", "-")
         self.assertNotEqual(send(tray_icon_window, WM_QUERYENDSESSION), 0)
         self.assertEqual(send(tray_icon_window, TRAY_CALLBACK, 0, 0x0200), 0)
+
+
+
+class GermanUserLanguage(VantleTestCase):
+    """Vantle started for a user whose language is German. Wine 8 takes the user's UI
+    language from LANG, if the C library can load that locale, and its resource loader
+    picks the program's texts by it (the thread's preferred UI languages it does not
+    consult). The locale is made here, so the machine needs none installed."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.locales = tempfile.mkdtemp(prefix="vantle-locales-", dir=os.environ.get("VANTLE_SESSION_DIR"))
+        subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", f"{cls.locales}/de_DE.UTF-8"], check=True,
+                       capture_output=True, timeout=60)
+
+    def german(self):
+        env = {name: value for name, value in WINE_ENV.items() if not name.startswith("LC_")}
+        return dict(env, LANG="de_DE.UTF-8", LOCPATH=self.locales)
+
+    def menus(self):
+        return visible_windows("--class", f"^{self.vantle_exe}$")
+
+    def test_the_stand_in_tray_is_told_the_german_tip_and_the_german_access_key_pauses(self):
+        tray = self.fixture("tray_refuser", "--record")  # takes every icon call and records it
+        tips = lambda: [line.removeprefix("tip ") for line in tray.log.lines() if line.startswith("tip ")]
+        self.start_vantle(wait_icon=False, env=self.german())
+        wait_for(tips, 40, "the icon added with its tip")
+        self.assertEqual(tips()[0], "Vantle")
+        tray_icon = wait_for(lambda: find_window("TarnTrayIconWindow", "-"), 10, "the icon's window")
+        probe = self.probe()
+
+        def open_menu():
+            post(tray_icon, TRAY_CALLBACK, *version_4_report(WM_CONTEXTMENU, 200, 300))
+            menu = wait_for(self.menus, 10, "the tray menu")[0]
+            xdotool("windowfocus", "--sync", menu)  # keys go to the window with the X focus
+
+        open_menu()
+        xdotool("key", "p")  # the English menu's &Pause: no item of the German menu
+        self.assertTrue(holds_for(lambda: self.menus() and "Vantle (ausgesetzt)" not in tips(), 1.0),
+                        "p chose an item of the German menu")
+        xdotool("key", "a")  # &Aussetzen
+        wait_for(lambda: not self.menus(), 5, "the menu to close")
+        wait_for(lambda: tips()[-1] == "Vantle (ausgesetzt)", 10, "the German tip of a pause")
+        self.bring_forward(probe)
+        xdotool(*CHORD)
+        wait_for(lambda: probe.log.count(f"down {VK_S}") > 0, 5, "Windows+S typing an S while paused")
 
 
 if __name__ == "__main__":

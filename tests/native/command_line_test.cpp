@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "StringIds.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -24,7 +26,7 @@ TEST_P(CommandLineTest, Parses) {
     const CommandLine::Request request = CommandLine::Parse(c.arguments);
     EXPECT_EQ(request.action, c.action);
     EXPECT_EQ(request.quiet, c.quiet);
-    EXPECT_EQ(request.error.empty(), c.action != Action::Bad) << std::string(request.error.begin(), request.error.end());
+    EXPECT_EQ(request.error.empty(), c.action != Action::Bad) << "message " << request.error.id;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,7 +176,7 @@ TEST(CommandLine, IgnoredProgramsFollowedByQuietIsABadArgument) {
     EXPECT_EQ(request.action, Action::Bad);
     EXPECT_TRUE(request.quiet);
     EXPECT_EQ(request.ignoredPrograms, std::nullopt);
-    EXPECT_NE(request.error.find(L"--ignored-programs needs"), std::wstring::npos);
+    EXPECT_EQ(request.error, (Tarn::Text::Message{IDS_ARG_IGNORED_NEEDS_NAMES, {}}));
 }
 
 TEST(CommandLine, AllUsersOnlyWhenAsked) {
@@ -192,7 +194,8 @@ TEST(CommandLine, KeepsTheShortcutInItsPrintedFormAndSaysWhyOneIsBad) {
     const std::vector<std::wstring> back{L"--shortcut", L"default"};
     EXPECT_EQ(CommandLine::Parse(back).shortcut, L"");
     const std::vector<std::wstring> bad{L"--shortcut", L"Win+L"};
-    EXPECT_NE(CommandLine::Parse(bad).error.find(L"handled by Windows"), std::wstring::npos);
+    EXPECT_EQ(CommandLine::Parse(bad).error, (Tarn::Text::Message{IDS_SHORTCUT_SYSTEM_KEPT, {L"Win+L"}}))
+        << "handled by Windows";
 }
 
 TEST(CommandLine, KeepsTheUser) {
@@ -210,7 +213,7 @@ TEST(CommandLine, AServiceAccountWrittenWithZerosIsRefusedAsItselfIs) {
     const std::vector<std::wstring> zeros{L"--start-at-logon", L"on", L"--user", L"S-1-05-018"};
     const CommandLine::Request refused = CommandLine::Parse(zeros);
     EXPECT_EQ(refused.action, CommandLine::Parse(plain).action);
-    EXPECT_NE(refused.error.find(L"S-1-05-018 is a service account"), std::wstring::npos);
+    EXPECT_EQ(refused.error, (Tarn::Text::Message{IDS_ARG_USER_SERVICE, {L"S-1-05-018"}})) << "named as written";
     EXPECT_TRUE(refused.user.empty());
 }
 
@@ -224,7 +227,7 @@ TEST(CommandLine, SidText) {
 
 TEST(CommandLine, BadArgumentsNameTheArgument) {
     const std::vector<std::wstring> arguments{L"--frobnicate"};
-    EXPECT_NE(CommandLine::Parse(arguments).error.find(L"--frobnicate"), std::wstring::npos);
+    EXPECT_EQ(CommandLine::Parse(arguments).error, (Tarn::Text::Message{IDS_ARG_UNKNOWN, {L"--frobnicate"}}));
 }
 
 TEST(CommandLine, KeepsTheIgnoredProgramsAndSaysWhyOneIsBad) {
@@ -235,7 +238,7 @@ TEST(CommandLine, KeepsTheIgnoredProgramsAndSaysWhyOneIsBad) {
     const std::vector<std::wstring> back{L"--ignored-programs", L"default"};
     EXPECT_EQ(CommandLine::Parse(back).ignoredPrograms, std::nullopt) << "the built-in list";
     const std::vector<std::wstring> bad{L"--ignored-programs", L"mstsc.exe;C:\\x\\y.exe"};
-    EXPECT_NE(CommandLine::Parse(bad).error.find(L"C:\\x\\y.exe"), std::wstring::npos);
+    EXPECT_EQ(CommandLine::Parse(bad).error, (Tarn::Text::Message{IDS_IGNORED_NOT_PLAIN, {L"C:\\x\\y.exe"}}));
 }
 
 // Whatever follows --full-screen, only leave-alone and take are taken, each for what it
@@ -256,7 +259,8 @@ TEST(CommandLine, FullScreenTakesExactlyItsTwoValuesWhateverComes) {
             EXPECT_EQ(request.leaveFullScreenAlone, value == L"leave-alone");
         } else {
             EXPECT_EQ(request.action, Action::Bad) << "run " << run;
-            EXPECT_NE(request.error.find(L"--full-screen"), std::wstring::npos) << "run " << run;
+            EXPECT_TRUE(request.error.id == IDS_ARG_FULL_SCREEN_BAD_VALUE || request.error.id == IDS_ARG_FULL_SCREEN_NEEDS_VALUE)
+                << "run " << run;
         }
     }
 }
@@ -267,7 +271,7 @@ TEST(CommandLine, KeepsWhatFullScreenAsksFor) {
     const std::vector<std::wstring> take{L"--full-screen", L"take"};
     EXPECT_FALSE(CommandLine::Parse(take).leaveFullScreenAlone);
     const std::vector<std::wstring> bad{L"--full-screen", L"always"};
-    EXPECT_NE(CommandLine::Parse(bad).error.find(L"\"always\""), std::wstring::npos);
+    EXPECT_EQ(CommandLine::Parse(bad).error, (Tarn::Text::Message{IDS_ARG_FULL_SCREEN_BAD_VALUE, {L"always"}}));
 }
 
 } // namespace

@@ -130,11 +130,4 @@ TEST(IgnoredPrograms, TheListIsDescribedForMessages) {
     EXPECT_EQ(DescribeIgnoredPrograms({L"a.exe", L"b.exe"}), L"a.exe; b.exe");
 }
 
-TEST(IgnoredPrograms, TheUsageTextNamesTheBuiltInList) {
-    for (const std::wstring_view name : DefaultIgnoredPrograms)
-        EXPECT_NE(CommandLine::Usage.find(name), std::wstring_view::npos)
-            << std::string(name.begin(), name.end());
-    EXPECT_NE(CommandLine::Usage.find(L"IgnoredPrograms"), std::wstring_view::npos);
-}
-
 } // namespace

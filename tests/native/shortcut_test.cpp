@@ -52,34 +52,38 @@ TEST(Shortcut, ReadsEveryFormAndPrintsItInOneOrder) {
 struct Refused {
     const char* name;
     std::wstring_view text;
-    std::wstring_view because; // part of the reason
+    unsigned because;          // the reason's text in the string table
+    std::wstring_view naming; // what the reason names; empty: nothing
 };
 
 constexpr Refused RefusedCases[] = {
-    {"NoModifier", L"S", L"needs Windows, Ctrl or Alt"},
-    {"ShiftAlone", L"Shift+S", L"needs Windows, Ctrl or Alt"},
-    {"UnknownKey", L"Win+Foo", L"\"Foo\" is not a key"},
-    {"UnknownModifier", L"Super+S", L"\"Super\" is not a key"},
-    {"ModifierAsKey", L"Ctrl+Alt", L"\"Alt\" is a modifier"},
-    {"ModifierAlone", L"Win", L"\"Win\" is a modifier"},
-    {"TwoKeys", L"Win+S+D", L"must come last"},
-    {"GivenTwice", L"Ctrl+control+K", L"given twice"},
-    {"Empty", L"", L"empty part"},
-    {"TrailingPlus", L"Win+", L"empty part"},
-    {"F0", L"Win+F0", L"not a key"},
-    {"F25", L"Win+F25", L"not a key"},
-    {"F01", L"Win+F01", L"not a key"},
-    {"SecureAttention", L"ctrl+alt+delete", L"handled by Windows"},
-    {"LockTheComputer", L"Win+L", L"handled by Windows"},
+    {"NoModifier", L"S", IDS_SHORTCUT_NEEDS_MODIFIER, L""},
+    {"ShiftAlone", L"Shift+S", IDS_SHORTCUT_NEEDS_MODIFIER, L""},
+    {"UnknownKey", L"Win+Foo", IDS_SHORTCUT_UNKNOWN_KEY, L"Foo"},
+    {"UnknownModifier", L"Super+S", IDS_SHORTCUT_UNKNOWN_KEY, L"Super"},
+    {"ModifierAsKey", L"Ctrl+Alt", IDS_SHORTCUT_ENDS_IN_MODIFIER, L"Alt"},
+    {"ModifierAlone", L"Win", IDS_SHORTCUT_ENDS_IN_MODIFIER, L"Win"},
+    {"TwoKeys", L"Win+S+D", IDS_SHORTCUT_KEY_NOT_LAST, L"Win+S+D"},
+    {"GivenTwice", L"Ctrl+control+K", IDS_SHORTCUT_TWICE, L"control"},
+    {"Empty", L"", IDS_SHORTCUT_EMPTY_PART, L""},
+    {"TrailingPlus", L"Win+", IDS_SHORTCUT_EMPTY_PART, L"Win+"},
+    {"F0", L"Win+F0", IDS_SHORTCUT_UNKNOWN_KEY, L"F0"},
+    {"F25", L"Win+F25", IDS_SHORTCUT_UNKNOWN_KEY, L"F25"},
+    {"F01", L"Win+F01", IDS_SHORTCUT_UNKNOWN_KEY, L"F01"},
+    {"SecureAttention", L"ctrl+alt+delete", IDS_SHORTCUT_SYSTEM_KEPT, L"Ctrl+Alt+Delete"},
+    {"LockTheComputer", L"Win+L", IDS_SHORTCUT_SYSTEM_KEPT, L"Win+L"},
 };
 
 TEST(Shortcut, RefusesWithTheReason) {
     for (const Refused& c : RefusedCases) {
         const auto parsed = ParseShortcut(c.text);
         ASSERT_TRUE(std::holds_alternative<ShortcutError>(parsed)) << c.name;
-        const std::wstring& reason = std::get<ShortcutError>(parsed).reason;
-        EXPECT_NE(reason.find(c.because), std::wstring::npos)
-            << c.name << ": " << std::string(reason.begin(), reason.end());
+        const Tarn::Text::Message& reason = std::get<ShortcutError>(parsed).reason;
+        EXPECT_EQ(reason.id, c.because) << c.name;
+        const std::vector<std::wstring> naming =
+            c.naming.empty() && reason.arguments.size() != 1 ? std::vector<std::wstring>{}
+                                                              : std::vector<std::wstring>{std::wstring(c.naming)};
+        EXPECT_EQ(reason.arguments, naming) << c.name;
     }
 }
 
@@ -103,6 +107,36 @@ TEST(Shortcut, AStoredValueMeansItsShortcutAndAnythingElseWindowsS) {
         EXPECT_EQ(stored.shortcut, DefaultShortcut);
         EXPECT_FALSE(stored.understood);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Shortcut, IsShownWithTheLanguagesModifierNamesAndTheLayoutsKeyName) {
+    const ShortcutNames german{.windows = L"Windows", .ctrl = L"Strg", .alt = L"Alt", .shift = L"Umschalt"};
+    struct Case {
+        const char* name;
+        std::wstring_view printed;
+        std::wstring_view keyName; // as the keyboard layout gives it; empty: it gives none
+        std::wstring_view shown;
+    };
+    constexpr std::array<Case, 5> cases{{
+        {"the default", L"Win+S", L"S", L"Windows+S"},
+        {"every modifier, in the one order", L"Shift+Alt+Ctrl+Win+K", L"K", L"Windows+Strg+Alt+Umschalt+K"},
+        {"the layout's name for the key", L"Alt+Space", L"Leertaste", L"Alt+Leertaste"},
+        {"no name from the layout", L"Ctrl+Alt+PageDown", L"", L"Strg+Alt+PageDown"},
+        {"a function key", L"Win+F12", L"F12", L"Windows+F12"},
+    }};
+    for (const Case& c : cases)
+        EXPECT_EQ(ShowShortcut(std::get<Shortcut>(ParseShortcut(c.printed)), german, c.keyName), c.shown) << c.name;
+}
+
+TEST(Shortcut, AsksForTheNavigationKeysNamesAsExtendedKeys) {
+    for (const std::uint32_t vk : {0x21u, 0x22u, 0x23u, 0x24u, 0x25u, 0x26u, 0x27u, 0x28u, 0x2Du, 0x2Eu})
+        EXPECT_TRUE(IsExtendedKey(vk)) << vk;
+    for (const std::uint32_t vk : {0x20u, 0x0Du, 0x1Bu, 0x08u, 0x09u, 0x53u, 0x30u, 0x70u, 0x2Cu, 0x2Fu})
+        EXPECT_FALSE(IsExtendedKey(vk)) << vk;
 }
 
 } // namespace

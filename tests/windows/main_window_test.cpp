@@ -76,7 +76,11 @@ TEST(MainWindow, MenuHoldsSupportVisitWebsiteStartAtLogonShortcutPauseSeparatorE
     HMENU shortcuts = GetSubMenu(menu, 3);
     ASSERT_NE(shortcuts, nullptr);
     ASSERT_EQ(GetMenuItemCount(shortcuts), 7) << "a shortcut of its own only when one is set";
-    const wchar_t* expected[] = {L"Windows+S", L"Windows+Space", L"Windows+R", L"Windows+Q", L"Alt+Space"};
+    // Each shortcut with its key's name from the keyboard layout: Windows names the space
+    // bar "Space"; Wine's X11 driver gives the X keysym's name, "space" (measured).
+    const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    const wchar_t* expected[] = {L"Windows+S", wine ? L"Windows+space" : L"Windows+Space", L"Windows+R", L"Windows+Q",
+                                 wine ? L"Alt+space" : L"Alt+Space"};
     for (UINT i = 0; i < 5; ++i)
         EXPECT_EQ(MenuCaption(shortcuts, i), expected[i]);
     EXPECT_TRUE(GetMenuState(shortcuts, 5, MF_BYPOSITION) & MF_SEPARATOR);
