@@ -4,8 +4,10 @@ sight (Wine cannot cloak), summons itself when its show event is set, and takes 
 x-cmdpal: address handed on by a second start."""
 import unittest
 
-from harness import (CHORD, TODAYS_PALETTE, VK_S, VantleTestCase, find_window, holds_for, poke,
+from harness import (CHORD, TODAYS_PALETTE, TRAY_CALLBACK, VK_S, VantleTestCase, find_window, holds_for, poke, post,
                      register_url_handler, wait_for, wine_path, xdotool)
+
+NIN_SELECT = 0x0400  # a click on Vantle's icon, as the shell reports it in its version 4
 
 
 def foreground():
@@ -72,6 +74,17 @@ class TodaysPalette(VantleTestCase):
         # And the next chord brings it up again.
         xdotool(*CHORD)
         self.assert_brought_up_by_its_event(palette, "Command Palette", probe, times=2)
+
+    def test_a_click_on_vantles_icon_while_it_is_in_front_only_brings_it_up(self):
+        palette = self.palette()
+        probe = self.probe()
+        xdotool(*CHORD)
+        self.assert_brought_up_by_its_event(palette, "Command Palette", probe)
+        # Reported straight to the icon's window, so the click itself moves no foreground.
+        self.assertTrue(post(find_window("TarnTrayIconWindow", "-"), TRAY_CALLBACK, 0, (1 << 16) | NIN_SELECT))
+        wait_for(lambda: palette.log.count("show event") == 2, 2, "the click to set the event")
+        self.assertTrue(holds_for(lambda: palette.log.count("hidden") == 0, 0.5), "the click put it away")
+        self.assertEqual(foreground(), "Command Palette")
 
     def test_running_without_its_event_it_is_reached_through_its_address_without_a_balloon(self):
         palette = self.palette("--no-event", "--title", "Befehlspalette")
