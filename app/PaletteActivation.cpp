@@ -66,13 +66,15 @@ PaletteSearch FindCommandPalette(std::wstring_view image) {
         [&](HWND window, bool& continueEnumeration) {
             if (!found.titled && Tarn::Windows::GetWindowTitle(window) == PaletteTitle)
                 found.titled = window;
-            const DWORD process = Tarn::Windows::ProcessOfWindow(window);
+            const DWORD process = found.process ? 0 : Tarn::Windows::ProcessOfWindow(window);
             if (process && std::ranges::find(asked, process) == asked.end()) {
                 asked.push_back(process);
-                if (IsPaletteProcess(process, image))
-                    found.processes.push_back(process);
+                if (IsPaletteProcess(process, image)) {
+                    found.process = process;
+                    found.processWindow = window;
+                }
             }
-            continueEnumeration = !found.titled || found.processes.empty();
+            continueEnumeration = !found.titled || !found.process;
         }));
     return found;
 }
@@ -272,21 +274,63 @@ void ForceForeground(HWND window) {
 
 void PaletteUnreached() { Tarn::Windows::Shell::OpenInBackground(PaletteUri); }
 
+namespace {
+
+// The main thread's: the palette process found last, with one of its top-level windows.
+// The handle keeps the process's id from going to another while it is held.
+struct KnownPalette {
+    std::wstring image; // what it was found by
+    DWORD process = 0;
+    HWND window = nullptr;
+    Tarn::UniqueHandle<HANDLE, CloseHandle> handle;
+
+    // Whether it still runs with that window, asking the system only.
+    bool StillThere(std::wstring_view byImage) const {
+        return handle && image == byImage && WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT && IsWindow(window) &&
+               Tarn::Windows::ProcessOfWindow(window) == process;
+    }
+    void Remember(std::wstring_view byImage, const PaletteSearch& search) {
+        if (search.process == process && handle && image == byImage)
+            return;
+        image = byImage;
+        process = search.process;
+        window = search.processWindow;
+        handle.reset(process ? OpenProcess(SYNCHRONIZE, FALSE, process) : nullptr);
+    }
+};
+KnownPalette LastPalette;
+
+} // namespace
+
 void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
-    const PaletteSearch search = FindCommandPalette(names.image);
-    HWND foreground = GetForegroundWindow();
-    const bool paletteInFront = foreground && IsPaletteWindow(foreground, names.image);
+    // The palette found last is asked about first: while it still runs with its window, its
+    // event is all the way needs, without a look at every window.
+    const bool known = LastPalette.StillThere(names.image);
+    PaletteSearch search{.process = known ? LastPalette.process : 0};
     // The event is looked for only beside a palette that runs: any program of the session
     // may have made one of that name.
-    const Tarn::UniqueHandle<HANDLE, CloseHandle> showEvent(
-        search.processes.empty() ? nullptr : OpenEventW(EVENT_MODIFY_STATE, FALSE, names.showEvent));
+    Tarn::UniqueHandle<HANDLE, CloseHandle> showEvent(
+        known ? OpenEventW(EVENT_MODIFY_STATE, FALSE, names.showEvent) : nullptr);
+    if (!showEvent) {
+        search = FindCommandPalette(names.image);
+        LastPalette.Remember(names.image, search);
+        if (search.process)
+            showEvent.reset(OpenEventW(EVENT_MODIFY_STATE, FALSE, names.showEvent));
+    }
+    // A palette process in front is the one found: a look that found none saw every window.
+    HWND foreground = GetForegroundWindow();
+    const bool paletteInFront =
+        foreground && ((search.process && Tarn::Windows::ProcessOfWindow(foreground) == search.process) ||
+                       Tarn::Windows::GetWindowTitle(foreground) == PaletteTitle);
+    // Asked only when it can count: the shortcut, with the palette in front.
+    const bool earlierWindow = request == PaletteRequest::Shortcut && paletteInFront && EarlierForeground &&
+                               IsWindow(EarlierForeground) && !IsPaletteWindow(EarlierForeground, names.image);
     const PaletteFindings found{
-        .paletteProcess = !search.processes.empty(),
+        .paletteProcess = search.process != 0,
         .showEvent = static_cast<bool>(showEvent),
-        .titledWindow = search.titled != nullptr,
+        .titledWindow = search.titled != nullptr, // not looked for when the event was enough
         .paletteInFront = paletteInFront,
-        .earlierWindow = EarlierForeground && IsWindow(EarlierForeground) &&
-                         !IsPaletteWindow(EarlierForeground, names.image),
+        .earlierWindow = earlierWindow,
     };
     const PaletteWay way = ChoosePaletteWay(request, found);
     if (way == PaletteWay::PutAway) {
@@ -298,9 +342,9 @@ void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
         EarlierForeground = foreground;
     switch (way) {
     case PaletteWay::ShowEvent:
-        AllowSetForegroundWindow(search.processes.front()); // it takes the foreground itself
+        AllowSetForegroundWindow(search.process); // it takes the foreground itself
         if (SetEvent(showEvent.get())) {
-            PostToHelper(SummonRequest, search.processes.front());
+            PostToHelper(SummonRequest, search.process);
             return;
         }
         PaletteUnreached();

@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <string_view>
-#include <vector>
 
 namespace MainUI {
 
@@ -27,11 +26,12 @@ inline constexpr PaletteNames TodaysPalette{
 // The first top-level window titled "Command Palette", or 0.
 HWND GetCommandPaletteAppHWND();
 
-// One look at the desktop: the first titled window and the processes running the
-// palette's image that own a top-level window, in the order their windows came.
+// One look at the desktop: the first titled window, and the first top-level window of a
+// process running the palette's image with that process.
 struct PaletteSearch {
     HWND titled = nullptr;
-    std::vector<DWORD> processes;
+    HWND processWindow = nullptr;
+    DWORD process = 0;
 };
 PaletteSearch FindCommandPalette(std::wstring_view image = TodaysPalette.image);
 

@@ -371,6 +371,12 @@ def chord_to_click(session):
              statistics.median(floor), "at most 2x")]
 
 
+def hidden(palette):
+    """Whether today's stand-in palette is out of sight: hidden since it was last shown."""
+    states = [line for line in palette.log.lines() if line == "hidden" or line.startswith("shown")]
+    return not states or states[-1] == "hidden"
+
+
 def chord_to_summon(session):
     """From the S key-down of Windows+S, as a hook installed after Vantle's sees it, to
     today's palette taking its show event, both on the performance counter; against a bare
@@ -391,7 +397,8 @@ def chord_to_summon(session):
             probe = session.fixture("probe", "--timed", "--hook", title="Vantle Probe")  # its hook runs first
             delays = []
             for _ in range(chords):
-                bring_forward(probe)  # the palette hides itself
+                bring_forward(probe)  # the palette hides itself, so the chord brings it up again
+                wait_for(lambda: hidden(palette), 10, "the palette to hide")
                 downs, events = len(probe.log.timed_lines()), palette.log.count("show event")
                 xdotool(*CHORD)
                 wait_for(lambda: palette.log.count("show event") > events, 10, "the show event")

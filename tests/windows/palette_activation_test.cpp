@@ -7,6 +7,7 @@
 #include "Tarn.Handles.h"
 #include "Tarn.Windows.Paths.Rules.h"
 #include "Tarn.Windows.Shell.h"
+#include "Tarn.Windows.h"
 #include "WindowsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -142,12 +143,13 @@ TEST_F(PaletteActivation, FindsThePaletteByTitleAndByProcessWhateverTheTitle) {
     RecordingWindow translated(L"Befehlspalette");
     const MainUI::PaletteSearch byProcess = MainUI::FindCommandPalette(ThisProgramAsPalette().image);
     EXPECT_EQ(byProcess.titled, nullptr);
-    EXPECT_EQ(byProcess.processes, std::vector<DWORD>{GetCurrentProcessId()});
+    EXPECT_EQ(byProcess.process, GetCurrentProcessId());
+    EXPECT_EQ(Tarn::Windows::ProcessOfWindow(byProcess.processWindow), GetCurrentProcessId());
     std::wstring upper = image_;
     std::ranges::transform(upper, upper.begin(), [](wchar_t c) { return static_cast<wchar_t>(towupper(c)); });
-    EXPECT_EQ(MainUI::FindCommandPalette(upper).processes, std::vector<DWORD>{GetCurrentProcessId()})
+    EXPECT_EQ(MainUI::FindCommandPalette(upper).process, GetCurrentProcessId())
         << "the image's name is compared without case";
-    EXPECT_TRUE(MainUI::FindCommandPalette(L"Vantle-no-such-palette.exe").processes.empty());
+    EXPECT_EQ(MainUI::FindCommandPalette(L"Vantle-no-such-palette.exe").process, 0u);
     RecordingWindow titled(L"Command Palette");
     EXPECT_EQ(MainUI::FindCommandPalette(L"Vantle-no-such-palette.exe").titled, titled.Handle());
 }
