@@ -58,15 +58,16 @@ bool IsPaletteWindow(HWND window, std::wstring_view image) {
 
 } // namespace
 
-PaletteSearch FindCommandPalette(std::wstring_view image) {
+PaletteSearch FindCommandPalette(std::wstring_view image, PaletteLook look) {
     // Each process is asked about once, by the system: never the palette, which may hang.
+    const bool byTitle = look != PaletteLook::ByProcess, byProcess = look != PaletteLook::ByTitle;
     PaletteSearch found;
     std::vector<DWORD> asked;
     Tarn::Windows::EnumerateWindows(std::make_shared<const std::function<void(HWND, bool&)>>(
         [&](HWND window, bool& continueEnumeration) {
-            if (!found.titled && Tarn::Windows::GetWindowTitle(window) == PaletteTitle)
+            if (byTitle && !found.titled && Tarn::Windows::GetWindowTitle(window) == PaletteTitle)
                 found.titled = window;
-            const DWORD process = found.process ? 0 : Tarn::Windows::ProcessOfWindow(window);
+            const DWORD process = byProcess && !found.process ? Tarn::Windows::ProcessOfWindow(window) : 0;
             if (process && std::ranges::find(asked, process) == asked.end()) {
                 asked.push_back(process);
                 if (IsPaletteProcess(process, image)) {
@@ -74,7 +75,7 @@ PaletteSearch FindCommandPalette(std::wstring_view image) {
                     found.processWindow = window;
                 }
             }
-            continueEnumeration = !found.titled || !found.process;
+            continueEnumeration = (byTitle && !found.titled) || (byProcess && !found.process);
         }));
     return found;
 }
@@ -303,21 +304,30 @@ KnownPalette LastPalette;
 } // namespace
 
 void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
-    // The palette found last is asked about first: while it still runs with its window, its
-    // event is all the way needs, without a look at every window.
-    const bool known = LastPalette.StillThere(names.image);
-    PaletteSearch search{.process = known ? LastPalette.process : 0};
-    // The event is looked for only beside a palette that runs: any program of the session
-    // may have made one of that name.
-    Tarn::UniqueHandle<HANDLE, CloseHandle> showEvent(
-        known ? OpenEventW(EVENT_MODIFY_STATE, FALSE, names.showEvent) : nullptr);
-    if (!showEvent) {
-        search = FindCommandPalette(names.image);
-        LastPalette.Remember(names.image, search);
-        if (search.process)
-            showEvent.reset(OpenEventW(EVENT_MODIFY_STATE, FALSE, names.showEvent));
+    // Each look is only as wide as the choice needs. The event first: any program of the
+    // session may have made one of that name, so it counts only beside a palette process,
+    // and the palette found last is asked about before every window is.
+    Tarn::UniqueHandle<HANDLE, CloseHandle> showEvent(OpenEventW(EVENT_MODIFY_STATE, FALSE, names.showEvent));
+    PaletteSearch search;
+    if (showEvent) {
+        if (LastPalette.StillThere(names.image)) {
+            search.process = LastPalette.process;
+        } else {
+            search = FindCommandPalette(names.image, PaletteLook::ByProcess);
+            LastPalette.Remember(names.image, search);
+        }
+        if (!search.process)
+            showEvent.reset(); // a squatter's
     }
-    // A palette process in front is the one found: a look that found none saw every window.
+    // Without the event, a titled window is the old kind's whatever runs beside it; only
+    // without either does it matter whether a palette runs.
+    if (!showEvent) {
+        search = FindCommandPalette(names.image, PaletteLook::ByTitle);
+        if (!search.titled)
+            search = FindCommandPalette(names.image, PaletteLook::ByProcess);
+    }
+    // A palette process in front is the one found, or the old kind by its title: a look that
+    // found no process saw every window.
     HWND foreground = GetForegroundWindow();
     const bool paletteInFront =
         foreground && ((search.process && Tarn::Windows::ProcessOfWindow(foreground) == search.process) ||
@@ -326,7 +336,7 @@ void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
     const bool earlierWindow = request == PaletteRequest::Shortcut && paletteInFront && EarlierForeground &&
                                IsWindow(EarlierForeground) && !IsPaletteWindow(EarlierForeground, names.image);
     const PaletteFindings found{
-        .paletteProcess = search.process != 0,
+        .paletteProcess = search.process != 0, // not looked for beside a titled window without the event
         .showEvent = static_cast<bool>(showEvent),
         .titledWindow = search.titled != nullptr, // not looked for when the event was enough
         .paletteInFront = paletteInFront,

@@ -33,7 +33,8 @@ struct PaletteSearch {
     HWND processWindow = nullptr;
     DWORD process = 0;
 };
-PaletteSearch FindCommandPalette(std::wstring_view image = TodaysPalette.image);
+enum class PaletteLook { ByTitle, ByProcess, Both };
+PaletteSearch FindCommandPalette(std::wstring_view image = TodaysPalette.image, PaletteLook look = PaletteLook::Both);
 
 void SendTrayClick(HWND window);
 // Brings window to the foreground on a helper thread and returns at once; a window that
