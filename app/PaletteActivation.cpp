@@ -322,7 +322,7 @@ void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
     // Without the event, a titled window is the old kind's whatever runs beside it; only
     // without either does it matter whether a palette runs.
     if (!showEvent) {
-        search = FindCommandPalette(names.image, PaletteLook::ByTitle);
+        search = {.titled = GetCommandPaletteAppHWND()};
         if (!search.titled)
             search = FindCommandPalette(names.image, PaletteLook::ByProcess);
     }
