@@ -112,6 +112,10 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         WMLogonState(wParam);
         return 0;
     }
+    if (message == WM_PALETTE_UNREACHED) {
+        PaletteUnreached();
+        return 0;
+    }
     if (message == WM_OPEN_FAILED) {
         WMOpenFailed(wParam);
         return 0;
@@ -128,7 +132,7 @@ void TMainForm::WMPaletteRequest() {
 
 void TMainForm::Delayed1RunTimer(Tarn::Ui::PostedCall& sender) {
     sender.SetEnabled(false);
-    OpenCommandPalette();
+    OpenCommandPalette(PaletteRequest::Shortcut);
 }
 
 void TMainForm::ShowBalloon(const wchar_t* title, const std::wstring& text) {
@@ -198,7 +202,7 @@ void TMainForm::PopupMenu1Popup() {
     FullScreen1.Checked = leaveFullScreenAlone_;
 }
 
-void TMainForm::TrayClick() { OpenCommandPalette(); }
+void TMainForm::TrayClick() { OpenCommandPalette(PaletteRequest::TrayClick); }
 
 void TMainForm::Support1Click() { Tarn::Windows::Shell::OpenInBackground(Settings::SupportUrl); }
 

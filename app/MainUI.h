@@ -25,6 +25,8 @@ inline constexpr UINT WM_OPEN_FAILED = WM_USER + 101;
 inline constexpr UINT WM_LOGON_STATE = WM_USER + 102;
 // Posted by the settings' watcher after a change of the user's settings.
 inline constexpr UINT WM_SETTINGS_CHANGED = WM_USER + 103;
+// Posted by the foreground helper when the palette did not come up after its show event.
+inline constexpr UINT WM_PALETTE_UNREACHED = WM_USER + 109;
 
 class TMainForm : public Tarn::Ui::Form {
 public:

@@ -3,16 +3,20 @@
 #include "MainUI.h"
 #include "Texts.h"
 
+#include "Tarn.Handles.h"
 #include "Tarn.Ui.MessageThread.h"
+#include "Tarn.Windows.Processes.h"
 #include "Tarn.Windows.Shell.h"
 #include "Tarn.Windows.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace MainUI {
 namespace {
@@ -38,6 +42,42 @@ HWND GetCommandPaletteAppHWND() {
     return reinterpret_cast<HWND>(static_cast<std::intptr_t>(found));
 }
 
+namespace {
+
+bool IsPaletteProcess(DWORD process, std::wstring_view image) {
+    return process && IsPaletteImage(Tarn::Windows::Processes::ImageOfProcess(process), image);
+}
+
+// Whether window is one of the palette's, by its title or by its process.
+bool IsPaletteWindow(HWND window, std::wstring_view image) {
+    return Tarn::Windows::GetWindowTitle(window) == PaletteTitle ||
+           IsPaletteProcess(Tarn::Windows::ProcessOfWindow(window), image);
+}
+
+} // namespace
+
+PaletteSearch FindCommandPalette(std::wstring_view image, PaletteLook look) {
+    // Each process is asked about once, by the system: never the palette, which may hang.
+    const bool byTitle = look != PaletteLook::ByProcess, byProcess = look != PaletteLook::ByTitle;
+    PaletteSearch found;
+    std::vector<DWORD> asked;
+    Tarn::Windows::EnumerateWindows(std::make_shared<const std::function<void(HWND, bool&)>>(
+        [&](HWND window, bool& continueEnumeration) {
+            if (byTitle && !found.titled && Tarn::Windows::GetWindowTitle(window) == PaletteTitle)
+                found.titled = window;
+            const DWORD process = byProcess && !found.process ? Tarn::Windows::ProcessOfWindow(window) : 0;
+            if (process && std::ranges::find(asked, process) == asked.end()) {
+                asked.push_back(process);
+                if (IsPaletteProcess(process, image)) {
+                    found.process = process;
+                    found.processWindow = window;
+                }
+            }
+            continueEnumeration = (byTitle && !found.titled) || (byProcess && !found.process);
+        }));
+    return found;
+}
+
 void SendTrayClick(HWND window) {
     if (!IsWindow(window))
         return;
@@ -57,6 +97,11 @@ constexpr int MostAbandonedHelpers = 4;
 // waiting for: a helper that was stuck drops what queued behind the window that kept it.
 constexpr ULONGLONG StaleMilliseconds = 1000;
 constexpr UINT BringForwardRequest = WM_APP + 1; // wParam: the window; lParam: when it was asked for
+constexpr UINT SummonRequest = WM_APP + 2;       // wParam: the palette's process; lParam: when its event was set
+// How long after its show event the palette has to come into sight, and how often the
+// helper looks.
+constexpr ULONGLONG SummonMilliseconds = 500;
+constexpr DWORD SummonLookMilliseconds = 10;
 constexpr DWORD HelperStartMilliseconds = 2000;
 constexpr DWORD StopForegroundMilliseconds = 500;
 
@@ -71,6 +116,9 @@ bool Answers(HWND window) {
 // Runs on the foreground helper: activating a window of another thread calls into that
 // thread and waits for it, and nothing may wait for that.
 void BringForward(HWND window) {
+    // A cloaked window is one its program hides: activated, it takes the keys unseen.
+    if (Tarn::Windows::IsCloaked(window).value_or(false))
+        return;
     HWND foreground = GetForegroundWindow();
     const DWORD target = foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0;
     const DWORD self = GetCurrentThreadId();
@@ -86,11 +134,52 @@ void BringForward(HWND window) {
         AttachThreadInput(self, target, FALSE);
 }
 
+// A window of process in sight, or 0.
+HWND WindowInSight(DWORD process) {
+    HWND found = nullptr;
+    Tarn::Windows::EnumerateWindows(std::make_shared<const std::function<void(HWND, bool&)>>(
+        [&](HWND window, bool& continueEnumeration) {
+            if (Tarn::Windows::ProcessOfWindow(window) == process && Tarn::Windows::InSight(window)) {
+                found = window;
+                continueEnumeration = false;
+            }
+        }));
+    return found;
+}
+
+// Runs on the foreground helper after the palette's show event was set: waits, bounded,
+// for the palette to come into sight, brings it forward when it stays behind, and tells
+// the main window when it never came.
+void Summon(DWORD process, ULONGLONG eventSetAt) {
+    for (;;) {
+        HWND seen = WindowInSight(process);
+        if (seen || GetTickCount64() - eventSetAt >= SummonMilliseconds) {
+            const bool inFront = seen && Tarn::Windows::ProcessOfWindow(GetForegroundWindow()) == process;
+            switch (AfterShowEvent(seen != nullptr, inFront)) {
+            case SummonFollowUp::Nothing:
+                return;
+            case SummonFollowUp::BringForward:
+                BringForward(seen);
+                return;
+            case SummonFollowUp::OpenRunning:
+                if (HWND main = PaletteRequestWindow.load())
+                    PostMessageW(main, WM_PALETTE_UNREACHED, 0, 0);
+                return;
+            }
+        }
+        Sleep(SummonLookMilliseconds);
+    }
+}
+
+// Milliseconds from since to now; none when since is later, so a stamp and the clock
+// read on two threads never wrap.
+ULONGLONG Elapsed(ULONGLONG since, ULONGLONG now) { return now > since ? now - since : 0; }
+
 // What a helper and the main thread share: when the helper began its current window,
 // and whether it was left behind in it.
 struct HelperState {
     enum Phase { Working, Abandoned, Ended };
-    std::atomic<ULONGLONG> busySince{0}; // 0 while idle
+    std::atomic<ULONGLONG> busySince{0}; // 0 while idle; never later than the clock
     std::atomic<int> phase{Working};
 };
 
@@ -119,13 +208,18 @@ bool StartForegroundHelper() {
         {.setUp = {},
          .threadMessage =
              [state](const MSG& request) {
-                 if (request.message != BringForwardRequest)
+                 if (request.message != BringForwardRequest && request.message != SummonRequest)
                      return;
                  const ULONGLONG now = GetTickCount64();
-                 if (now - static_cast<ULONGLONG>(request.lParam) > StaleMilliseconds)
+                 const auto askedAt = static_cast<ULONGLONG>(request.lParam);
+                 if (Elapsed(askedAt, now) > StaleMilliseconds)
                      return;
-                 state->busySince.store(now | 1);
-                 BringForward(reinterpret_cast<HWND>(request.wParam));
+                 // 0 means idle: the first millisecond after the system's start counts as the next.
+                 state->busySince.store(now ? now : 1);
+                 if (request.message == SummonRequest)
+                     Summon(static_cast<DWORD>(request.wParam), askedAt);
+                 else
+                     BringForward(reinterpret_cast<HWND>(request.wParam));
                  state->busySince.store(0);
              },
          .tearDown = [state] { HelperEnded(*state); },
@@ -145,33 +239,134 @@ void StopForegroundHelper() {
     ForegroundHelper.reset();
 }
 
-void ForceForeground(HWND window) {
-    // Lets the palette take the foreground itself when it reacts to the click.
-    DWORD process = 0;
-    if (GetWindowThreadProcessId(window, &process))
-        AllowSetForegroundWindow(process);
+namespace {
+
+// Hands a request to the foreground helper, replacing one stuck in a window.
+bool PostToHelper(UINT request, WPARAM wParam) {
     if (ForegroundHelper) {
         const ULONGLONG busySince = ForegroundHelperState->busySince.load();
-        if (busySince && GetTickCount64() - busySince > StuckMilliseconds) {
-            // Past a few stuck helpers, the click pair is all the palette gets.
+        if (busySince && Elapsed(busySince, GetTickCount64()) > StuckMilliseconds) {
+            // Past a few stuck helpers, the palette is left to come up by itself.
             if (AbandonedHelpers.load() >= MostAbandonedHelpers)
-                return;
+                return false;
             Abandon(*ForegroundHelperState);
             ForegroundHelper->Stop(0); // it ends by itself once the window lets it go
             ForegroundHelper.reset();
         }
     }
     if (!ForegroundHelper && !StartForegroundHelper())
-        return;
-    ForegroundHelper->Post(BringForwardRequest, reinterpret_cast<WPARAM>(window),
-                           static_cast<LPARAM>(GetTickCount64()));
+        return false;
+    return ForegroundHelper->Post(request, wParam, static_cast<LPARAM>(GetTickCount64()));
 }
 
-void OpenCommandPalette() {
-    if (HWND palette = GetCommandPaletteAppHWND()) {
-        SendTrayClick(palette);
-        ForceForeground(palette);
+// The main thread's: the window in front when the shortcut last brought the palette up.
+HWND EarlierForeground = nullptr;
+
+} // namespace
+
+void ForceForeground(HWND window) {
+    // Lets the palette take the foreground itself when it reacts to the click.
+    if (const DWORD process = Tarn::Windows::ProcessOfWindow(window))
+        AllowSetForegroundWindow(process);
+    PostToHelper(BringForwardRequest, reinterpret_cast<WPARAM>(window));
+}
+
+void PaletteUnreached() { Tarn::Windows::Shell::OpenInBackground(PaletteUri); }
+
+namespace {
+
+// The main thread's: the palette process found last, with one of its top-level windows.
+// The handle keeps the process's id from going to another while it is held.
+struct KnownPalette {
+    std::wstring image; // what it was found by
+    DWORD process = 0;
+    HWND window = nullptr;
+    Tarn::UniqueHandle<HANDLE, CloseHandle> handle;
+
+    // Whether it still runs with that window, asking the system only.
+    bool StillThere(std::wstring_view byImage) const {
+        return handle && image == byImage && WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT && IsWindow(window) &&
+               Tarn::Windows::ProcessOfWindow(window) == process;
+    }
+    void Remember(std::wstring_view byImage, const PaletteSearch& search) {
+        if (search.process == process && handle && image == byImage)
+            return;
+        image = byImage;
+        process = search.process;
+        window = search.processWindow;
+        handle.reset(process ? OpenProcess(SYNCHRONIZE, FALSE, process) : nullptr);
+    }
+};
+KnownPalette LastPalette;
+
+} // namespace
+
+void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
+    // Each look is only as wide as the choice needs. The event first: any program of the
+    // session may have made one of that name, so it counts only beside a palette process,
+    // and the palette found last is asked about before every window is.
+    Tarn::UniqueHandle<HANDLE, CloseHandle> showEvent(OpenEventW(EVENT_MODIFY_STATE, FALSE, names.showEvent));
+    PaletteSearch search;
+    if (showEvent) {
+        if (LastPalette.StillThere(names.image)) {
+            search.process = LastPalette.process;
+        } else {
+            search = FindCommandPalette(names.image, PaletteLook::ByProcess);
+            LastPalette.Remember(names.image, search);
+        }
+        if (!search.process)
+            showEvent.reset(); // a squatter's
+    }
+    // Without the event, a titled window is the old kind's whatever runs beside it; only
+    // without either does it matter whether a palette runs.
+    if (!showEvent) {
+        search = {.titled = GetCommandPaletteAppHWND()};
+        if (!search.titled)
+            search = FindCommandPalette(names.image, PaletteLook::ByProcess);
+    }
+    // A palette process in front is the one found, or the old kind by its title: a look that
+    // found no process saw every window.
+    HWND foreground = GetForegroundWindow();
+    const bool paletteInFront =
+        foreground && ((search.process && Tarn::Windows::ProcessOfWindow(foreground) == search.process) ||
+                       Tarn::Windows::GetWindowTitle(foreground) == PaletteTitle);
+    // Asked only when it can count: the shortcut, with the palette in front.
+    const bool earlierWindow = request == PaletteRequest::Shortcut && paletteInFront && EarlierForeground &&
+                               IsWindow(EarlierForeground) && !IsPaletteWindow(EarlierForeground, names.image);
+    const PaletteFindings found{
+        .paletteProcess = search.process != 0, // not looked for beside a titled window without the event
+        .showEvent = static_cast<bool>(showEvent),
+        .titledWindow = search.titled != nullptr, // not looked for when the event was enough
+        .paletteInFront = paletteInFront,
+        .earlierWindow = earlierWindow,
+    };
+    const PaletteWay way = ChoosePaletteWay(request, found);
+    if (way == PaletteWay::PutAway) {
+        // The palette hides itself once it is no longer in front.
+        ForceForeground(EarlierForeground);
         return;
+    }
+    if (request == PaletteRequest::Shortcut && foreground && !paletteInFront)
+        EarlierForeground = foreground;
+    switch (way) {
+    case PaletteWay::ShowEvent:
+        AllowSetForegroundWindow(search.process); // it takes the foreground itself
+        if (SetEvent(showEvent.get())) {
+            PostToHelper(SummonRequest, search.process);
+            return;
+        }
+        PaletteUnreached();
+        return;
+    case PaletteWay::TrayClick:
+        SendTrayClick(search.titled);
+        ForceForeground(search.titled);
+        return;
+    case PaletteWay::OpenRunning:
+        PaletteUnreached(); // it runs: no word about starting it
+        return;
+    case PaletteWay::PutAway:
+    case PaletteWay::Start:
+        break;
     }
     // Asked at each activation, so a palette installed meanwhile is started at the next.
     // Without a handler the shell could only put up a box of its own about the address.

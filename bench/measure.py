@@ -4,7 +4,7 @@ the input stall of a launch. Run by `make bench` inside a private Wine session.
 Every figure is a ratio to a floor measured in the same run, the two alternating, and
 the median of the runs, so that the machine's noise cancels. Prints a Markdown table
 and writes it to build/bench/results.md. Names given as arguments (decision, size,
-startup, memory, typing, stall, menu, click) measure only those figures. The tray menu's floor
+startup, memory, typing, stall, menu, click, summon) measure only those figures. The tray menu's floor
 is Vantle built without its Start at logon item.
 """
 import contextlib
@@ -22,7 +22,7 @@ BENCH = ROOT / "build" / "bench-windows"
 os.environ.setdefault("VANTLE_BUILD_DIR", str(BENCH))
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))  # the end-to-end tests' Wine helpers
 
-from harness import (CHORD, WM_CLOSE, Fixture, bring_forward, clicks, find_window, post,  # noqa: E402
+from harness import (CHORD, TODAYS_PALETTE, WM_CLOSE, Fixture, bring_forward, clicks, find_window, post,  # noqa: E402
                      register_url_handler, run, settled, start, stopped_shell, tray_window, visible_windows, wait_for,
                      xdotool)
 from link_map import sizes as link_map_sizes, table as link_map_table  # noqa: E402
@@ -101,8 +101,8 @@ class Session:
     def __init__(self):
         self.log_dir = os.environ.get("VANTLE_SESSION_DIR", "/tmp")
 
-    def fixture(self, name, *args, title):
-        fixture = Fixture(name, *args, log_dir=self.log_dir)
+    def fixture(self, name, *args, title, path=None):
+        fixture = Fixture(name, *args, log_dir=self.log_dir, path=path)
         bring_forward(fixture, title)
         return fixture
 
@@ -387,6 +387,55 @@ def chord_to_click(session):
              statistics.median(floor), "at most 2x")]
 
 
+def hidden(palette):
+    """Whether today's stand-in palette is out of sight: hidden since it was last shown."""
+    states = [line for line in palette.log.lines() if line == "hidden" or line.startswith("shown")]
+    return not states or states[-1] == "hidden"
+
+
+def chord_to_summon(session):
+    """From the S key-down of Windows+S, as a hook installed after Vantle's sees it, to
+    today's palette taking its show event, both on the performance counter; against a bare
+    hook that sets the event itself."""
+    floor_program = Program(BENCH / "VantleChordFloor.exe", "VantleChordFloor", "Vantle Chord Floor", "--summon")
+    chords = 12
+
+    def measure(program):
+        def once():
+            if program is VANTLE:
+                VANTLE.start()
+            else:
+                program.process = start(program.exe, *program.args)
+                program.window = wait_for(lambda: find_window(program.window_class, program.window_title), 30,
+                                          "the floor's window")
+            # Hidden, as today's palette waits; it is never brought forward before a chord.
+            palette = Fixture("palette", "--today", "--timed", log_dir=session.log_dir, path=TODAYS_PALETTE)
+            probe = session.fixture("probe", "--timed", "--hook", title="Vantle Probe")  # its hook runs first
+            delays = []
+            for _ in range(chords):
+                bring_forward(probe)  # the palette hides itself, so the chord brings it up again
+                wait_for(lambda: hidden(palette), 10, "the palette to hide")
+                downs, events = len(probe.log.timed_lines()), palette.log.count("show event")
+                xdotool(*CHORD)
+                wait_for(lambda: palette.log.count("show event") > events, 10, "the show event")
+                pressed = [t for text, t in probe.log.timed_lines()[downs:] if text == "hook down 83"][0]
+                received = [t for text, t in palette.log.timed_lines() if text == "show event"][events]
+                delays.append(received - pressed)
+            probe.stop()
+            palette.stop()
+            if program is VANTLE:
+                VANTLE.stop()
+            else:
+                post(program.window, WM_CLOSE)
+                program.process.wait(15)
+            return statistics.median(delays)
+        return once
+
+    vantle, floor = alternate(measure(VANTLE), measure(floor_program))
+    return [("Chord to summon, S key-down to today's palette taking its show event (ms)", statistics.median(vantle),
+             statistics.median(floor), "at most 1.25x")]
+
+
 def table(rows):
     lines = ["| Figure | Vantle | Floor | Ratio | Aim |", "|---|---:|---:|---:|---|"]
     for name, value, floor, aim in rows:
@@ -405,6 +454,7 @@ FIGURES = {
     "stall": launch_stall,
     "menu": menu_open,
     "click": chord_to_click,
+    "summon": chord_to_summon,
     "clang": lambda session: clang(),
 }
 

@@ -1,5 +1,9 @@
 #include "Tarn.Windows.h"
 
+#include "Tarn.Handles.h"
+
+#include <dwmapi.h>
+
 #include <exception>
 
 namespace Tarn::Windows {
@@ -23,7 +27,39 @@ BOOL CALLBACK EnumerateProc(HWND window, LPARAM context) {
     return continueEnumeration ? static_cast<BOOL>(-1) : FALSE;
 }
 
+using DwmGetWindowAttributeFunction = HRESULT(WINAPI*)(HWND window, DWORD attribute, void* value, DWORD size);
+
+// The compositor's library, from the system's folder only, for the program's lifetime:
+// it is no KnownDLL, so an import would have the loader look beside the program first.
+DwmGetWindowAttributeFunction CompositorQuery() {
+    static const DwmGetWindowAttributeFunction query = [] {
+        HMODULE library = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return library ? reinterpret_cast<DwmGetWindowAttributeFunction>(
+                             reinterpret_cast<void*>(GetProcAddress(library, "DwmGetWindowAttribute")))
+                       : nullptr;
+    }();
+    return query;
+}
+
 } // namespace
+
+std::optional<bool> IsCloaked(HWND window) {
+    const DwmGetWindowAttributeFunction query = CompositorQuery();
+    DWORD cloaked = 0;
+    if (!query || FAILED(query(window, DWMWA_CLOAKED, &cloaked, sizeof cloaked)))
+        return std::nullopt;
+    return cloaked != 0;
+}
+
+bool InSight(HWND window) {
+    return IsWindowVisible(window) && !IsIconic(window) && !IsCloaked(window).value_or(false) &&
+           MonitorFromWindow(window, MONITOR_DEFAULTTONULL) != nullptr;
+}
+
+DWORD ProcessOfWindow(HWND window) {
+    DWORD process = 0;
+    return GetWindowThreadProcessId(window, &process) ? process : 0;
+}
 
 void EnumerateWindows(TWindowEnumProc callback) {
     Enumeration enumeration{std::move(callback), nullptr};

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Tarn::Windows {
@@ -21,5 +22,17 @@ inline constexpr int WindowTitleBuffer = 256;
 // The window's title, at most WindowTitleBuffer - 1 characters; empty when it has none.
 // Never sends the window a message.
 std::wstring GetWindowTitle(HWND window);
+
+// Whether the desktop's compositor keeps window out of sight while it stays visible (as
+// a program hides itself by cloaking); nothing where the compositor cannot say, as under
+// Wine. Asks the compositor only, never the window.
+std::optional<bool> IsCloaked(HWND window);
+
+// Whether window can be seen: visible, not minimised, not cloaked, and on a monitor. A
+// window the compositor cannot say about counts as not cloaked.
+bool InSight(HWND window);
+
+// The id of the process that owns window; 0 when it is gone.
+DWORD ProcessOfWindow(HWND window);
 
 } // namespace Tarn::Windows

@@ -18,6 +18,8 @@ from pathlib import Path
 
 BUILD = Path(os.environ.get("VANTLE_BUILD_DIR", Path(__file__).resolve().parents[2] / "build" / "windows"))
 VANTLE = BUILD / "Vantle.exe"
+# The stand-in palette under the image name of today's palette (palette.cpp, --today).
+TODAYS_PALETTE = BUILD / "Microsoft.CmdPal.UI.exe"
 # No install dialogs, and no menu files written into the home folder for the shortcuts the
 # installer tests make.
 WINE_ENV = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
@@ -147,10 +149,11 @@ def geometry(window):
     return values
 
 
-def register_url_handler(scheme):
-    """Makes the prefix start the handler fixture for scheme, logging into HANDLER_LOG."""
+def register_url_handler(scheme, command=None):
+    """Makes the prefix start the handler fixture for scheme, logging into HANDLER_LOG, or
+    the command given ("%1" stands for the address)."""
     HANDLER_LOG.parent.mkdir(parents=True, exist_ok=True)
-    command = f'"{wine_path(BUILD / "fixture_handler.exe")}" "{HANDLER_LOG_WINDOWS}" "%1"'
+    command = command or f'"{wine_path(BUILD / "fixture_handler.exe")}" "{HANDLER_LOG_WINDOWS}" "%1"'
     key = rf"HKEY_CLASSES_ROOT\{scheme}"
     reg = tempfile.NamedTemporaryFile("w", suffix=".reg", delete=False, encoding="utf-16")
     with reg:

@@ -135,29 +135,43 @@ TEST(SendTrayClick, PostsNothingToADestroyedWindow) {
     EXPECT_FALSE(PeekMessageW(&message, nullptr, 0x0401, 0x0401, PM_NOREMOVE));
 }
 
+// Makes window the foreground window by the test's own call, so that what follows starts
+// from another window in front than the one asked for.
+void PutInFront(HWND window) {
+    SetForegroundWindow(window);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return GetForegroundWindow() == window; }, 2s));
+}
+
 TEST(ForceForeground, AWindowThatIsGoneChangesNothingAndTheNextOneIsBroughtForward) {
-    RecordingWindow front(L"other", true);
+    RecordingWindow front(L"other", true), later(L"Command Palette", true);
+    PutInFront(later.Handle());
     MainUI::ForceForeground(front.Handle());
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return GetForegroundWindow() == front.Handle(); }, 2s));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return GetForegroundWindow() == front.Handle(); }, 2s))
+        << "the window was not brought forward";
     HWND gone = nullptr;
     {
         RecordingWindow palette(L"Command Palette", true);
         gone = palette.Handle();
+        PutInFront(front.Handle());
     }
     MainUI::ForceForeground(gone);
     TestSupport::PumpFor(300ms);
     EXPECT_EQ(GetForegroundWindow(), front.Handle()) << "the stale handle moved the foreground";
-    RecordingWindow palette(L"Command Palette", true);
-    MainUI::ForceForeground(palette.Handle());
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return GetForegroundWindow() == palette.Handle(); }, 2s))
+    ASSERT_NE(GetForegroundWindow(), later.Handle());
+    MainUI::ForceForeground(later.Handle());
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return GetForegroundWindow() == later.Handle(); }, 2s))
         << "the foreground helper still serves";
 }
 
 TEST(ForceForeground, MakesAWindowOfThisThreadTheForegroundWindow) {
-    RecordingWindow other(L"other", true), palette(L"Command Palette", true);
+    // Created first, so the other window is in front of it to begin with.
+    RecordingWindow palette(L"Command Palette", true), other(L"other", true);
+    PutInFront(other.Handle());
     MainUI::ForceForeground(other.Handle());
     MainUI::ForceForeground(palette.Handle());
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return GetForegroundWindow() == palette.Handle(); }, 2s));
+    TestSupport::PumpFor(300ms);
+    EXPECT_EQ(GetForegroundWindow(), palette.Handle()) << "the requests were served out of order";
 }
 
 // A visible window on a thread of its own that answers the foreground helper's check and

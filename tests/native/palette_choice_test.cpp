@@ -1,0 +1,102 @@
+#include "PaletteChoice.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+using MainUI::PaletteFindings;
+using MainUI::PaletteRequest;
+using MainUI::PaletteWay;
+using MainUI::SummonFollowUp;
+
+namespace {
+
+constexpr PaletteRequest Shortcut = PaletteRequest::Shortcut;
+constexpr PaletteRequest Tray = PaletteRequest::TrayClick;
+
+struct WayCase {
+    std::string_view name;
+    PaletteRequest request;
+    PaletteFindings found;
+    PaletteWay way;
+};
+
+// found: {paletteProcess, showEvent, titledWindow, paletteInFront, earlierWindow}
+constexpr WayCase WayCases[] = {
+    {"nothing runs", Shortcut, {}, PaletteWay::Start},
+    {"nothing runs, from the icon", Tray, {}, PaletteWay::Start},
+    {"today's palette", Shortcut, {true, true, false, false, false}, PaletteWay::ShowEvent},
+    {"today's palette in English: the event before the click", Shortcut, {true, true, true, false, false},
+     PaletteWay::ShowEvent},
+    {"today's palette, from the icon", Tray, {true, true, false, false, true}, PaletteWay::ShowEvent},
+    {"a squatted event and no palette process", Shortcut, {false, true, false, false, false}, PaletteWay::Start},
+    {"a squatted event beside a titled window", Shortcut, {false, true, true, false, false},
+     PaletteWay::TrayClick},
+    {"the old kind", Shortcut, {false, false, true, false, false}, PaletteWay::TrayClick},
+    {"the old kind under the palette's image", Shortcut, {true, false, true, false, false},
+     PaletteWay::TrayClick},
+    {"runs, no event, no title", Shortcut, {true, false, false, false, false}, PaletteWay::OpenRunning},
+    {"runs translated, no event, from the icon", Tray, {true, false, false, false, true},
+     PaletteWay::OpenRunning},
+    {"second press puts today's palette away", Shortcut, {true, true, false, true, true}, PaletteWay::PutAway},
+    {"second press puts the old kind away", Shortcut, {false, false, true, true, true}, PaletteWay::PutAway},
+    {"second press puts an unreachable one away", Shortcut, {true, false, false, true, true},
+     PaletteWay::PutAway},
+    {"in front, nothing to hand back to: brought up as it is", Shortcut, {true, true, false, true, false},
+     PaletteWay::ShowEvent},
+    {"in front, from the icon: only brought up", Tray, {true, true, false, true, true}, PaletteWay::ShowEvent},
+    {"old kind in front, from the icon", Tray, {false, false, true, true, true}, PaletteWay::TrayClick},
+    {"an earlier window, palette not in front", Shortcut, {true, true, false, false, true},
+     PaletteWay::ShowEvent},
+};
+
+TEST(ChoosePaletteWay, Table) {
+    for (const WayCase& c : WayCases) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_EQ(MainUI::ChoosePaletteWay(c.request, c.found), c.way);
+    }
+}
+
+TEST(AfterShowEvent, Table) {
+    struct Case {
+        std::string_view name;
+        bool inSight, inFront;
+        SummonFollowUp followUp;
+    };
+    constexpr Case cases[] = {
+        {"came up and took the foreground", true, true, SummonFollowUp::Nothing},
+        {"came up behind", true, false, SummonFollowUp::BringForward},
+        {"nothing in sight", false, false, SummonFollowUp::OpenRunning},
+        {"in front but out of sight (cloaked)", false, true, SummonFollowUp::OpenRunning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_EQ(MainUI::AfterShowEvent(c.inSight, c.inFront), c.followUp);
+    }
+}
+
+TEST(IsPaletteImage, Table) {
+    struct Case {
+        std::wstring_view path;
+        bool palette;
+    };
+    constexpr std::wstring_view image = L"Microsoft.CmdPal.UI.exe";
+    constexpr Case cases[] = {
+        {L"C:\\Program Files\\WindowsApps\\Microsoft.CommandPalette_1.0_x64__8wekyb3d8bbwe\\Microsoft.CmdPal.UI.exe",
+         true},
+        {L"C:\\x\\microsoft.cmdpal.ui.EXE", true},
+        {L"Microsoft.CmdPal.UI.exe", true},
+        {L"C:/x/Microsoft.CmdPal.UI.exe", true},
+        {L"C:\\x\\Microsoft.CmdPal.UI.exe.bak", false},
+        {L"C:\\x\\NotMicrosoft.CmdPal.UI.exe", false},
+        {L"C:\\Microsoft.CmdPal.UI.exe\\other.exe", false},
+        {L"C:\\x\\", false},
+        {L"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+        EXPECT_EQ(MainUI::IsPaletteImage(c.path, image), c.palette);
+    }
+}
+
+} // namespace
