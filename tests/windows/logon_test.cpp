@@ -63,6 +63,12 @@ protected:
     Tarn::ComApartment com_;
 };
 
+// Believes any file: Wine makes every file the user's, so no task file passes the rule here,
+// and the reading itself is tested with this.
+bool BelieveAnyFile(std::span<const Tarn::Windows::FileSecurity::Link>) {
+    return true;
+}
+
 TEST_F(TaskScheduler, RegistersListsAndRemovesTasksOfAFolderAndTheFolderOnceEmpty) {
     constexpr wchar_t Folder[] = L"\\VantleTest";
     const std::wstring name = L"Start at logon for a test";
@@ -95,10 +101,11 @@ TEST_F(TaskScheduler, TheCheckMarkFollowsWhatTheSchedulerReportsBackForThisUsers
     // Windows reports the command back; Wine's stored task names no program.
     EXPECT_EQ(StartAtLogon::IsOn(), LogonTask::TaskProgram(*stored.xml).has_value());
     // The file the scheduler keeps it in is well-formed, so the menu's reading needs no COM.
-    const auto file = LogonTask::ReadTaskFile(LogonTask::TaskFolder, MyTaskName());
+    // Read as the file says (Wine's files are never believed: see MayTrustTaskFile).
+    const auto file = LogonTask::ReadTaskFile(LogonTask::TaskFolder, MyTaskName(), BelieveAnyFile);
     ASSERT_TRUE(file.readable && file.xml);
     EXPECT_TRUE(LogonTask::TaskXmlReads(*file.xml)) << std::string(file.xml->begin(), file.xml->end());
-    EXPECT_EQ(StartAtLogon::IsOnByFile(), std::optional(StartAtLogon::IsOn()));
+    EXPECT_EQ(StartAtLogon::IsOnByFile(BelieveAnyFile), std::optional(StartAtLogon::IsOn()));
     EXPECT_NE(MyTaskName().find(LogonTask::CurrentUserSid()), std::wstring::npos);
 }
 
@@ -134,12 +141,6 @@ std::string Utf8(const std::wstring& text) {
                                                               bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                                               nullptr)));
     return bytes;
-}
-
-// Believes any file: Wine makes every file the user's, so no task file passes the rule here,
-// and the reading itself is tested with this.
-bool BelieveAnyFile(std::span<const Tarn::Windows::FileSecurity::Link>) {
-    return true;
 }
 
 TEST_F(TaskScheduler, TheCheckMarkReadsTheTasksFileWithoutTheScheduler) {

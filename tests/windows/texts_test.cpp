@@ -28,10 +28,11 @@ protected:
 };
 
 // The usage text as the program had it written out before the table.
-const std::wstring_view UsageBefore =
+const std::wstring_view UsageInEnglish =
     L"Usage: Vantle.exe [--start-at-logon on|off [--user SID] | --start-at-logon off --all-users |\n"
     L"                   --start-from-logon-task [--user SID | --all-users] | --shortcut KEYS|default |\n"
-    L"                   --ignored-programs NAMES|default|none | --exit | --help] [--quiet]\n"
+    L"                   --ignored-programs NAMES|default|none | --full-screen leave-alone|take |\n"
+    L"                   --exit | --help] [--quiet]\n"
     L"\n"
     L"Without arguments, Vantle runs in the notification area.\n"
     L"\n"
@@ -53,9 +54,13 @@ const std::wstring_view UsageBefore =
     L"                        virtual-machine clients: mstsc.exe, msrdc.exe,\n"
     L"                        vmconnect.exe, VirtualBoxVM.exe, vmware.exe,\n"
     L"                        vmware-remotemks.exe, wfica32.exe, CDViewer.exe,\n"
-    L"                        vncviewer.exe, tvnviewer.exe (the list is kept in\n"
+    L"                        vncviewer.exe, tvnviewer.exe, rustdesk.exe,\n"
+    L"                        RDCMan.exe, mRemoteNG.exe (the list is kept in\n"
     L"                        HKCU\\Software\\Tarn\\Vantle, value IgnoredPrograms)\n"
     L"  --ignored-programs none  no program\n"
+    L"  --full-screen leave-alone  leave the shortcut to a program in full screen\n"
+    L"                        (three quick presses still bring up the palette)\n"
+    L"  --full-screen take    take the shortcut in full screen too\n"
     L"  --exit                end the Vantle that runs from this file\n"
     L"  --help                show this text\n"
     L"  --quiet               show no message; the exit code tells the result\n"
@@ -122,7 +127,7 @@ TEST_F(PreferredLanguages, EnglishIsTheTextsAsTheyWere) {
     if (UnderWine() && PRIMARYLANGID(GetUserDefaultUILanguage()) != LANG_ENGLISH)
         GTEST_SKIP() << "under Wine the user's language decides, and it is not English here";
     Prefer(L"en-US\0");
-    EXPECT_EQ(Texts::Usage(), UsageBefore);
+    EXPECT_EQ(Texts::Usage(), UsageInEnglish);
     EXPECT_EQ(Texts::Get(IDS_APP_NAME), L"Vantle");
     // What the command line's pure reading decides, in words.
     const std::vector<std::wstring> unknown{L"--frobnicate"}, kept{L"--shortcut", L"ctrl+alt+delete"};
