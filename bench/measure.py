@@ -346,32 +346,21 @@ def menu_open(session):
             ("Tray menu open, later (ms)", median(vantle, 1), median(floor, 1), "at most 1.2x")]
 
 
-def chord_to_click(session):
-    """From the S key-down of Windows+S, as a hook installed after Vantle's sees it, to
-    the first click reaching a running palette, both on the performance counter; against
-    a bare hook that finds the palette and posts the click pair itself."""
-    floor_program = Program(BENCH / "VantleChordFloor.exe", "VantleChordFloor", "Vantle Chord Floor")
-    chords = 12
-
+def chord_delays(session, floor_program, open_palette, one_chord, chords=12):
+    """Runs Vantle and the floor in turn, each with a palette (open_palette()) and the probe,
+    whose hook runs first, and presses the chord chords times; one_chord(palette, probe)
+    presses it once and returns that delay. Returns the runs' medians, Vantle's and the floor's."""
     def measure(program):
         def once():
             if program is VANTLE:
                 VANTLE.start()
             else:
-                program.process = start(program.exe)
+                program.process = start(program.exe, *program.args)
                 program.window = wait_for(lambda: find_window(program.window_class, program.window_title), 30,
                                           "the floor's window")
-            palette = session.fixture("palette", "--timed", title="Command Palette")
+            palette = open_palette()
             probe = session.fixture("probe", "--timed", "--hook", title="Vantle Probe")  # its hook runs first
-            delays = []
-            for _ in range(chords):
-                bring_forward(probe)
-                downs, pairs = len(probe.log.timed_lines()), len(clicks(palette))
-                xdotool(*CHORD)
-                wait_for(lambda: len(clicks(palette)) >= pairs + 2, 10, "the click pair")
-                pressed = [t for text, t in probe.log.timed_lines()[downs:] if text == "hook down 83"][0]
-                clicked = [t for text, t in palette.log.timed_lines() if text.startswith("tray")][pairs]
-                delays.append(clicked - pressed)
+            delays = [one_chord(palette, probe) for _ in range(chords)]
             probe.stop()
             palette.stop()
             if program is VANTLE:
@@ -382,7 +371,25 @@ def chord_to_click(session):
             return statistics.median(delays)
         return once
 
-    vantle, floor = alternate(measure(VANTLE), measure(floor_program))
+    return alternate(measure(VANTLE), measure(floor_program))
+
+
+def chord_to_click(session):
+    """From the S key-down of Windows+S, as a hook installed after Vantle's sees it, to
+    the first click reaching a running palette, both on the performance counter; against
+    a bare hook that finds the palette and posts the click pair itself."""
+    def one_chord(palette, probe):
+        bring_forward(probe)
+        downs, pairs = len(probe.log.timed_lines()), len(clicks(palette))
+        xdotool(*CHORD)
+        wait_for(lambda: len(clicks(palette)) >= pairs + 2, 10, "the click pair")
+        pressed = [t for text, t in probe.log.timed_lines()[downs:] if text == "hook down 83"][0]
+        clicked = [t for text, t in palette.log.timed_lines() if text.startswith("tray")][pairs]
+        return clicked - pressed
+
+    floor_program = Program(BENCH / "VantleChordFloor.exe", "VantleChordFloor", "Vantle Chord Floor")
+    vantle, floor = chord_delays(session, floor_program,
+                                 lambda: session.fixture("palette", "--timed", title="Command Palette"), one_chord)
     return [("Chord to click, S key-down to the palette's first click (ms)", statistics.median(vantle),
              statistics.median(floor), "at most 2x")]
 
@@ -397,41 +404,20 @@ def chord_to_summon(session):
     """From the S key-down of Windows+S, as a hook installed after Vantle's sees it, to
     today's palette taking its show event, both on the performance counter; against a bare
     hook that sets the event itself."""
+    def one_chord(palette, probe):
+        bring_forward(probe)  # the palette hides itself, so the chord brings it up again
+        wait_for(lambda: hidden(palette), 10, "the palette to hide")
+        downs, events = len(probe.log.timed_lines()), palette.log.count("show event")
+        xdotool(*CHORD)
+        wait_for(lambda: palette.log.count("show event") > events, 10, "the show event")
+        pressed = [t for text, t in probe.log.timed_lines()[downs:] if text == "hook down 83"][0]
+        received = [t for text, t in palette.log.timed_lines() if text == "show event"][events]
+        return received - pressed
+
     floor_program = Program(BENCH / "VantleChordFloor.exe", "VantleChordFloor", "Vantle Chord Floor", "--summon")
-    chords = 12
-
-    def measure(program):
-        def once():
-            if program is VANTLE:
-                VANTLE.start()
-            else:
-                program.process = start(program.exe, *program.args)
-                program.window = wait_for(lambda: find_window(program.window_class, program.window_title), 30,
-                                          "the floor's window")
-            # Hidden, as today's palette waits; it is never brought forward before a chord.
-            palette = Fixture("palette", "--today", "--timed", log_dir=session.log_dir, path=TODAYS_PALETTE)
-            probe = session.fixture("probe", "--timed", "--hook", title="Vantle Probe")  # its hook runs first
-            delays = []
-            for _ in range(chords):
-                bring_forward(probe)  # the palette hides itself, so the chord brings it up again
-                wait_for(lambda: hidden(palette), 10, "the palette to hide")
-                downs, events = len(probe.log.timed_lines()), palette.log.count("show event")
-                xdotool(*CHORD)
-                wait_for(lambda: palette.log.count("show event") > events, 10, "the show event")
-                pressed = [t for text, t in probe.log.timed_lines()[downs:] if text == "hook down 83"][0]
-                received = [t for text, t in palette.log.timed_lines() if text == "show event"][events]
-                delays.append(received - pressed)
-            probe.stop()
-            palette.stop()
-            if program is VANTLE:
-                VANTLE.stop()
-            else:
-                post(program.window, WM_CLOSE)
-                program.process.wait(15)
-            return statistics.median(delays)
-        return once
-
-    vantle, floor = alternate(measure(VANTLE), measure(floor_program))
+    # Hidden, as today's palette waits; it is never brought forward before a chord.
+    todays = lambda: Fixture("palette", "--today", "--timed", log_dir=session.log_dir, path=TODAYS_PALETTE)  # noqa: E731
+    vantle, floor = chord_delays(session, floor_program, todays, one_chord)
     return [("Chord to summon, S key-down to today's palette taking its show event (ms)", statistics.median(vantle),
              statistics.median(floor), "at most 1.25x")]
 
