@@ -5,6 +5,7 @@
 #include "UserSettings.h"
 #include "VantleSettings.h"
 
+#include "Tarn.Instances.h"
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Windows.Shell.h"
 
@@ -19,6 +20,10 @@ namespace MainUI {
 static_assert(WM_PALETTE_REQUEST == 0x0464);
 
 namespace {
+
+// While the sign's name is another program's, it is asked for again this often.
+constexpr UINT_PTR AskTheSignTimer = 1;
+constexpr UINT AskTheSignMilliseconds = 2000;
 
 
 // The shortcuts the menu offers, with the printed form each stands for.
@@ -87,6 +92,10 @@ TMainForm::TMainForm()
     Delayed1Run.OnTimer = [this](Tarn::Ui::PostedCall& sender) { Delayed1RunTimer(sender); };
     WMSettingsChanged(); // the shortcut stored now, and a word when it is not understood
     UserSettings::Watch(Handle(), WM_SETTINGS_CHANGED);
+    // Started while another program held the name of the sign that tells a running Vantle:
+    // no later launch can find this one until it holds the sign.
+    if (Tarn::Instances::OtherInstanceUnknown())
+        SetTimer(Handle(), AskTheSignTimer, AskTheSignMilliseconds, nullptr);
     PaletteRequestWindow.store(Handle()); // complete: the hook may ask now
 }
 
@@ -118,6 +127,16 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == WM_OPEN_FAILED) {
         WMOpenFailed(wParam);
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == AskTheSignTimer) {
+        if (Tarn::Instances::AskTheSignAgain()) {
+            KillTimer(Handle(), AskTheSignTimer);
+            // A launch made the sign once the name was free, before this one could: it
+            // runs, so this one ends, and one Vantle takes the shortcut.
+            if (Tarn::Instances::IsOtherInstanceRunning())
+                Exit1Click();
+        }
         return 0;
     }
     return Form::HandleMessage(message, wParam, lParam);

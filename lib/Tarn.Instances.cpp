@@ -95,6 +95,15 @@ bool IsOtherInstanceRunning() {
 
 bool OtherInstanceUnknown() { return CannotTell; }
 
+bool AskTheSignAgain() {
+    if (!CannotTell)
+        return true;
+    const SignAnswer answer = AskTheSign();
+    OtherInstance = answer == SignAnswer::AnotherRuns;
+    CannotTell = answer == SignAnswer::CannotTell;
+    return !CannotTell;
+}
+
 bool OpenInstanceInfo(bool create) {
     const std::wstring name = RecordPrefix + InstanceName();
     if (create) {

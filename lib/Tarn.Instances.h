@@ -47,6 +47,12 @@ bool IsOtherInstanceRunning();
 // not find this one: a program that wants one instance should not go on.
 bool OtherInstanceUnknown();
 
+// While the last check could not tell, asks the sign again: true once it could tell, with
+// IsOtherInstanceRunning saying whether another instance made the sign meanwhile (this
+// one then ends: the later holds the sign, and two would take the shortcut), and false
+// while the name is still held by something else.
+bool AskTheSignAgain();
+
 // The name derived from this executable's path, cached for the process's life.
 std::wstring InstanceName();
 

@@ -92,9 +92,22 @@ class SignSquatter(VantleTestCase):
             self.assert_ends_as_second()
             self.assertIsNone(first.poll())
             self.assertEqual(main_windows(), 1)
-        finally:
             squatter.kill()
             squatter.wait(10)
+            # A launch at once may make the sign before the first, which asks for it every two
+            # seconds, can: then the first ends, and one Vantle remains either way.
+            later = start(VANTLE)
+            self.vantles.append(later)
+            wait_for(lambda: sum(p.poll() is None for p in (first, later)) == 1, 20, "one of the two to end")
+            self.assertTrue(holds_for(lambda: main_windows() == 1, 3.0), "one Vantle remains")
+            survivor = first if first.poll() is None else later
+            self.assertEqual((later if survivor is first else first).returncode, 0)
+            # It holds the sign now: a launch after it ends as the second.
+            self.assert_ends_as_second()
+        finally:
+            if squatter.poll() is None:
+                squatter.kill()
+                squatter.wait(10)
 
 
 if __name__ == "__main__":
