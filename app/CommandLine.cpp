@@ -41,10 +41,6 @@ bool HasValue(std::span<const std::wstring> arguments, std::size_t i) {
 
 } // namespace
 
-bool IsSidText(std::wstring_view text) {
-    return Tarn::Windows::Accounts::CanonicalSidText(text).has_value();
-}
-
 Request Parse(std::span<const std::wstring> arguments) {
     bool quiet = false;
     for (const std::wstring& argument : arguments)

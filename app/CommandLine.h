@@ -42,9 +42,6 @@ inline constexpr int BadArgument = 2;
 
 // The usage text is the string table's (Texts::Usage).
 
-// Whether text is a SID in its string form, such as S-1-5-21-1-2-3-1001.
-bool IsSidText(std::wstring_view text);
-
 // The arguments after the program's own name.
 Request Parse(std::span<const std::wstring> arguments);
 

@@ -217,14 +217,6 @@ TEST(CommandLine, AServiceAccountWrittenWithZerosIsRefusedAsItselfIs) {
     EXPECT_TRUE(refused.user.empty());
 }
 
-TEST(CommandLine, SidText) {
-    for (const wchar_t* sid : {L"S-1-5-18", L"S-1-5-21-1-2-3-1001", L"S-1-1-0"})
-        EXPECT_TRUE(CommandLine::IsSidText(sid)) << sid;
-    for (const wchar_t* text : {L"", L"S-1-", L"S-1-5-", L"S-1--5", L"S-2-5-18", L"s-1-5-18", L"S-1-5-18 ", L"S-1-5-x",
-                              L"S-1-5-4294967296", L"S-1-0x5-18", L"S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15-16"})
-        EXPECT_FALSE(CommandLine::IsSidText(text));
-}
-
 TEST(CommandLine, BadArgumentsNameTheArgument) {
     const std::vector<std::wstring> arguments{L"--frobnicate"};
     EXPECT_EQ(CommandLine::Parse(arguments).error, (Tarn::Text::Message{IDS_ARG_UNKNOWN, {L"--frobnicate"}}));
