@@ -102,7 +102,7 @@ int SetStartAtLogon(const CommandLine::Request& request) {
 // Tells the outcome of storing a setting: done, with what it now means, or refused.
 int TellStored(const CommandLine::Request& request, LSTATUS status, UINT failed, const std::wstring& done) {
     if (status != ERROR_SUCCESS) {
-        Tell(request, Texts::Format(failed, {Tarn::Windows::LogonTask::DescribeError(HRESULT_FROM_WIN32(status))}),
+        Tell(request, Texts::Format(failed, {Tarn::System::DescribeError(HRESULT_FROM_WIN32(status))}),
              MB_ICONERROR);
         return CommandLine::Refused;
     }

@@ -1,5 +1,6 @@
 #include "ExitSignal.h"
 
+#include "Tarn.Text.h"
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Windows.KernelObjects.h"
 
@@ -13,7 +14,7 @@ KernelHandle Event;
 
 } // namespace
 
-std::wstring NameFor(DWORD processId) { return L"Global\\Vantle.Exit." + std::to_wstring(processId); }
+std::wstring NameFor(DWORD processId) { return L"Global\\Vantle.Exit." + Tarn::Text::Decimal(processId); }
 
 void Listen(HWND window) {
     Tarn::Windows::KernelObjects::AdministratorsOnly security;

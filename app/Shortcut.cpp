@@ -73,7 +73,7 @@ std::wstring KeyText(std::uint32_t vk) {
     if ((vk >= L'A' && vk <= L'Z') || (vk >= L'0' && vk <= L'9'))
         return std::wstring(1, static_cast<wchar_t>(vk));
     if (vk >= F1 && vk < F1 + 24)
-        return L"F" + std::to_wstring(vk - F1 + 1);
+        return L"F" + Tarn::Text::Decimal(vk - F1 + 1);
     for (const KeyName& key : NamedKeys)
         if (key.vk == vk)
             return std::wstring(key.name);

@@ -2,6 +2,7 @@
 // made to trust any folder (see CMake's VANTLE_TRUST_ANY_FOLDER).
 #include "StartAtLogon.h"
 
+#include "LogonRefusals.h"
 #include "Texts.h"
 
 #include "Tarn.System.h"
@@ -18,6 +19,7 @@ namespace {
 
 namespace LogonTask = Tarn::Windows::LogonTask;
 namespace FileSecurity = Tarn::Windows::FileSecurity;
+namespace Accounts = Tarn::Windows::Accounts;
 
 #if defined(VANTLE_TRUST_ANY_FOLDER)
 // Only for the end-to-end tests under Wine, whose file security is made up from the Unix
@@ -35,9 +37,12 @@ std::optional<std::wstring> UnsafePlace(const std::wstring& executable) {
     for (const std::wstring& path : FileSecurity::FolderChain(executable))
         chain.push_back({path, FileSecurity::DescriptorOf(path)});
     const auto verdict = FileSecurity::ChainIsSafe(chain);
-    if (!verdict.safe)
-        return verdict.reason + L".";
-    return std::nullopt;
+    if (verdict.safe)
+        return std::nullopt;
+    // The account as the system names it, in the user's language where it is a built-in one.
+    const std::wstring who =
+        verdict.who.empty() ? L"" : Accounts::ShownAs({verdict.who, LogonTask::AccountName(verdict.who)});
+    return Texts::Format(PlaceConcern(verdict, who));
 }
 
 // Whose a task is, reading its program by the file's one spelling: an older task may name
@@ -54,21 +59,26 @@ LogonTask::Ownership OwnershipOf(const std::optional<std::wstring>& xml, const s
     return ownership;
 }
 
-std::wstring UserOrCurrent(const std::wstring& user) { return user.empty() ? LogonTask::CurrentUserSid() : user; }
+std::wstring UserOrCurrent(const std::wstring& user) {
+    return user.empty() ? LogonTask::CurrentUserSid() : user;
+}
 
 std::wstring TaskNameOf(const std::wstring& user) {
     return LogonTask::TaskNameFor(user, LogonTask::AccountName(user));
 }
 
-Outcome UserUnknown() { return {.done = false, .message = Texts::Get(IDS_LOGON_USER_UNKNOWN)}; }
+Outcome UserUnknown() {
+    return {.done = false, .message = Texts::Get(IDS_LOGON_USER_UNKNOWN)};
+}
 
 Outcome AskingFailed(HRESULT status) {
-    return {.done = false, .message = Texts::Format(IDS_LOGON_NOT_ASKED, {LogonTask::DescribeError(status)})};
+    return {.done = false,
+            .message = Texts::Format(IDS_LOGON_NOT_ASKED, {Tarn::System::DescribeError(status)})};
 }
 
 Outcome RemovalRefused(HRESULT status) {
     return {.done = false,
-            .message = Texts::Format(IDS_LOGON_REMOVE_REFUSED, {LogonTask::DescribeError(status)})};
+            .message = Texts::Format(IDS_LOGON_REMOVE_REFUSED, {Tarn::System::DescribeError(status)})};
 }
 
 // The tasks of Vantle's folder that are user's by their names' SID, whatever the account
@@ -159,8 +169,12 @@ std::optional<bool> IsOnByFile(LogonTask::FileTrust trust) {
 }
 
 std::optional<std::wstring> Refusal() {
-    return Tarn::Windows::Accounts::StartAtLogonRefusal(Tarn::Windows::Accounts::ThisProcessUser(),
-                                                        Tarn::Windows::Accounts::DesktopUser());
+    const Accounts::Account self = Accounts::ThisProcessUser();
+    const std::optional<Accounts::DesktopAccount> desktop = Accounts::DesktopUser();
+    const auto refusal = Accounts::StartAtLogonRefusal(self, desktop);
+    if (!refusal)
+        return std::nullopt;
+    return Texts::Format(AccountRefusal(*refusal, self, desktop->account));
 }
 
 Outcome TurnOn(const std::wstring& forUser) {
@@ -172,8 +186,7 @@ Outcome TurnOn(const std::wstring& forUser) {
     const std::wstring executable = Tarn::System::ExecutablePath();
     if (CheckThePlace) { // a plain if: the test copy still builds the check it skips
         if (const auto reason = UnsafePlace(executable))
-            return {.done = false,
-                    .message = Texts::Format(IDS_LOGON_UNSAFE_PLACE, {*reason})};
+            return {.done = false, .message = Texts::Format(IDS_LOGON_UNSAFE_PLACE, {*reason})};
     }
     const std::wstring user = UserOrCurrent(forUser);
     if (user.empty())
@@ -183,7 +196,7 @@ Outcome TurnOn(const std::wstring& forUser) {
     const std::wstring name = TaskNameOf(user);
     if (const HRESULT status = LogonTask::RegisterTask(LogonTask::TaskFolder, name, xml); FAILED(status))
         return {.done = false,
-                .message = Texts::Format(IDS_LOGON_TASK_REFUSED, {LogonTask::DescribeError(status)})};
+                .message = Texts::Format(IDS_LOGON_TASK_REFUSED, {Tarn::System::DescribeError(status)})};
     // The user's task of before under another name (the account renamed since) goes, so
     // the user has one.
     for (const LogonTask::NamedTask& other : TasksOfUser(user))
@@ -203,8 +216,7 @@ Outcome TurnOff(const std::wstring& forUser) {
         return {.done = true, .message = Texts::Get(IDS_LOGON_WAS_NOT_ON)};
     case LogonTask::Ownership::OtherUser:
     case LogonTask::Ownership::OtherProgram:
-        return {.done = true,
-                .message = Texts::Format(IDS_LOGON_NOT_OURS, {name})};
+        return {.done = true, .message = Texts::Format(IDS_LOGON_NOT_OURS, {name})};
     case LogonTask::Ownership::ThisProgram:
         break;
     }
@@ -222,7 +234,7 @@ Outcome StartNow(const std::wstring& forUser) {
         return {.done = true, .message = Texts::Get(IDS_LOGON_NOTHING_STARTED)};
     if (const HRESULT status = LogonTask::RunTask(LogonTask::TaskFolder, task.name); FAILED(status))
         return {.done = false,
-                .message = Texts::Format(IDS_LOGON_START_REFUSED, {LogonTask::DescribeError(status)})};
+                .message = Texts::Format(IDS_LOGON_START_REFUSED, {Tarn::System::DescribeError(status)})};
     return {.done = true, .message = Texts::Get(IDS_LOGON_STARTED)};
 }
 
@@ -234,8 +246,7 @@ Outcome StartNowForAllUsers() {
     // A user who is not signed in is no failure: the task waits for the next logon.
     for (const LogonTask::NamedTask& task : tasks)
         started += SUCCEEDED(LogonTask::RunTask(LogonTask::TaskFolder, task.name));
-    return {.done = true,
-            .message = Texts::Get(started ? IDS_LOGON_STARTED_ALL : IDS_LOGON_NOTHING_STARTED)};
+    return {.done = true, .message = Texts::Get(started ? IDS_LOGON_STARTED_ALL : IDS_LOGON_NOTHING_STARTED)};
 }
 
 Outcome TurnOffForAllUsers() {
@@ -250,8 +261,7 @@ Outcome TurnOffForAllUsers() {
     }
     RemoveEarlierTask();
     LogonTask::DeleteFolderIfEmpty(LogonTask::TaskFolder);
-    return {.done = true,
-            .message = Texts::Get(removed ? IDS_LOGON_OFF_ALL : IDS_LOGON_NONE_OFF_ALL)};
+    return {.done = true, .message = Texts::Get(removed ? IDS_LOGON_OFF_ALL : IDS_LOGON_NONE_OFF_ALL)};
 }
 
 } // namespace StartAtLogon

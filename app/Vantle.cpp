@@ -70,6 +70,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Application.MainFormOnTaskbar = true;
     Application.ShowMainForm = false;
     Application.UnknownErrorText = Texts::Get(IDS_UNKNOWN_ERROR);
+    Application.FailedCallText = Texts::Get(IDS_FAILED_CALL);
     Application.CreateForm(MainUI::MainForm); // adds the tray icon
     // An installer running as SYSTEM ends Vantle through this event, and the Restart
     // Manager brings back what it closed for an update. Not after a restart of Windows:

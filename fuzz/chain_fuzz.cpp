@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 #include "Sddl.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace Tarn::Windows::FileSecurity;
@@ -74,9 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         chain.push_back({folder, LinkDescriptor(input)});
     const Verdict verdict = ChainIsSafe(chain);
     const std::wstring described = Describe(chain);
-    FUZZ_CHECK(verdict.safe == verdict.reason.empty(), described);
-    if (!verdict.safe)
+    FUZZ_CHECK(verdict.safe == (verdict.concern == Concern::None), described);
+    if (!verdict.safe) {
+        // An unsafe chain says which of its links is the concern, and whose, where someone's.
+        const auto link = std::ranges::find_if(chain, [&](const Link& l) { return l.path == verdict.path; });
+        FUZZ_CHECK(link != chain.end(), described);
+        const bool someone = verdict.concern == Concern::OwnedBy || verdict.concern == Concern::ChangeableBy ||
+                             verdict.concern == Concern::DeletableBy;
+        FUZZ_CHECK(someone == !verdict.who.empty(), described);
+        // What could be deleted lies in the folder concerned.
+        FUZZ_CHECK((verdict.concern == Concern::DeletableBy) == !verdict.child.empty(), described);
+        if (verdict.concern == Concern::DeletableBy)
+            FUZZ_CHECK(link != chain.begin() && (link - 1)->path == verdict.child, described);
         return 0;
+    }
 
     // A safe chain: no link on a share, every link read, the file and its folder safe on
     // their own, and each shorter chain from the file safe too.

@@ -20,7 +20,7 @@ Descriptor WithEntryInFront(Descriptor descriptor, std::wstring_view entry) {
     return descriptor;
 }
 
-bool SameVerdict(const Verdict& a, const Verdict& b) { return a.safe == b.safe && a.reason == b.reason; }
+bool SameVerdict(const Verdict& a, const Verdict& b) { return a == b; }
 
 // What holds of every descriptor that reads, whatever text it was read from.
 void CheckReading(const Descriptor& descriptor, const Verdict& verdict, std::wstring_view text) {
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The bytes as SDDL text.
     const std::wstring text = Fuzz::Latin1(data, size);
     const Verdict verdict = OnlyAdministratorsCanChange(text);
-    FUZZ_CHECK(verdict.safe == verdict.reason.empty(), text);
+    FUZZ_CHECK(verdict.safe == (verdict.concern == Concern::None) && verdict.path.empty(), text);
     const auto read = ReadSddl(text);
     FUZZ_CHECK(read || !verdict.safe, text);
     if (read)

@@ -1,5 +1,7 @@
 #include "Tarn.Instances.Naming.h"
 
+#include "Tarn.Text.h"
+
 namespace Tarn::Instances {
 
 std::wstring DeriveInstanceName(std::wstring_view executablePath) {
@@ -20,7 +22,7 @@ std::wstring DeriveInstanceName(std::wstring_view executablePath) {
 }
 
 std::wstring RunningSignName(std::wstring_view instanceName, std::uint32_t session) {
-    return L"Global\\Tarn.Running." + std::to_wstring(session) + L"." + std::wstring(instanceName);
+    return L"Global\\Tarn.Running." + Text::Decimal(session) + L"." + std::wstring(instanceName);
 }
 
 SignAnswer ReadSign(bool created, bool alreadyExisted, bool trustedOwner) {

@@ -74,7 +74,25 @@ std::optional<std::wstring> CanonicalPath(const std::wstring& path) {
     }
 }
 
-int ExitCode() { return 0; }
+std::wstring DescribeError(long status) {
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, static_cast<DWORD>(status), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const UniqueHandle<HLOCAL, LocalFree> owned(text);
+    std::wstring message = text ? text : L"";
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
+        message.pop_back();
+    // 0x and eight hexadecimal digits: the same in every language.
+    std::wstring code = L"0x";
+    for (int shift = 28; shift >= 0; shift -= 4)
+        code += L"0123456789ABCDEF"[(static_cast<unsigned long>(status) >> shift) & 0xF];
+    return message.empty() ? code : message + L" (" + code + L")";
+}
+
+int ExitCode() {
+    return 0;
+}
 
 void Halt(int exitCode) {
     FinalizeModules();

@@ -25,6 +25,11 @@ std::wstring ExecutablePath();
 // file cannot be opened.
 std::optional<std::wstring> CanonicalPath(const std::wstring& path);
 
+// The system's text for a failure, in the user's language, then its code as the system's
+// documentation writes it, in parentheses: "Access is denied. (0x80070005)". The code
+// alone where the system has no text for it.
+std::wstring DescribeError(long status);
+
 // The exit code a normal end of the process reports.
 int ExitCode();
 

@@ -14,7 +14,18 @@ std::wstring_view Trimmed(std::wstring_view text) {
 }
 
 bool EqualIgnoringCase(std::wstring_view a, std::wstring_view b) {
-    return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+    return std::ranges::equal(a, b,
+                              [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+}
+
+std::wstring Decimal(std::uint64_t value) {
+    wchar_t digits[20];
+    std::size_t start = std::size(digits);
+    do {
+        digits[--start] = static_cast<wchar_t>(L'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return std::wstring(digits + start, digits + std::size(digits));
 }
 
 std::wstring_view CutAtCodePoint(std::wstring_view text, std::size_t limit) {

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers over wide text, without a platform dependency.
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ bool EqualIgnoringCase(std::wstring_view a, std::wstring_view b);
 // The longest start of text, UTF-16, of at most limit units that ends on a code-point
 // boundary: a surrogate pair is kept whole or left out whole.
 std::wstring_view CutAtCodePoint(std::wstring_view text, std::size_t limit);
+
+// value in decimal digits, as std::to_wstring writes it; without the C runtime's
+// formatter, which would be most of the program's number code.
+std::wstring Decimal(std::uint64_t value);
 
 // pattern with each of %1 to %9 replaced by that argument (the first is %1); "%%" is one
 // "%". A number with no argument, and a "%" before anything else, stay as they are.

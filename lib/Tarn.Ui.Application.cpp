@@ -1,6 +1,7 @@
 #include "Tarn.Ui.Application.h"
 
 #include "Tarn.System.h"
+#include "Tarn.Text.h"
 #include "Tarn.Ui.Form.h"
 #include "Tarn.Windows.Paths.Rules.h"
 
@@ -45,7 +46,9 @@ void TApplication::DestroyForms() {
     mainForm_.reset();
 }
 
-HWND TApplication::Handle() const { return mainForm_ ? mainForm_->Handle() : nullptr; }
+HWND TApplication::Handle() const {
+    return mainForm_ ? mainForm_->Handle() : nullptr;
+}
 
 std::wstring TApplication::Title() const {
     // The executable's name without its folder and extension.
@@ -59,7 +62,8 @@ void TApplication::Run() {
     if (ShowMainForm && mainForm_)
         ShowWindow(mainForm_->Handle(), SW_SHOW);
     while (!terminated_) {
-        if (MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_FAILED)
+        if (MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
+            WAIT_FAILED)
             break;
         ProcessMessages();
     }
@@ -139,7 +143,8 @@ void TApplication::Unwatch(HANDLE handle) {
 
 void TApplication::Signalled(std::uint32_t ticket) {
     const auto find = [this, ticket] {
-        return std::ranges::find_if(watched_, [ticket](const Watched& w) { return w.signal->ticket == ticket; });
+        return std::ranges::find_if(watched_,
+                                    [ticket](const Watched& w) { return w.signal->ticket == ticket; });
     };
     auto at = find();
     if (at == watched_.end() || !at->signal->raised.exchange(false))
@@ -187,13 +192,19 @@ void TApplication::HandleException(std::exception_ptr error) {
         std::rethrow_exception(std::move(error));
     } catch (const Abort&) {
         return;
-    } catch (const std::exception& e) {
-        text = Widen(e.what());
+    } catch (const CallFailed& e) {
+        const std::wstring call = Widen(e.what());
+        const std::wstring why = System::DescribeError(static_cast<long>(HRESULT_FROM_WIN32(e.Error())));
+        const std::wstring_view arguments[] = {call, why};
+        text = Text::Substitute(FailedCallText, arguments);
     } catch (...) {
+        // A fault of the program's own: its English detail would tell the user nothing.
     }
     MessageBoxW(Handle(), text.c_str(), Title().c_str(), MB_OK | MB_ICONERROR);
 }
 
-void TApplication::EndSession() { System::Halt(System::ExitCode()); }
+void TApplication::EndSession() {
+    System::Halt(System::ExitCode());
+}
 
 } // namespace Tarn::Ui

@@ -23,13 +23,26 @@ public:
     Abort() : std::runtime_error("Operation aborted") {}
 };
 
+// A system call that failed, with the error it left: the default error handling puts it
+// into the program's language and the system's words for the error.
+class CallFailed : public std::runtime_error {
+public:
+    CallFailed(const char* call, DWORD error) : std::runtime_error(call), error_(error) {}
+    DWORD Error() const { return error_; }
+
+private:
+    DWORD error_;
+};
+
 class TApplication {
 public:
     bool MainFormOnTaskbar = false;
     bool ShowMainForm = true;
-    // What the default error handling says of an error that carries no text of its own,
-    // in the program's language.
+    // What the default error handling says, in the program's language: of an error that
+    // carries no text for the user (a fault of the program's own), and of a failed call,
+    // with %1 the call and %2 the system's text for its error.
     std::wstring UnknownErrorText;
+    std::wstring FailedCallText;
 
     // Prepares the application and registers its teardown, which destroys the main form
     // before the finalisation of every module initialised before it.
@@ -37,8 +50,7 @@ public:
 
     // Constructs the main form and publishes it in reference only once it is complete; the
     // reference is cleared again before the form is destroyed.
-    template <class TForm>
-    void CreateForm(TForm*& reference) {
+    template <class TForm> void CreateForm(TForm*& reference) {
         auto form = std::make_unique<TForm>();
         TForm* created = form.get();
         AdoptMainForm(std::move(form), [&reference] { reference = nullptr; });

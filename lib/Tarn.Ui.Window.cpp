@@ -3,7 +3,6 @@
 #include "Tarn.Ui.Application.h"
 
 #include <exception>
-#include <system_error>
 
 namespace Tarn::Ui {
 namespace {
@@ -36,7 +35,7 @@ void Window::CreateHandle(const WindowSpec& spec) {
                                    r.right - r.left, r.bottom - r.top, spec.parent, nullptr,
                                    GetModuleHandleW(nullptr), this);
     if (!created)
-        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreateWindowEx");
+        throw CallFailed("CreateWindowEx", GetLastError());
 }
 
 LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

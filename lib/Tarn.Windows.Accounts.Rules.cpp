@@ -1,17 +1,15 @@
 #include "Tarn.Windows.Accounts.Rules.h"
 
+#include "Tarn.Text.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace Tarn::Windows::Accounts {
-namespace {
 
-// "NAME (SID)", or the SID alone when the name is not known.
-std::wstring Describe(const Account& account) {
+std::wstring ShownAs(const Account& account) {
     return account.name.empty() ? account.sid : account.name + L" (" + account.sid + L")";
 }
-
-} // namespace
 
 std::optional<std::wstring> CanonicalSidText(std::wstring_view text) {
     constexpr std::wstring_view Revision = L"S-1-";
@@ -35,7 +33,7 @@ std::optional<std::wstring> CanonicalSidText(std::wstring_view text) {
             if (value > Limit)
                 return std::nullopt;
         }
-        canonical += std::to_wstring(value);
+        canonical += Text::Decimal(value);
         if (end == std::wstring_view::npos)
             return canonical;
         canonical += L'-';
@@ -51,18 +49,14 @@ bool IsAdministrator(Elevation elevation, bool administratorsGroupEnabled) {
     return elevation == Elevation::Full || elevation == Elevation::Limited || administratorsGroupEnabled;
 }
 
-std::optional<std::wstring> StartAtLogonRefusal(const Account& self,
-                                                const std::optional<DesktopAccount>& desktop) {
+std::optional<Refusal> StartAtLogonRefusal(const Account& self,
+                                           const std::optional<DesktopAccount>& desktop) {
     if (!desktop || desktop->account.sid.empty() || self.sid.empty())
         return std::nullopt;
     if (desktop->account.sid != self.sid)
-        return L"Vantle runs as " + Describe(self) + L", but this desktop belongs to " +
-               Describe(desktop->account) + L". A logon task would start Vantle only when " + Describe(self) +
-               L" logs on. Let an administrator who uses this desktop turn it on.";
+        return Refusal::OtherDesktopUser;
     if (!desktop->administrator)
-        return Describe(self) +
-               L" is not an administrator, so a logon task could never start Vantle, which needs "
-               L"administrator rights.";
+        return Refusal::NotAnAdministrator;
     return std::nullopt;
 }
 

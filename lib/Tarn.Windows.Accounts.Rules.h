@@ -26,11 +26,18 @@ struct DesktopAccount {
     bool administrator = false;
 };
 
+// How messages name an account: "NAME (SID)", or the SID alone when the name is not known.
+std::wstring ShownAs(const Account& account);
+
+enum class Refusal {
+    OtherDesktopUser,   // a logon task would start Vantle only at its own user's logon
+    NotAnAdministrator, // a logon task could never start Vantle, which needs the rights
+};
+
 // Why starting at logon is refused for self, Vantle's own user, on a desktop of desktop's
-// user, naming both accounts; nothing when it is allowed: the same user, and an
-// administrator. A desktop whose user cannot be told changes nothing.
-std::optional<std::wstring> StartAtLogonRefusal(const Account& self,
-                                                const std::optional<DesktopAccount>& desktop);
+// user; nothing when it is allowed: the same user, and an administrator. A desktop whose
+// user cannot be told changes nothing.
+std::optional<Refusal> StartAtLogonRefusal(const Account& self, const std::optional<DesktopAccount>& desktop);
 
 // The SID text names, in the one form the system prints it ("S-1-5-18"), so SIDs are
 // compared as SIDs: "S-1-05-18" and "S-1-5-018" are S-1-5-18, as the system reads them.

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace Tarn::Windows::FileSecurity {
@@ -34,8 +35,7 @@ std::uint32_t MapGeneric(std::uint32_t rights) {
 constexpr std::wstring_view Everyone = L"S-1-1-0";
 constexpr std::wstring_view OwnerRights = L"S-1-3-4";
 
-template <typename Value>
-struct Named {
+template <typename Value> struct Named {
     std::wstring_view name;
     Value value;
 };
@@ -52,11 +52,12 @@ Value Lookup(const Named<Value> (&table)[N], std::wstring_view name, Value fallb
 // SDDL's two-letter account names, as full SIDs.
 std::wstring CanonicalSid(std::wstring_view sid) {
     static constexpr Named<std::wstring_view> Aliases[] = {
-        {L"SY", L"S-1-5-18"},     {L"BA", L"S-1-5-32-544"}, {L"BU", L"S-1-5-32-545"}, {L"BG", L"S-1-5-32-546"},
-        {L"PU", L"S-1-5-32-547"}, {L"WD", L"S-1-1-0"},      {L"AU", L"S-1-5-11"},     {L"IU", L"S-1-5-4"},
-        {L"AN", L"S-1-5-7"},      {L"PS", L"S-1-5-10"},     {L"CO", L"S-1-3-0"},      {L"CG", L"S-1-3-1"},
-        {L"OW", L"S-1-3-4"},      {L"NU", L"S-1-5-2"},      {L"LS", L"S-1-5-19"},     {L"NS", L"S-1-5-20"},
-        {L"AC", L"S-1-15-2-1"},   {L"RC", L"S-1-5-12"}};
+        {L"SY", L"S-1-5-18"},     {L"BA", L"S-1-5-32-544"}, {L"BU", L"S-1-5-32-545"},
+        {L"BG", L"S-1-5-32-546"}, {L"PU", L"S-1-5-32-547"}, {L"WD", L"S-1-1-0"},
+        {L"AU", L"S-1-5-11"},     {L"IU", L"S-1-5-4"},      {L"AN", L"S-1-5-7"},
+        {L"PS", L"S-1-5-10"},     {L"CO", L"S-1-3-0"},      {L"CG", L"S-1-3-1"},
+        {L"OW", L"S-1-3-4"},      {L"NU", L"S-1-5-2"},      {L"LS", L"S-1-5-19"},
+        {L"NS", L"S-1-5-20"},     {L"AC", L"S-1-15-2-1"},   {L"RC", L"S-1-5-12"}};
     return std::wstring(Lookup(Aliases, sid, sid));
 }
 
@@ -67,31 +68,26 @@ bool IsTrusted(std::wstring_view sid) {
 
 // The creator placeholders only say what a new child's creator gets; on the object they
 // protect they grant nothing.
-bool IsPlaceholder(std::wstring_view sid) { return sid == L"S-1-3-0" || sid == L"S-1-3-1"; }
-
-std::wstring Describe(std::wstring_view sid) {
-    static constexpr Named<std::wstring_view> Names[] = {{L"S-1-1-0", L"Everyone"},
-                                                                          {L"S-1-5-11", L"Authenticated Users"},
-                                                                          {L"S-1-5-32-545", L"Users"},
-                                                                          {L"S-1-5-4", L"Interactive users"},
-                                                                          {L"S-1-5-32-546", L"Guests"},
-                                                                          {L"S-1-5-7", L"Anonymous"}};
-    return std::wstring(Lookup(Names, sid, sid));
+bool IsPlaceholder(std::wstring_view sid) {
+    return sid == L"S-1-3-0" || sid == L"S-1-3-1";
 }
 
 std::optional<std::uint32_t> ParseRights(std::wstring_view text) {
     if (text.starts_with(L"0x") || text.starts_with(L"0X")) {
         const std::wstring digits(text.substr(2));
-        if (digits.empty() || digits.size() > 8 || digits.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring::npos)
+        if (digits.empty() || digits.size() > 8 ||
+            digits.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring::npos)
             return std::nullopt;
         return static_cast<std::uint32_t>(std::wcstoul(digits.c_str(), nullptr, 16));
     }
     static constexpr Named<std::uint32_t> Codes[] = {
-        {L"GA", 0x10000000}, {L"GR", 0x80000000}, {L"GW", 0x40000000}, {L"GX", 0x20000000}, {L"RC", 0x00020000},
-        {L"SD", 0x00010000}, {L"WD", 0x00040000}, {L"WO", 0x00080000}, {L"RP", 0x00000010}, {L"WP", 0x00000020},
-        {L"CC", 0x00000001}, {L"DC", 0x00000002}, {L"LC", 0x00000004}, {L"SW", 0x00000008}, {L"LO", 0x00000080},
-        {L"DT", 0x00000040}, {L"CR", 0x00000100}, {L"FA", 0x001F01FF}, {L"FR", 0x00120089}, {L"FW", 0x00120116},
-        {L"FX", 0x001200A9}, {L"KA", 0x000F003F}, {L"KR", 0x00020019}, {L"KW", 0x00020006}, {L"KX", 0x00020019}};
+        {L"GA", 0x10000000}, {L"GR", 0x80000000}, {L"GW", 0x40000000}, {L"GX", 0x20000000},
+        {L"RC", 0x00020000}, {L"SD", 0x00010000}, {L"WD", 0x00040000}, {L"WO", 0x00080000},
+        {L"RP", 0x00000010}, {L"WP", 0x00000020}, {L"CC", 0x00000001}, {L"DC", 0x00000002},
+        {L"LC", 0x00000004}, {L"SW", 0x00000008}, {L"LO", 0x00000080}, {L"DT", 0x00000040},
+        {L"CR", 0x00000100}, {L"FA", 0x001F01FF}, {L"FR", 0x00120089}, {L"FW", 0x00120116},
+        {L"FX", 0x001200A9}, {L"KA", 0x000F003F}, {L"KR", 0x00020019}, {L"KW", 0x00020006},
+        {L"KX", 0x00020019}};
     if (text.size() % 2 != 0)
         return std::nullopt;
     std::uint32_t rights = 0;
@@ -104,7 +100,9 @@ std::optional<std::uint32_t> ParseRights(std::wstring_view text) {
     return rights;
 }
 
-bool IsPartLetter(wchar_t c) { return c == L'O' || c == L'G' || c == L'D' || c == L'S'; }
+bool IsPartLetter(wchar_t c) {
+    return c == L'O' || c == L'G' || c == L'D' || c == L'S';
+}
 
 // Whether a part (O:, G:, D:, S:) begins at at.
 bool PartBeginsAt(std::wstring_view sddl, std::size_t at) {
@@ -149,7 +147,8 @@ std::optional<std::size_t> ReadGroup(std::wstring_view text, std::size_t at) {
 
 // The tokens flags is made of, read from its start, each one of known; nothing otherwise.
 template <std::size_t N>
-std::optional<std::vector<std::wstring>> Tokens(std::wstring_view flags, const std::wstring_view (&known)[N]) {
+std::optional<std::vector<std::wstring>> Tokens(std::wstring_view flags,
+                                                const std::wstring_view (&known)[N]) {
     std::vector<std::wstring> tokens;
     while (!flags.empty()) {
         bool found = false;
@@ -172,8 +171,7 @@ constexpr std::wstring_view ListFlags[] = {L"NO_ACCESS_CONTROL", L"P", L"AI", L"
 constexpr std::wstring_view DaclTypes[] = {L"A", L"D", L"OA", L"OD", L"XA", L"XD", L"ZA"};
 constexpr std::wstring_view ConditionalTypes[] = {L"XA", L"XD", L"ZA"};
 
-template <std::size_t N>
-bool OneOf(std::wstring_view text, const std::wstring_view (&table)[N]) {
+template <std::size_t N> bool OneOf(std::wstring_view text, const std::wstring_view (&table)[N]) {
     for (std::wstring_view entry : table)
         if (entry == text)
             return true;
@@ -296,6 +294,14 @@ std::optional<Descriptor> ReadSddl(std::wstring_view sddl) {
 
 namespace {
 
+Verdict Safe() {
+    return {.safe = true, .concern = Concern::None, .path = {}, .who = {}, .child = {}};
+}
+
+Verdict Unsafe(Concern concern, std::wstring who = {}, std::wstring path = {}) {
+    return {.safe = false, .concern = concern, .path = std::move(path), .who = std::move(who), .child = {}};
+}
+
 bool Has(const std::vector<std::wstring>& flags, std::wstring_view flag) {
     for (const std::wstring& f : flags)
         if (f == flag)
@@ -308,13 +314,13 @@ bool Has(const std::vector<std::wstring>& flags, std::wstring_view flag) {
 Verdict OnlyAdministratorsMay(std::wstring_view sddl, std::uint32_t forbidden) {
     const auto descriptor = ReadSddl(sddl);
     if (!descriptor || !descriptor->owner)
-        return {.safe = false, .reason = L"its permissions could not be read"};
+        return Unsafe(Concern::Unreadable);
     const std::wstring owner = CanonicalSid(*descriptor->owner);
     // The owner may always change the permissions.
     if (!IsTrusted(owner))
-        return {.safe = false, .reason = Describe(owner) + L" owns it"};
+        return Unsafe(Concern::OwnedBy, owner);
     if (!descriptor->dacl || Has(descriptor->dacl->flags, L"NO_ACCESS_CONTROL"))
-        return {.safe = false, .reason = L"it has no access list, so everyone may change it"};
+        return Unsafe(Concern::NoAccessList);
 
     // Access lists are read in order; a denial before a grant takes those rights back.
     std::vector<std::pair<std::wstring, std::uint32_t>> denials;
@@ -345,9 +351,9 @@ Verdict OnlyAdministratorsMay(std::wstring_view sddl, std::uint32_t forbidden) {
             continue;
         const std::uint32_t granted = rights & forbidden & ~denied(sid) & ~denied(Everyone);
         if (granted)
-            return {.safe = false, .reason = Describe(sid) + L" may change it"};
+            return Unsafe(Concern::ChangeableBy, sid);
     }
-    return {.safe = true, .reason = {}};
+    return Safe();
 }
 
 } // namespace
@@ -394,25 +400,35 @@ Verdict ChainIsSafe(std::span<const Link> chain) {
     // read: the server's administrators, and anyone who can pose as the server, can
     // change them.
     if (!chain.empty() && (chain.front().path.starts_with(L"\\\\") || chain.front().path.starts_with(L"//")))
-        return {.safe = false, .reason = chain.front().path + L": it lies on a network share"};
+        return Unsafe(Concern::NetworkShare, {}, chain.front().path);
     for (std::size_t i = 0; i < chain.size(); ++i) {
         const Link& link = chain[i];
         if (!link.sddl)
-            return {.safe = false, .reason = link.path + L": its permissions could not be read"};
+            return Unsafe(Concern::Unreadable, {}, link.path);
         // The file and its folder: nobody else may change them at all. Every folder above:
         // nobody else may delete, re-permission or take it, which would let them put
         // another folder of their own in its place.
-        const Verdict own = OnlyAdministratorsMay(*link.sddl, i < 2 ? ChangeRights : ReplaceRights);
-        if (!own.safe)
-            return {.safe = false, .reason = link.path + L": " + own.reason};
+        Verdict own = OnlyAdministratorsMay(*link.sddl, i < 2 ? ChangeRights : ReplaceRights);
+        if (!own.safe) {
+            own.path = link.path;
+            return own;
+        }
         if (i + 1 < chain.size() && chain[i + 1].sddl) {
-            const Verdict parent = OnlyAdministratorsMay(*chain[i + 1].sddl, DeleteChild);
-            if (!parent.safe)
-                return {.safe = false,
-                        .reason = chain[i + 1].path + L": " + parent.reason + L" by deleting " + link.path};
+            // The folder above: whoever may delete from it may put another in this one's place.
+            Verdict parent = OnlyAdministratorsMay(*chain[i + 1].sddl, DeleteChild);
+            if (!parent.safe) {
+                parent.path = chain[i + 1].path;
+                if (parent.concern == Concern::ChangeableBy) {
+                    parent.concern = Concern::DeletableBy;
+                    parent.child = link.path;
+                }
+                return parent;
+            }
         }
     }
-    return {.safe = !chain.empty(), .reason = chain.empty() ? L"there was nothing to check" : L""};
+    if (chain.empty())
+        return Unsafe(Concern::NothingToCheck);
+    return Safe();
 }
 
 } // namespace Tarn::Windows::FileSecurity

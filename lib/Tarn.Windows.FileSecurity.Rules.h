@@ -14,9 +14,26 @@
 
 namespace Tarn::Windows::FileSecurity {
 
+// Why a file or folder is not safe; the caller puts it into words.
+enum class Concern {
+    None,           // it is safe
+    Unreadable,     // its permissions could not be read
+    NoAccessList,   // it has no access list, so everyone may change it
+    OwnedBy,        // who owns it
+    ChangeableBy,   // who may change it
+    DeletableBy,    // who may delete child from it, a folder
+    NetworkShare,   // it lies on a network share
+    NothingToCheck, // there was no file to judge
+};
+
 struct Verdict {
     bool safe = false;
-    std::wstring reason; // who else may change it, when not safe
+    Concern concern = Concern::None;
+    std::wstring path;  // the file or folder concerned, in a chain; empty for a lone descriptor
+    std::wstring who;   // the account, as its SID, for OwnedBy, ChangeableBy and DeletableBy
+    std::wstring child; // for DeletableBy: what lies in path
+
+    friend bool operator==(const Verdict&, const Verdict&) = default;
 };
 
 // sddl: the owner and the discretionary access list, as

@@ -162,21 +162,6 @@ std::wstring CurrentUserSid() {
     return Accounts::UserSidOf(token);
 }
 
-std::wstring DescribeError(HRESULT status) {
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, static_cast<DWORD>(status), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const UniqueHandle<HLOCAL, LocalFree> owned(text);
-    std::wstring message = text ? text : L"";
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
-        message.pop_back();
-    // The code as the system's documentation writes it: 0x and eight hexadecimal digits.
-    std::wstring code = L"0x";
-    for (int shift = 28; shift >= 0; shift -= 4)
-        code += L"0123456789ABCDEF"[(static_cast<unsigned long>(status) >> shift) & 0xF];
-    return message.empty() ? L"error " + code : message + L" (" + code + L")";
-}
-
 namespace {
 
 // The text of a task file: UTF-16 with its byte-order mark, as the scheduler writes it,

@@ -58,7 +58,4 @@ std::wstring AccountName(const std::wstring& sid);
 // The SID of the user this process runs for, as text; empty when it cannot be read.
 std::wstring CurrentUserSid();
 
-// The system's text for a failure, without the line break it ends with.
-std::wstring DescribeError(HRESULT status);
-
 } // namespace Tarn::Windows::LogonTask

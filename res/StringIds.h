@@ -102,6 +102,18 @@
 #define IDS_FULL_SCREEN_LEFT_ALONE 184
 #define IDS_FULL_SCREEN_TAKEN 185
 
+// Errors and refusals that carry what the system or the rules found.
+#define IDS_FAILED_CALL 186
+#define IDS_LOGON_OTHER_DESKTOP_USER 187
+#define IDS_LOGON_NOT_AN_ADMINISTRATOR 188
+#define IDS_PLACE_UNREADABLE 189
+#define IDS_PLACE_NO_ACCESS_LIST 190
+#define IDS_PLACE_OWNED 191
+#define IDS_PLACE_CHANGEABLE 192
+#define IDS_PLACE_DELETABLE 193
+#define IDS_PLACE_NETWORK_SHARE 194
+#define IDS_PLACE_NOTHING_TO_CHECK 195
+
 // The same in every language.
 #define IDS_APP_NAME 4000
 #define IDS_USAGE_FORMS 4001

@@ -18,41 +18,28 @@ struct Case {
     const char* name;
     Account self;
     std::optional<DesktopAccount> desktop;
-    bool refused;
-    std::wstring mentions[2]; // texts the reason must hold
+    std::optional<Refusal> refusal;
 };
 
 TEST(StartAtLogonRule, OnlyTheDesktopsOwnAdministratorMayStartAtLogon) {
     const Case cases[] = {
-        {"TheSameAdministrator", Admin, DesktopAccount{Admin, true}, false, {}},
-        {"AnAdministratorsPasswordTypedForAStandardUser",
-         Admin,
-         DesktopAccount{Ann, false},
-         true,
-         {L"admin (S-1-5-21-1-2-3-500)", L"ann (S-1-5-21-1-2-3-1001)"}},
-        {"AnotherAdministratorsDesktop", Admin, DesktopAccount{Ann, true}, true, {L"admin", L"ann"}},
-        {"ANameThatCannotBeLookedUp",
-         Admin,
-         DesktopAccount{Nameless, false},
-         true,
-         {L"admin", L"belongs to S-1-5-21-1-2-3-1002."}},
-        {"TheSameUserNotAnAdministrator",
-         Ann,
-         DesktopAccount{Ann, false},
-         true,
-         {L"ann", L"not an administrator"}},
-        {"NoDesktopToTell", Admin, std::nullopt, false, {}},
-        {"ADesktopWithoutAUser", Admin, DesktopAccount{{L"", L""}, false}, false, {}},
+        {"TheSameAdministrator", Admin, DesktopAccount{Admin, true}, std::nullopt},
+        {"AnAdministratorsPasswordTypedForAStandardUser", Admin, DesktopAccount{Ann, false},
+         Refusal::OtherDesktopUser},
+        {"AnotherAdministratorsDesktop", Admin, DesktopAccount{Ann, true}, Refusal::OtherDesktopUser},
+        {"ANameThatCannotBeLookedUp", Admin, DesktopAccount{Nameless, false}, Refusal::OtherDesktopUser},
+        {"TheSameUserNotAnAdministrator", Ann, DesktopAccount{Ann, false}, Refusal::NotAnAdministrator},
+        {"NoDesktopToTell", Admin, std::nullopt, std::nullopt},
+        {"ADesktopWithoutAUser", Admin, DesktopAccount{{L"", L""}, false}, std::nullopt},
+        {"NoUserOfOurOwnToTell", {L"", L""}, DesktopAccount{Ann, true}, std::nullopt},
     };
-    for (const Case& c : cases) {
-        const std::optional<std::wstring> reason = StartAtLogonRefusal(c.self, c.desktop);
-        EXPECT_EQ(reason.has_value(), c.refused) << c.name;
-        for (const std::wstring& text : c.mentions) {
-            if (reason && !text.empty()) {
-                EXPECT_NE(reason->find(text), std::wstring::npos) << c.name;
-            }
-        }
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(StartAtLogonRefusal(c.self, c.desktop), c.refusal) << c.name;
+}
+
+TEST(StartAtLogonRule, AnAccountIsShownByNameAndSidOrItsSidAlone) {
+    EXPECT_EQ(ShownAs(Admin), L"admin (S-1-5-21-1-2-3-500)");
+    EXPECT_EQ(ShownAs(Nameless), L"S-1-5-21-1-2-3-1002");
 }
 
 TEST(StartAtLogonRule, AnAdministratorHasASplitTokenOrTheGroupEnabled) {

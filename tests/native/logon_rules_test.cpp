@@ -5,19 +5,25 @@
 
 #include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace LogonTask = Tarn::Windows::LogonTask;
 using Tarn::Windows::FileSecurity::ChainIsSafe;
+using Tarn::Windows::FileSecurity::Concern;
 using Tarn::Windows::FileSecurity::FolderChain;
 using Tarn::Windows::FileSecurity::FolderOf;
 using Tarn::Windows::FileSecurity::Link;
 using Tarn::Windows::FileSecurity::OnlyAdministratorsCanChange;
+using Tarn::Windows::FileSecurity::Verdict;
 
 namespace {
 
-bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+bool Contains(const std::wstring& text, const std::wstring& part) {
+    return text.find(part) != std::wstring::npos;
+}
 
 const LogonTask::TaskSpec Spec{.program = L"C:\\Program Files\\Vantle & Co\\Vantle.exe",
                                .userId = L"S-1-5-21-1-2-3-1001",
@@ -25,7 +31,8 @@ const LogonTask::TaskSpec Spec{.program = L"C:\\Program Files\\Vantle & Co\\Vant
 
 TEST(LogonTaskXml, StartsAtThisUsersLogonOnly) {
     const std::wstring xml = LogonTask::TaskXml(Spec);
-    EXPECT_TRUE(Contains(xml, L"<LogonTrigger>\n      <Enabled>true</Enabled>\n      <UserId>S-1-5-21-1-2-3-1001</UserId>"));
+    EXPECT_TRUE(Contains(
+        xml, L"<LogonTrigger>\n      <Enabled>true</Enabled>\n      <UserId>S-1-5-21-1-2-3-1001</UserId>"));
 }
 
 TEST(LogonTaskXml, RunsWithTheUsersInteractiveTokenAtTheHighestLevel) {
@@ -38,17 +45,18 @@ TEST(LogonTaskXml, RunsWithTheUsersInteractiveTokenAtTheHighestLevel) {
 
 TEST(LogonTaskXml, SettingsKeepItRunning) {
     const std::wstring xml = LogonTask::TaskXml(Spec);
-    for (const wchar_t* setting : {L"<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>",
-                                   L"<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>",
-                                   L"<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>",
-                                   L"<MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>",
-                                   L"<Priority>4</Priority>"})
+    for (const wchar_t* setting :
+         {L"<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>",
+          L"<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>",
+          L"<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>",
+          L"<MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>", L"<Priority>4</Priority>"})
         EXPECT_TRUE(Contains(xml, setting)) << std::wstring(setting).size();
 }
 
 TEST(LogonTaskXml, OneActionWithThePathQuotedAndEscaped) {
     const std::wstring xml = LogonTask::TaskXml(Spec);
-    EXPECT_TRUE(Contains(xml, L"<Command>&quot;C:\\Program Files\\Vantle &amp; Co\\Vantle.exe&quot;</Command>"));
+    EXPECT_TRUE(
+        Contains(xml, L"<Command>&quot;C:\\Program Files\\Vantle &amp; Co\\Vantle.exe&quot;</Command>"));
     EXPECT_EQ(xml.find(L"<Exec>"), xml.rfind(L"<Exec>")) << "one action";
     EXPECT_EQ(LogonTask::TaskProgram(xml), Spec.program) << "read back as written";
 }
@@ -76,7 +84,8 @@ TEST(TaskProgram, NothingWhenTheTaskHoldsNoCommand) {
 }
 
 TEST(SamePath, IgnoresCaseOnly) {
-    EXPECT_TRUE(LogonTask::SamePath(L"C:\\Program Files\\Vantle\\Vantle.exe", L"c:\\PROGRAM FILES\\vantle\\VANTLE.EXE"));
+    EXPECT_TRUE(LogonTask::SamePath(L"C:\\Program Files\\Vantle\\Vantle.exe",
+                                    L"c:\\PROGRAM FILES\\vantle\\VANTLE.EXE"));
     EXPECT_FALSE(LogonTask::SamePath(L"C:\\Program Files\\Vantle\\Vantle.exe", L"C:\\Tools\\Vantle.exe"));
     EXPECT_FALSE(LogonTask::SamePath(L"C:\\Vantle.exe", L"C:\\Vantle.exe2"));
 }
@@ -88,8 +97,10 @@ TEST(TaskOwnership, ConcernsThisFileForThisUser) {
     EXPECT_EQ(LogonTask::TaskOwnership(ours, Spec.program, me), Ownership::ThisProgram);
     EXPECT_EQ(LogonTask::TaskOwnership(ours, Spec.program, someoneElse), Ownership::OtherUser);
     EXPECT_EQ(LogonTask::TaskOwnership(ours, L"C:\\Tools\\Vantle.exe", me), Ownership::OtherProgram);
-    EXPECT_EQ(LogonTask::TaskOwnership(ours, Spec.program), Ownership::ThisProgram) << "any user's, for all users";
-    const std::wstring named = LogonTask::TaskXml({.program = Spec.program, .userId = L"PC\\me", .description = L""});
+    EXPECT_EQ(LogonTask::TaskOwnership(ours, Spec.program), Ownership::ThisProgram)
+        << "any user's, for all users";
+    const std::wstring named =
+        LogonTask::TaskXml({.program = Spec.program, .userId = L"PC\\me", .description = L""});
     EXPECT_EQ(LogonTask::TaskOwnership(named, Spec.program, someoneElse), Ownership::ThisProgram)
         << "a principal by name: the task's name says whose it is";
     EXPECT_EQ(LogonTask::TaskUser(ours), me);
@@ -98,9 +109,9 @@ TEST(TaskOwnership, ConcernsThisFileForThisUser) {
 
 // Vantle's own task for its program and user, with text put in before its body.
 std::wstring OursWith(std::wstring_view planted, std::wstring_view before = L"<RegistrationInfo>") {
-    std::wstring xml =
-        LogonTask::TaskXml({.program = L"C:\\Program Files\\Vantle\\Vantle.exe", .userId = L"S-1-5-21-1-2-3-1001",
-                            .description = L"Starts Vantle when you log on."});
+    std::wstring xml = LogonTask::TaskXml({.program = L"C:\\Program Files\\Vantle\\Vantle.exe",
+                                           .userId = L"S-1-5-21-1-2-3-1001",
+                                           .description = L"Starts Vantle when you log on."});
     return xml.insert(xml.find(before), planted);
 }
 
@@ -141,13 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
     Planted, TaskFile,
     testing::Values(
         ReadCase{"AsWritten", OursWith(L""), Vantle, Me},
-        ReadCase{"ACommentedCommand", OursWith(L"<!-- <Exec><Command>C:\\Planted.exe</Command></Exec> -->"), Vantle,
-                 Me},
-        ReadCase{"ACommentedPrincipal", OursWith(L"<!-- <Principal><UserId>S-1-5-18</UserId></Principal> -->"),
+        ReadCase{"ACommentedCommand", OursWith(L"<!-- <Exec><Command>C:\\Planted.exe</Command></Exec> -->"),
                  Vantle, Me},
-        ReadCase{"AnotherProgramsTaskWithACommentNamingVantle",
-                 OthersWith(L"<!-- <Exec><Command>C:\\Program Files\\Vantle\\Vantle.exe</Command></Exec> -->"),
-                 L"C:\\Other\\Other.exe", Me},
+        ReadCase{"ACommentedPrincipal",
+                 OursWith(L"<!-- <Principal><UserId>S-1-5-18</UserId></Principal> -->"), Vantle, Me},
+        ReadCase{
+            "AnotherProgramsTaskWithACommentNamingVantle",
+            OthersWith(L"<!-- <Exec><Command>C:\\Program Files\\Vantle\\Vantle.exe</Command></Exec> -->"),
+            L"C:\\Other\\Other.exe", Me},
         ReadCase{"AnElementNamedLikeExec",
                  OursWith(L"<ExecPlanted><Command>C:\\Planted.exe</Command></ExecPlanted>"), Vantle, Me},
         ReadCase{"AnElementNamedLikePrincipals",
@@ -158,54 +170,59 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt, std::nullopt},
         ReadCase{"AnElementNamedLikePrincipal",
                  OursWith(L"<PrincipalX><UserId>S-1-5-18</UserId></PrincipalX>"), Vantle, Me},
-        ReadCase{"AnElementNamedLikeCommand", OursWith(L"<CommandX>C:\\Planted.exe</CommandX>", L"<Command>"), Vantle,
-                 Me},
+        ReadCase{"AnElementNamedLikeCommand", OursWith(L"<CommandX>C:\\Planted.exe</CommandX>", L"<Command>"),
+                 Vantle, Me},
         ReadCase{"ACommandInAProcessingInstruction",
                  OursWith(L"<?planted <Exec><Command>C:\\Planted.exe</Command></Exec>?>"), Vantle, Me},
         ReadCase{"ACommandInACharacterSection",
-                 OursWith(L"<Data><![CDATA[<Exec><Command>C:\\Planted.exe</Command></Exec>]]></Data>"), Vantle,
-                 Me},
+                 OursWith(L"<Data><![CDATA[<Exec><Command>C:\\Planted.exe</Command></Exec>]]></Data>"),
+                 Vantle, Me},
         ReadCase{"ACommentInsideTheCommand",
                  L"<Task><Actions><Exec><Command>C:\\Vantle<!-- x -->.exe</Command></Exec></Actions></Task>",
                  L"C:\\Vantle.exe", std::nullopt},
-        ReadCase{"ACharacterSectionInsideTheCommand",
-                 L"<Task><Actions><Exec><Command><![CDATA[\"C:\\A & B\\Vantle.exe\"]]></Command></Exec></Actions>"
-                 L"</Task>",
-                 L"C:\\A & B\\Vantle.exe", std::nullopt},
-        ReadCase{"AttributesAndBlanksInTheTags",
-                 L"<?xml version=\"1.0\"?>\n<Task a='1>'><Actions Context=\"Author\"><Exec id=\"x\" ><Command\n>"
-                 L"C:\\Vantle.exe</Command ></Exec></Actions><Principals><Principal id=\"Author\"><UserId>"
-                 L"S-1-5-18</UserId></Principal></Principals></Task>\n<!-- after -->\n",
-                 L"C:\\Vantle.exe", L"S-1-5-18"},
+        ReadCase{
+            "ACharacterSectionInsideTheCommand",
+            L"<Task><Actions><Exec><Command><![CDATA[\"C:\\A & B\\Vantle.exe\"]]></Command></Exec></Actions>"
+            L"</Task>",
+            L"C:\\A & B\\Vantle.exe", std::nullopt},
+        ReadCase{
+            "AttributesAndBlanksInTheTags",
+            L"<?xml version=\"1.0\"?>\n<Task a='1>'><Actions Context=\"Author\"><Exec id=\"x\" ><Command\n>"
+            L"C:\\Vantle.exe</Command ></Exec></Actions><Principals><Principal id=\"Author\"><UserId>"
+            L"S-1-5-18</UserId></Principal></Principals></Task>\n<!-- after -->\n",
+            L"C:\\Vantle.exe", L"S-1-5-18"},
         ReadCase{"CharacterReferences",
                  L"<Task><Actions><Exec><Command>&quot;C:\\A &#38; B\\&#x56;antle.exe&quot;</Command></Exec>"
                  L"</Actions></Task>",
                  L"C:\\A & B\\Vantle.exe", std::nullopt},
-        ReadCase{"TheFirstActionIsRead",
-                 L"<Task><Actions><Exec><Command>C:\\One.exe</Command></Exec><Exec><Command>C:\\Two.exe</Command>"
-                 L"</Exec></Actions></Task>",
-                 L"C:\\One.exe", std::nullopt},
+        ReadCase{
+            "TheFirstActionIsRead",
+            L"<Task><Actions><Exec><Command>C:\\One.exe</Command></Exec><Exec><Command>C:\\Two.exe</Command>"
+            L"</Exec></Actions></Task>",
+            L"C:\\One.exe", std::nullopt},
         // Not whole XML: read as nothing, for the program and the user alike.
         ReadCase{"AnUnterminatedComment", OursWith(L"<!-- <Exec><Command>C:\\Planted.exe</Command></Exec>"),
                  std::nullopt, std::nullopt},
         ReadCase{"AnUnclosedElement", OursWith(L"<Planted>"), std::nullopt, std::nullopt},
         ReadCase{"AnEndTagOfAnotherElement", OursWith(L"<Planted></Other>"), std::nullopt, std::nullopt},
-        ReadCase{"TwoCommandsInTheAction",
-                 OursWith(L"<Command>C:\\Planted.exe</Command>", L"</Exec>"), std::nullopt, std::nullopt},
+        ReadCase{"TwoCommandsInTheAction", OursWith(L"<Command>C:\\Planted.exe</Command>", L"</Exec>"),
+                 std::nullopt, std::nullopt},
         ReadCase{"TwoPrincipals",
-                 OursWith(L"<Principal><UserId>S-1-5-18</UserId></Principal>", L"</Principals>"), std::nullopt,
-                 std::nullopt},
-        ReadCase{"TwoUsersOfThePrincipal", OursWith(L"<UserId>S-1-5-18</UserId>", L"<LogonType>"), std::nullopt,
-                 std::nullopt},
-        ReadCase{"MarkupInsideTheCommand",
-                 OursWith(L"<b>C:\\Planted.exe</b>", L"&quot;C:\\Program"), std::nullopt, std::nullopt},
+                 OursWith(L"<Principal><UserId>S-1-5-18</UserId></Principal>", L"</Principals>"),
+                 std::nullopt, std::nullopt},
+        ReadCase{"TwoUsersOfThePrincipal", OursWith(L"<UserId>S-1-5-18</UserId>", L"<LogonType>"),
+                 std::nullopt, std::nullopt},
+        ReadCase{"MarkupInsideTheCommand", OursWith(L"<b>C:\\Planted.exe</b>", L"&quot;C:\\Program"),
+                 std::nullopt, std::nullopt},
         ReadCase{"AnUnknownEntity", OursWith(L"&planted;"), std::nullopt, std::nullopt},
         ReadCase{"AnUnterminatedCharacterSection", OursWith(L"<Data><![CDATA[</Data>"), std::nullopt,
                  std::nullopt},
-        ReadCase{"ADocumentTypeDeclaration", L"<!DOCTYPE Task [<!ENTITY p \"C:\\Planted.exe\">]>" + OursWith(L""),
-                 std::nullopt, std::nullopt},
+        ReadCase{"ADocumentTypeDeclaration",
+                 L"<!DOCTYPE Task [<!ENTITY p \"C:\\Planted.exe\">]>" + OursWith(L""), std::nullopt,
+                 std::nullopt},
         ReadCase{"ASecondRootElement",
-                 OursWith(L"") + L"<Task><Actions><Exec><Command>C:\\Planted.exe</Command></Exec></Actions></Task>",
+                 OursWith(L"") +
+                     L"<Task><Actions><Exec><Command>C:\\Planted.exe</Command></Exec></Actions></Task>",
                  std::nullopt, std::nullopt},
         ReadCase{"TextOutsideTheTask", L"garbage" + OursWith(L""), std::nullopt, std::nullopt},
         ReadCase{"AnUnquotedAttribute", OursWith(L"<Data a=1/>"), std::nullopt, std::nullopt},
@@ -213,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TaskNameFor, NamesTheUserAndStaysUniqueByTheSid) {
-    EXPECT_EQ(LogonTask::TaskNameFor(L"S-1-5-21-1-2-3-1001", L"ann"), L"Start at logon for ann (S-1-5-21-1-2-3-1001)");
+    EXPECT_EQ(LogonTask::TaskNameFor(L"S-1-5-21-1-2-3-1001", L"ann"),
+              L"Start at logon for ann (S-1-5-21-1-2-3-1001)");
     EXPECT_EQ(LogonTask::TaskNameFor(L"S-1-5-21-1-2-3-1001", L""), L"Start at logon for S-1-5-21-1-2-3-1001");
     EXPECT_EQ(LogonTask::TaskNameFor(L"S-1-5-21-1-2-3-1001", L"a\\b/c:d"),
               L"Start at logon for a_b_c_d (S-1-5-21-1-2-3-1001)");
@@ -238,7 +256,8 @@ TEST(TaskOwnership, TellsWhoseTheTaskIs) {
     const std::wstring ours = LogonTask::TaskXml(Spec);
     EXPECT_EQ(LogonTask::TaskOwnership(std::nullopt, Spec.program), Ownership::NoTask);
     EXPECT_EQ(LogonTask::TaskOwnership(ours, Spec.program), Ownership::ThisProgram);
-    EXPECT_EQ(LogonTask::TaskOwnership(ours, L"C:\\PROGRAM FILES\\VANTLE & CO\\VANTLE.EXE"), Ownership::ThisProgram);
+    EXPECT_EQ(LogonTask::TaskOwnership(ours, L"C:\\PROGRAM FILES\\VANTLE & CO\\VANTLE.EXE"),
+              Ownership::ThisProgram);
     EXPECT_EQ(LogonTask::TaskOwnership(ours, L"C:\\Tools\\Vantle.exe"), Ownership::OtherProgram);
     EXPECT_EQ(LogonTask::TaskOwnership(L"<Task><Actions><Exec/></Actions></Task>", Spec.program),
               Ownership::OtherProgram);
@@ -249,19 +268,51 @@ constexpr const wchar_t* TrustedInstaller = L"S-1-5-80-956008885-3418522649-1831
 struct PlaceCase {
     const char* name;
     std::wstring sddl;
-    bool safe;
-    const wchar_t* who; // part of the reason, when refused
+    Verdict verdict;
 };
+
+Verdict Safe() {
+    return {.safe = true, .concern = Concern::None, .path = {}, .who = {}, .child = {}};
+}
+Verdict Unsafe(Concern concern, std::wstring who = {}, std::wstring path = {}, std::wstring child = {}) {
+    return {.safe = false,
+            .concern = concern,
+            .path = std::move(path),
+            .who = std::move(who),
+            .child = std::move(child)};
+}
+Verdict Unreadable() {
+    return Unsafe(Concern::Unreadable);
+}
+Verdict NoAccessList() {
+    return Unsafe(Concern::NoAccessList);
+}
+Verdict Owned(std::wstring sid) {
+    return Unsafe(Concern::OwnedBy, std::move(sid));
+}
+Verdict Changeable(std::wstring sid) {
+    return Unsafe(Concern::ChangeableBy, std::move(sid));
+}
+
+} // namespace
+
+namespace Tarn::Windows::FileSecurity {
+
+void PrintTo(const Verdict& v, std::ostream* out) {
+    *out << (v.safe ? "safe" : "unsafe") << ", concern " << static_cast<int>(v.concern) << ", who "
+         << std::string(v.who.begin(), v.who.end()) << ", path " << std::string(v.path.begin(), v.path.end())
+         << ", child " << std::string(v.child.begin(), v.child.end());
+}
+
+} // namespace Tarn::Windows::FileSecurity
+
+namespace {
 
 class SafePlace : public testing::TestWithParam<PlaceCase> {};
 
 TEST_P(SafePlace, Decides) {
     const PlaceCase& c = GetParam();
-    const auto verdict = OnlyAdministratorsCanChange(c.sddl);
-    EXPECT_EQ(verdict.safe, c.safe);
-    if (!c.safe) {
-        EXPECT_TRUE(Contains(verdict.reason, c.who)) << std::string(verdict.reason.begin(), verdict.reason.end());
-    }
+    EXPECT_EQ(OnlyAdministratorsCanChange(c.sddl), c.verdict);
 }
 
 const std::wstring TI = TrustedInstaller;
@@ -274,102 +325,97 @@ INSTANTIATE_TEST_SUITE_P(
                       L")(A;;0x1301bf;;;SY)(A;OICIIO;GA;;;SY)(A;;0x1301bf;;;BA)(A;OICIIO;GA;;;BA)"
                       L"(A;;0x1200a9;;;BU)(A;OICIIO;GXGR;;;BU)(A;OICIIO;GA;;;CO)(A;;0x1200a9;;;AC)(A;OICIIO;"
                       L"GXGR;;;AC)",
-                  true, nullptr},
+                  Safe()},
         PlaceCase{
             "FolderInstalledUnderProgramFiles",
             L"O:SYG:SYD:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;0x1200a9;;;BU)(A;OICIIOID;GA;;;CO)",
-            true, nullptr},
+            Safe()},
         PlaceCase{"UsersDownloads",
                   L"O:S-1-5-21-1-2-3-1001G:S-1-5-21-1-2-3-513D:(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)"
                   L"(A;OICIID;FA;;;S-1-5-21-1-2-3-1001)",
-                  false, L"S-1-5-21-1-2-3-1001 owns it"},
+                  Owned(L"S-1-5-21-1-2-3-1001")},
         PlaceCase{"DownloadsOwnedByAdministratorsStillGrantsTheUser",
-                  L"O:BAD:(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;FA;;;S-1-5-21-1-2-3-1001)", false,
-                  L"S-1-5-21-1-2-3-1001 may change it"},
+                  L"O:BAD:(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;FA;;;S-1-5-21-1-2-3-1001)",
+                  Changeable(L"S-1-5-21-1-2-3-1001")},
         PlaceCase{"FolderUnderTheDriveRootThatAuthenticatedUsersMayModify",
                   L"O:BAG:S-1-5-21-1-2-3-513D:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)"
                   L"(A;ID;0x1301bf;;;AU)(A;OICIIOID;SDGXGWGR;;;AU)",
-                  false, L"Authenticated Users"},
-        PlaceCase{"FileWithADenyThatLeavesDelete", L"O:BAD:(D;;FW;;;BU)(A;;FA;;;BU)(A;;FA;;;BA)", false,
-                  L"Users"},
-        PlaceCase{"FileWithADenyOfEveryChangeRight", L"O:BAD:(D;;0xd0046;;;BU)(A;;FA;;;BU)(A;;FA;;;BA)", true,
-                  nullptr},
-        PlaceCase{"DenyToEveryoneCoversEachUser", L"O:BAD:(D;;0xd0046;;;WD)(A;;FA;;;AU)(A;;FA;;;BA)", true,
-                  nullptr},
-        PlaceCase{"DenyAfterTheGrantComesTooLate", L"O:BAD:(A;;FA;;;BU)(D;;0xd0046;;;BU)", false, L"Users"},
-        PlaceCase{"GenericWriteForUsers", L"O:BAD:(A;;FA;;;BA)(A;;GW;;;BU)", false, L"Users"},
-        PlaceCase{"ReadAndExecuteForEveryone", L"O:BAD:(A;;FA;;;BA)(A;;GRGX;;;WD)(A;;FX;;;BU)", true,
-                  nullptr},
-        PlaceCase{"AppendOnlyForUsers", L"O:BAD:(A;;FA;;;BA)(A;;0x4;;;BU)", false, L"Users"},
-        PlaceCase{"DeleteChildForUsers", L"O:BAD:(A;;FA;;;BA)(A;;0x40;;;BU)", false, L"Users"},
-        PlaceCase{"ChangePermissionsForUsers", L"O:BAD:(A;;FA;;;BA)(A;;WD;;;BU)", false, L"Users"},
-        PlaceCase{"TakeOwnershipForEveryone", L"O:BAD:(A;;FA;;;BA)(A;;WO;;;WD)", false, L"Everyone"},
-        PlaceCase{"InheritOnlyGrantIsForChildren", L"O:BAD:(A;OICIIO;FA;;;BU)(A;;FA;;;BA)", true, nullptr},
-        PlaceCase{"CreatorOwnerGrantsNothingHere", L"O:BAD:(A;;FA;;;CO)(A;;FA;;;SY)", true, nullptr},
-        PlaceCase{"OwnerRightsOfATrustedOwner", L"O:BAD:(A;;FA;;;OW)", true, nullptr},
-        PlaceCase{"OwnedByTrustedInstaller", L"O:" + TI + L"D:(A;;FA;;;" + TI + L")(A;;FX;;;BU)", true,
-                  nullptr},
+                  Changeable(L"S-1-5-11")},
+        PlaceCase{"FileWithADenyThatLeavesDelete", L"O:BAD:(D;;FW;;;BU)(A;;FA;;;BU)(A;;FA;;;BA)",
+                  Changeable(L"S-1-5-32-545")},
+        PlaceCase{"FileWithADenyOfEveryChangeRight", L"O:BAD:(D;;0xd0046;;;BU)(A;;FA;;;BU)(A;;FA;;;BA)",
+                  Safe()},
+        PlaceCase{"DenyToEveryoneCoversEachUser", L"O:BAD:(D;;0xd0046;;;WD)(A;;FA;;;AU)(A;;FA;;;BA)", Safe()},
+        PlaceCase{"DenyAfterTheGrantComesTooLate", L"O:BAD:(A;;FA;;;BU)(D;;0xd0046;;;BU)",
+                  Changeable(L"S-1-5-32-545")},
+        PlaceCase{"GenericWriteForUsers", L"O:BAD:(A;;FA;;;BA)(A;;GW;;;BU)", Changeable(L"S-1-5-32-545")},
+        PlaceCase{"ReadAndExecuteForEveryone", L"O:BAD:(A;;FA;;;BA)(A;;GRGX;;;WD)(A;;FX;;;BU)", Safe()},
+        PlaceCase{"AppendOnlyForUsers", L"O:BAD:(A;;FA;;;BA)(A;;0x4;;;BU)", Changeable(L"S-1-5-32-545")},
+        PlaceCase{"DeleteChildForUsers", L"O:BAD:(A;;FA;;;BA)(A;;0x40;;;BU)", Changeable(L"S-1-5-32-545")},
+        PlaceCase{"ChangePermissionsForUsers", L"O:BAD:(A;;FA;;;BA)(A;;WD;;;BU)",
+                  Changeable(L"S-1-5-32-545")},
+        PlaceCase{"TakeOwnershipForEveryone", L"O:BAD:(A;;FA;;;BA)(A;;WO;;;WD)", Changeable(L"S-1-1-0")},
+        PlaceCase{"InheritOnlyGrantIsForChildren", L"O:BAD:(A;OICIIO;FA;;;BU)(A;;FA;;;BA)", Safe()},
+        PlaceCase{"CreatorOwnerGrantsNothingHere", L"O:BAD:(A;;FA;;;CO)(A;;FA;;;SY)", Safe()},
+        PlaceCase{"OwnerRightsOfATrustedOwner", L"O:BAD:(A;;FA;;;OW)", Safe()},
+        PlaceCase{"OwnedByTrustedInstaller", L"O:" + TI + L"D:(A;;FA;;;" + TI + L")(A;;FX;;;BU)", Safe()},
         PlaceCase{"WineMadeUp",
                   L"O:S-1-5-21-0-0-0-1000D:(A;;FA;;;S-1-5-21-0-0-0-1000)(A;;FA;;;SY)(A;;0x1200a9;;;WD)",
-                  false, L"owns it"},
-        PlaceCase{"NullAccessList", L"O:BAD:NO_ACCESS_CONTROL", false, L"no access list"},
-        PlaceCase{"NoAccessListRead", L"O:BA", false, L"no access list"},
-        PlaceCase{"EmptyAccessListGrantsNobody", L"O:BAD:P", true, nullptr},
-        PlaceCase{"NoOwner", L"D:(A;;FA;;;BA)", false, L"could not be read"},
-        PlaceCase{"UnknownRight", L"O:BAD:(A;;ZZ;;;BU)", false, L"could not be read"},
-        PlaceCase{"UnfinishedEntry", L"O:BAD:(A;;FA;;;BU", false, L"could not be read"},
-        PlaceCase{"ShortEntry", L"O:BAD:(A;;FA)", false, L"could not be read"},
+                  Owned(L"S-1-5-21-0-0-0-1000")},
+        PlaceCase{"NullAccessList", L"O:BAD:NO_ACCESS_CONTROL", NoAccessList()},
+        PlaceCase{"NoAccessListRead", L"O:BA", NoAccessList()},
+        PlaceCase{"EmptyAccessListGrantsNobody", L"O:BAD:P", Safe()},
+        PlaceCase{"NoOwner", L"D:(A;;FA;;;BA)", Unreadable()},
+        PlaceCase{"UnknownRight", L"O:BAD:(A;;ZZ;;;BU)", Unreadable()},
+        PlaceCase{"UnfinishedEntry", L"O:BAD:(A;;FA;;;BU", Unreadable()},
+        PlaceCase{"ShortEntry", L"O:BAD:(A;;FA)", Unreadable()},
         PlaceCase{"ConditionalGrantCounts", L"O:BAD:(A;;FA;;;BA)(XA;;FW;;;BU;(@User.Project == \"x\"))",
-                  false, L"Users"},
+                  Changeable(L"S-1-5-32-545")},
         PlaceCase{"ConditionalObjectGrantCounts", L"O:BAD:(A;;FA;;;BA)(ZA;;WD;;;WD;(Member_of {SID(BA)}))",
-                  false, L"Everyone"},
+                  Changeable(L"S-1-1-0")},
         PlaceCase{"ConditionalDenialIsNoDenial",
-                  L"O:BAD:(XD;;0xd0046;;;BU;(@User.Project == \"x\"))(A;;FA;;;BU)(A;;FA;;;BA)", false,
-                  L"Users"},
+                  L"O:BAD:(XD;;0xd0046;;;BU;(@User.Project == \"x\"))(A;;FA;;;BU)(A;;FA;;;BA)",
+                  Changeable(L"S-1-5-32-545")},
         PlaceCase{"ConditionalReadOnlyIsSafe", L"O:BAD:(A;;FA;;;BA)(XA;;FX;;;BU;(@User.Project == \"x\"))",
-                  true, nullptr},
+                  Safe()},
         // A condition's strings end at their closing quote: what they hold starts no part and
         // ends no entry.
         PlaceCase{"AStringInAConditionNamesNoOwner",
-                  L"O:AUD:P(XD;CINPIO;GA;;;AU;(@Resource.Tag Contains {\"))O:BAD:\", \"\"}))", false,
-                  L"Authenticated Users owns it"},
+                  L"O:AUD:P(XD;CINPIO;GA;;;AU;(@Resource.Tag Contains {\"))O:BAD:\", \"\"}))",
+                  Owned(L"S-1-5-11")},
         PlaceCase{"AStringInAConditionEndsNoEntry",
-                  L"O:S-1-5-21-1-2-3-1001D:(XA;;0x1;;;WD;(@User.x == \"))O:BAD:\"))(A;;FA;;;SY)", false,
-                  L"S-1-5-21-1-2-3-1001 owns it"},
+                  L"O:S-1-5-21-1-2-3-1001D:(XA;;0x1;;;WD;(@User.x == \"))O:BAD:\"))(A;;FA;;;SY)",
+                  Owned(L"S-1-5-21-1-2-3-1001")},
         PlaceCase{"ADenialInsideAStringDeniesNothing",
-                  L"O:BAD:(XA;;0x1;;;WD;(@User.x == \")(D;;FA;;;WD)\"))(A;;FA;;;WD)", false,
-                  L"Everyone may change it"},
+                  L"O:BAD:(XA;;0x1;;;WD;(@User.x == \")(D;;FA;;;WD)\"))(A;;FA;;;WD)", Changeable(L"S-1-1-0")},
         PlaceCase{"ACompoundConditionReads",
-                  L"O:S-1-5-18D:PAI(XD;;GW;;;S-1-5-19;((@User.Title == \"\") || (@Device.Site != \"\")))", true,
-                  nullptr},
+                  L"O:S-1-5-18D:PAI(XD;;GW;;;S-1-5-19;((@User.Title == \"\") || (@Device.Site != \"\")))",
+                  Safe()},
         PlaceCase{"AResourceAttributeInTheSystemListReadsAsItsOwn",
-                  L"O:BAD:(A;;FA;;;BA)S:(RA;;;;;WD;(\"x\",TS,0x0,\"))O:AUD:(A;;FA;;;WD)\"))", true, nullptr},
+                  L"O:BAD:(A;;FA;;;BA)S:(RA;;;;;WD;(\"x\",TS,0x0,\"))O:AUD:(A;;FA;;;WD)\"))", Safe()},
         // Flags are two-letter tokens: CIOI is container and object inherit, for this object too.
-        PlaceCase{"ContainerAndObjectInheritIsNoInheritOnly", L"O:BAD:(A;CIOI;FA;;;BU)(A;;FA;;;BA)", false,
-                  L"Users may change it"},
-        PlaceCase{"InheritOnlyAfterOtherFlags", L"O:BAD:(A;CIOIIO;FA;;;BU)(A;;FA;;;BA)", true, nullptr},
+        PlaceCase{"ContainerAndObjectInheritIsNoInheritOnly", L"O:BAD:(A;CIOI;FA;;;BU)(A;;FA;;;BA)",
+                  Changeable(L"S-1-5-32-545")},
+        PlaceCase{"InheritOnlyAfterOtherFlags", L"O:BAD:(A;CIOIIO;FA;;;BU)(A;;FA;;;BA)", Safe()},
         PlaceCase{"ADenialOfOneKindOfObjectDeniesNothingHere",
-                  L"O:BAD:(OD;;0xd0046;bf967aba-0de6-11d0-a285-00aa003049e2;;BU)(A;;FA;;;BU)(A;;FA;;;BA)", false,
-                  L"Users may change it"},
-        PlaceCase{"UnfinishedString", L"O:BAD:(A;;FA;;;BA)(XA;;FX;;;BU;(@User.x == \"a))", false,
-                  L"could not be read"},
+                  L"O:BAD:(OD;;0xd0046;bf967aba-0de6-11d0-a285-00aa003049e2;;BU)(A;;FA;;;BU)(A;;FA;;;BA)",
+                  Changeable(L"S-1-5-32-545")},
+        PlaceCase{"UnfinishedString", L"O:BAD:(A;;FA;;;BA)(XA;;FX;;;BU;(@User.x == \"a))", Unreadable()},
         PlaceCase{"UnpairedConditionBracket", L"O:BAD:(A;;FA;;;BA)(XA;;FX;;;BU;(@User.x Contains {\"a\")))",
-                  false, L"could not be read"},
-        PlaceCase{"ConditionOnAPlainGrant", L"O:BAD:(A;;FA;;;BA)(A;;FX;;;BU;(@User.x == 1))", false,
-                  L"could not be read"},
-        PlaceCase{"UnknownEntryFlag", L"O:BAD:(A;;FA;;;BA)(A;XX;FX;;;BU)", false, L"could not be read"},
-        PlaceCase{"HalfAFlag", L"O:BAD:(A;;FA;;;BA)(A;CIO;FX;;;BU)", false, L"could not be read"},
-        PlaceCase{"UnknownListFlag", L"O:BAD:Q(A;;FA;;;BA)", false, L"could not be read"},
-        PlaceCase{"AnEntryTypeNoAccessListHolds", L"O:BAD:(A;;FA;;;BA)(AU;SA;FA;;;BU)", false,
-                  L"could not be read"},
-        PlaceCase{"TwoOwners", L"O:BAO:AUD:(A;;FA;;;BA)", false, L"could not be read"},
-        PlaceCase{"TwoAccessLists", L"O:BAD:(A;;FA;;;BA)D:(A;;FA;;;WD)", false, L"could not be read"},
-        PlaceCase{"TextAfterTheEntries", L"O:BAD:(A;;FA;;;BA)(A;;FA;;;WD", false, L"could not be read"},
-        PlaceCase{"TextBetweenTheEntries", L"O:BAD:(A;;FA;;;BA)x(A;;FA;;;WD)", false, L"could not be read"},
-        PlaceCase{"EntryWithNoSid", L"O:BAD:(A;;FA;;;BA)(A;;FA;;;)", false, L"could not be read"},
-        PlaceCase{"OwnerWithABracket", L"O:B(AD:(A;;FA;;;BA)", false, L"could not be read"},
-        PlaceCase{"NoPartAtTheStart", L"xO:BAD:(A;;FA;;;BA)", false, L"could not be read"},
-        PlaceCase{"Nothing", L"", false, L"could not be read"}),
+                  Unreadable()},
+        PlaceCase{"ConditionOnAPlainGrant", L"O:BAD:(A;;FA;;;BA)(A;;FX;;;BU;(@User.x == 1))", Unreadable()},
+        PlaceCase{"UnknownEntryFlag", L"O:BAD:(A;;FA;;;BA)(A;XX;FX;;;BU)", Unreadable()},
+        PlaceCase{"HalfAFlag", L"O:BAD:(A;;FA;;;BA)(A;CIO;FX;;;BU)", Unreadable()},
+        PlaceCase{"UnknownListFlag", L"O:BAD:Q(A;;FA;;;BA)", Unreadable()},
+        PlaceCase{"AnEntryTypeNoAccessListHolds", L"O:BAD:(A;;FA;;;BA)(AU;SA;FA;;;BU)", Unreadable()},
+        PlaceCase{"TwoOwners", L"O:BAO:AUD:(A;;FA;;;BA)", Unreadable()},
+        PlaceCase{"TwoAccessLists", L"O:BAD:(A;;FA;;;BA)D:(A;;FA;;;WD)", Unreadable()},
+        PlaceCase{"TextAfterTheEntries", L"O:BAD:(A;;FA;;;BA)(A;;FA;;;WD", Unreadable()},
+        PlaceCase{"TextBetweenTheEntries", L"O:BAD:(A;;FA;;;BA)x(A;;FA;;;WD)", Unreadable()},
+        PlaceCase{"EntryWithNoSid", L"O:BAD:(A;;FA;;;BA)(A;;FA;;;)", Unreadable()},
+        PlaceCase{"OwnerWithABracket", L"O:B(AD:(A;;FA;;;BA)", Unreadable()},
+        PlaceCase{"NoPartAtTheStart", L"xO:BAD:(A;;FA;;;BA)", Unreadable()},
+        PlaceCase{"Nothing", L"", Unreadable()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FolderCase {
@@ -426,21 +472,21 @@ TEST(ChainIsSafe, JudgesEveryFolderUpToTheRoot) {
     const auto userParent =
         ChainIsSafe(ChainOf(L"C:\\Tools\\Vantle\\Vantle.exe", {Installed, Installed, UserOwned, DriveRoot}));
     EXPECT_FALSE(userParent.safe) << "a safe folder under one the user owns, who could rename it away";
-    EXPECT_TRUE(Contains(userParent.reason, L"C:\\Tools: S-1-5-21-1-2-3-1001 owns it"));
+    EXPECT_EQ(userParent, Unsafe(Concern::OwnedBy, L"S-1-5-21-1-2-3-1001", L"C:\\Tools"));
 
     const auto deleteChild = ChainIsSafe(ChainOf(L"C:\\Tools\\Vantle\\Vantle.exe",
                                                  {Installed, Installed, LetsUsersDeleteChildren, DriveRoot}));
     EXPECT_FALSE(deleteChild.safe) << "a parent that lets users delete the folder";
-    EXPECT_TRUE(Contains(deleteChild.reason, L"by deleting C:\\Tools\\Vantle"));
+    EXPECT_EQ(deleteChild, Unsafe(Concern::DeletableBy, L"S-1-5-32-545", L"C:\\Tools", L"C:\\Tools\\Vantle"));
 
     const auto share = ChainIsSafe(
         ChainOf(L"\\\\server\\share\\Vantle\\Vantle.exe", {Installed, Installed, ProgramFiles, DriveRoot}));
     EXPECT_FALSE(share.safe) << "a share's files are what its server says, whatever their permissions";
-    EXPECT_TRUE(Contains(share.reason, L"network share"));
+    EXPECT_EQ(share, Unsafe(Concern::NetworkShare, {}, L"\\\\server\\share\\Vantle\\Vantle.exe"));
 
     const auto unread = ChainIsSafe(ChainOf(path, {Installed, Installed, ProgramFiles}));
-    EXPECT_FALSE(unread.safe) << "the root's permissions could not be read";
-    EXPECT_FALSE(ChainIsSafe({}).safe);
+    EXPECT_EQ(unread, Unsafe(Concern::Unreadable, {}, L"C:\\")) << "the root's permissions could not be read";
+    EXPECT_EQ(ChainIsSafe({}), Unsafe(Concern::NothingToCheck));
 }
 
 TEST(ChainIsSafe, AJunctionOnTheWayIsJudgedByTheRealPath) {

@@ -34,7 +34,9 @@ const std::array<CutCase, 12> CutCases{{
     {"LoneLowAtTheLimitStays", {L'a', Low, L'b'}, 1, L"a"},
 }};
 
-void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CutCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CutAtCodePointTest : public testing::TestWithParam<CutCase> {};
 
@@ -93,6 +95,16 @@ TEST(Substitute, FillsEachNumberedPlaceholder) {
 TEST(Substitute, ArgumentsAreNotReadAgain) {
     const std::array<std::wstring_view, 2> arguments{L"%2", L"x"};
     EXPECT_EQ(Tarn::Text::Substitute(L"[%1]", arguments), L"[%2]");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Decimal, WritesWhatTheStandardLibraryWrites) {
+    for (const std::uint64_t value :
+         {0ULL, 7ULL, 10ULL, 18ULL, 4294967295ULL, 4294967296ULL, 18446744073709551615ULL})
+        EXPECT_EQ(Tarn::Text::Decimal(value), std::to_wstring(value)) << value;
 }
 
 } // namespace

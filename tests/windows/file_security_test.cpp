@@ -51,8 +51,7 @@ TEST(FileSecurity, EveryRealDescriptorReadsWhole) {
         const auto read = ReadSddl(*sddl);
         ASSERT_TRUE(read) << Narrow(path) << ": " << Narrow(*sddl);
         EXPECT_TRUE(read->owner && read->dacl) << Narrow(*sddl);
-        EXPECT_EQ(OnlyAdministratorsCanChange(*sddl).reason.find(L"could not be read"), std::wstring::npos)
-            << Narrow(*sddl);
+        EXPECT_NE(OnlyAdministratorsCanChange(*sddl).concern, Concern::Unreadable) << Narrow(*sddl);
     }
 }
 
@@ -67,8 +66,7 @@ TEST(FileSecurity, WhatTheSystemPrintsIsJudgedAsTheTextItWasBuiltFrom) {
         const auto printed = AsTheSystemPrintsIt(sddl);
         ASSERT_TRUE(printed) << Narrow(sddl);
         const Verdict asGiven = OnlyAdministratorsCanChange(sddl), asPrinted = OnlyAdministratorsCanChange(*printed);
-        EXPECT_EQ(asPrinted.safe, asGiven.safe) << Narrow(*printed);
-        EXPECT_EQ(asPrinted.reason, asGiven.reason) << Narrow(*printed);
+        EXPECT_TRUE(asPrinted == asGiven) << Narrow(*printed);
     }
 
     // Conditional entries, with strings that hold what ends an entry or begins a part.

@@ -1,0 +1,23 @@
+#pragma once
+// Why Vantle will not start at logon, as messages of the string table: the place of its
+// file, which someone other than an administrator could change, and the desktop's account.
+// Pure: the caller looks the accounts' names up and puts the messages into words.
+#include "StringIds.h"
+#include "Tarn.Text.h"
+#include "Tarn.Windows.Accounts.Rules.h"
+#include "Tarn.Windows.FileSecurity.Rules.h"
+
+#include <string_view>
+
+namespace StartAtLogon {
+
+// What is wrong with the place, for a verdict that is not safe; who is how the verdict's
+// account is shown (see Accounts::ShownAs).
+Tarn::Text::Message PlaceConcern(const Tarn::Windows::FileSecurity::Verdict& verdict, std::wstring_view who);
+
+// The refusal, naming self, Vantle's own account, and the desktop's.
+Tarn::Text::Message AccountRefusal(Tarn::Windows::Accounts::Refusal refusal,
+                                   const Tarn::Windows::Accounts::Account& self,
+                                   const Tarn::Windows::Accounts::Account& desktop);
+
+} // namespace StartAtLogon
