@@ -260,6 +260,7 @@ TEST(MainWindow, PauseSaysSoInTheTipAndTheIconAndResumingTakesItBack) {
 } // namespace
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -319,6 +320,45 @@ TEST(Application, AWatchedHandleIsHeardWhileAMessageBoxRunsItsLoopAndOnlyWhenSet
     SetEvent(changed.get());
     TestSupport::PumpFor(300ms);
     EXPECT_EQ(heard, 2) << "heard after Unwatch";
+}
+
+// What the application's own error handling shows for an error, read from its box.
+std::wstring ShownFor(std::exception_ptr error) {
+    auto& application = Tarn::Ui::Application;
+    const std::wstring title = application.Title();
+    std::wstring shown;
+    const EventHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread reader([&] {
+        HWND box = nullptr;
+        for (int tries = 0; tries < 500 && !box; ++tries, Sleep(10))
+            box = FindWindowW(L"#32770", title.c_str());
+        wchar_t text[512] = {};
+        GetDlgItemTextW(box, 0xFFFF, text, 512); // a message box's text
+        shown = text;
+        PostMessageW(box, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(done.get(), 5000) == WAIT_TIMEOUT) // nothing else ends the box
+            PostMessageW(FindWindowW(L"#32770", title.c_str()), WM_CLOSE, 0, 0);
+    });
+    application.HandleException(std::move(error));
+    SetEvent(done.get());
+    reader.join();
+    return shown;
+}
+
+TEST(Application, AFailedCallIsToldInTheProgramsWordsWithTheSystemsAndAFaultWithoutItsEnglishDetail) {
+    auto& application = Tarn::Ui::Application;
+    application.UnknownErrorText = L"unknown, in the user's language";
+    application.FailedCallText = L"[%1] went wrong: %2";
+    const std::wstring failed =
+        ShownFor(std::make_exception_ptr(Tarn::Ui::CallFailed("CreateWindowEx", ERROR_ACCESS_DENIED)));
+    EXPECT_TRUE(failed.starts_with(L"[CreateWindowEx] went wrong: ")) << std::string(failed.begin(), failed.end());
+    EXPECT_TRUE(failed.ends_with(L" (0x80070005)")) << "the system's text, then its code";
+    EXPECT_GT(failed.size(), std::wstring_view(L"[CreateWindowEx] went wrong:  (0x80070005)").size())
+        << "the system's own text for the error is left out";
+    EXPECT_EQ(ShownFor(std::make_exception_ptr(std::logic_error("Semaphore is not created."))),
+              L"unknown, in the user's language");
+    application.UnknownErrorText.clear();
+    application.FailedCallText.clear();
 }
 
 } // namespace
