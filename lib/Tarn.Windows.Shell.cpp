@@ -2,6 +2,7 @@
 
 #include "Tarn.Com.h"
 #include "Tarn.Handles.h"
+#include "Tarn.Inbox.h"
 #include "Tarn.Ui.MessageThread.h"
 
 #include <windows.h>
@@ -25,14 +26,19 @@ namespace Tarn::Windows::Shell {
 
 namespace {
 
-// Requests to the opening thread. OpenRequest's lParam owns a std::wstring with the target.
+// Requests to the opening thread. OpenRequest only wakes it for the targets in its inbox:
+// a message carries nothing the thread acts on, so one that another program posts to the
+// thread's window opens nothing.
 constexpr UINT OpenRequest = WM_APP + 1;
 constexpr UINT RetryRequest = WM_APP + 2;
 constexpr DWORD StartMilliseconds = 5000;
 constexpr DWORD StopMilliseconds = 1000;
 
-// The main thread's: the thread and what it is to be started with.
+using Targets = Inbox<std::wstring>;
+
+// The main thread's: the thread, its inbox and what it is to be started with.
 Ui::MessageThread OpeningThread;
+std::shared_ptr<Targets> OpeningInbox;
 Opener ConfiguredOpener = nullptr;
 FailureReport ConfiguredReport = nullptr;
 bool Initialized = false;
@@ -40,6 +46,7 @@ bool Initialized = false;
 // The opening thread's own, handed to it at its start and released with it, so a thread
 // left behind by a Stop that timed out never uses anything that is gone.
 struct OpeningState {
+    std::shared_ptr<Targets> inbox;
     Opener opener = nullptr;
     FailureReport report = nullptr;
     std::optional<ComApartment> apartment;
@@ -47,19 +54,10 @@ struct OpeningState {
     UINT_PTR retryTimer = 0;
 };
 
-std::unique_ptr<std::wstring> TakeTarget(const MSG& message) {
-    return std::unique_ptr<std::wstring>(reinterpret_cast<std::wstring*>(message.lParam));
-}
-
-// Moves the requests that have arrived meanwhile to the end of arrived: those posted to
-// the thread's window for them (requests, as the one served came) and to the thread
-// itself, before it had the window. Only these: another window of the thread (COM's) may
-// use the same number for something else.
-void TakeArrived(std::deque<std::wstring>& arrived, HWND requests) {
-    MSG message;
-    for (HWND from : {requests, reinterpret_cast<HWND>(-1)})
-        while (from && PeekMessageW(&message, from, OpenRequest, OpenRequest, PM_REMOVE))
-            arrived.push_back(std::move(*TakeTarget(message)));
+// Moves the requests that have arrived meanwhile to the end of arrived.
+void TakeArrived(std::deque<std::wstring>& arrived, Targets& inbox) {
+    for (std::wstring& target : inbox.TakeAll())
+        arrived.push_back(std::move(target));
 }
 
 void Report(FailureReport report, const std::wstring& target) {
@@ -85,13 +83,13 @@ void KeepRetrying(OpeningState& state) {
 // Runs on the opening thread for each message posted to it.
 void Serve(OpeningState& state, const MSG& message) {
     if (message.message == OpenRequest) {
-        std::deque<std::wstring> arrived{std::move(*TakeTarget(message))};
+        std::deque<std::wstring> arrived = state.inbox->TakeAll();
         while (!arrived.empty()) {
             const std::wstring target = std::move(arrived.front());
             arrived.pop_front();
             state.pending.Requested(target, GetTickCount64());
             Attempt(state, target);
-            TakeArrived(arrived, message.hwnd);
+            TakeArrived(arrived, *state.inbox);
             std::erase(arrived, target); // asked for while it was opening: already served
         }
     } else if (message.message == RetryRequest || (message.message == WM_TIMER && message.wParam == state.retryTimer)) {
@@ -154,13 +152,16 @@ void Initialize(Opener opener, FailureReport report) {
 
 void Finalize() {
     OpeningThread.Stop(StopMilliseconds);
+    OpeningInbox.reset(); // a thread left behind by a Stop that timed out holds its own
     Initialized = false;
 }
 
 void OpenInBackground(std::wstring_view target) {
     // The thread starts with the first opening: most sessions never need it.
     if (!OpeningThread.Running() && Initialized) {
+        OpeningInbox = std::make_shared<Targets>();
         auto state = std::make_shared<OpeningState>();
+        state->inbox = OpeningInbox;
         state->opener = ConfiguredOpener;
         state->report = ConfiguredReport;
         OpeningThread.Start({.setUp = [state] { state->apartment.emplace(); },
@@ -175,13 +176,15 @@ void OpenInBackground(std::wstring_view target) {
                                  .stackBytes = 256 * Ui::KiB},
                             StartMilliseconds);
     }
-    auto request = std::make_unique<std::wstring>(target);
-    if (OpeningThread.Post(OpenRequest, 0, reinterpret_cast<LPARAM>(request.get()))) {
-        static_cast<void>(request.release()); // the opening thread's now
+    // Opening a target here would start it with the program's own rights.
+    if (!OpeningInbox) {
+        Report(ConfiguredReport, std::wstring(target));
         return;
     }
-    // Opening it here would start it with the program's own rights.
-    Report(ConfiguredReport, *request);
+    // The thread is woken once for the targets that arrive until it takes them.
+    if (OpeningInbox->Put(std::wstring(target)) && !OpeningThread.Post(OpenRequest, 0, 0))
+        for (const std::wstring& unserved : OpeningInbox->TakeAll())
+            Report(ConfiguredReport, unserved);
 }
 
 void DesktopIsBack() { OpeningThread.Post(RetryRequest, 0, 0); }

@@ -152,8 +152,10 @@ TEST(OpenInBackground, ARequestTheOpeningThreadCannotTakeIsReportedAndNeverOpene
 struct HeldOpener {
     static inline std::vector<std::wstring> opened; // read once the opening thread has ended
     static inline std::atomic<int> started{0};
+    static inline std::atomic<DWORD> thread{0};
     static inline HANDLE release = nullptr;
     static bool Open(const wchar_t* target) {
+        thread = GetCurrentThreadId();
         opened.emplace_back(target);
         if (started.fetch_add(1) == 0)
             WaitForSingleObject(release, 10000);
@@ -191,6 +193,37 @@ TEST(OpenInBackground, AHungOpeningDoesNotHoldTheEnd) {
     Shell::Finalize();
     EXPECT_LT(GetTickCount64() - began, 3000u);
     SetEvent(HeldOpener::release); // the thread it gave up on ends now
+}
+
+// The opening thread's window, which any program of the same rights can post to.
+HWND OpeningWindow() {
+    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, L"TarnMessageThread", nullptr); window;
+         window = FindWindowExW(HWND_MESSAGE, window, L"TarnMessageThread", nullptr))
+        if (GetWindowThreadProcessId(window, nullptr) == HeldOpener::thread)
+            return window;
+    return nullptr;
+}
+
+TEST(OpenInBackground, ARequestPostedByAnotherProgramOpensNothing) {
+    HeldOpener::Reset();
+    SetEvent(HeldOpener::release); // nothing held
+    Shell::Initialize(&HeldOpener::Open);
+    Shell::OpenInBackground(L"x-first://");
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return HeldOpener::started == 1; }, 5s));
+    HWND window = OpeningWindow();
+    ASSERT_NE(window, nullptr);
+    // What a program that knew how requests once travelled would post: a text of its
+    // choosing where the target was, and an address that is nothing.
+    static std::wstring planted = L"x-planted://";
+    for (LPARAM forged : {reinterpret_cast<LPARAM>(&planted), LPARAM{0x12345678}, LPARAM{0}})
+        for (UINT message = WM_APP; message <= WM_APP + 2; ++message)
+            PostMessageW(window, message, 0, forged);
+    Shell::OpenInBackground(L"x-second://");
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return HeldOpener::started >= 2; }, 5s));
+    Shell::Finalize();
+    EXPECT_EQ(HeldOpener::opened, (std::vector<std::wstring>{L"x-first://", L"x-second://"}));
+    EXPECT_EQ(planted, L"x-planted://");
+    CloseHandle(HeldOpener::release);
 }
 
 } // namespace
