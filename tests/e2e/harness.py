@@ -92,6 +92,14 @@ def poke(*args, check=True):
     return wine(BUILD / "fixture_poke.exe", *args, check=check)
 
 
+def foreground_title():
+    """The title of Wine's foreground window; None when the asking process itself did not
+    run through, which under a busy Wine server happens now and then: a condition waited
+    for is then not met yet, and is asked again."""
+    result = poke("foreground", check=False)
+    return result.stdout.strip() if result.returncode == 0 else None
+
+
 # Wine's loader lingers about two seconds after a Windows process has ended.
 WINE_EXIT_SLACK = 3
 
@@ -210,7 +218,7 @@ def bring_forward(fixture, title=None):
         fixture.x_window = wait_for(lambda: visible_windows("--name", f"^{title}$"), 10, f"the window {title}")[0]
     before = fixture.log.count("active")
     focus(fixture.x_window)
-    wait_for(lambda: fixture.log.count("active") > before or poke("foreground").stdout.strip() == fixture.title,
+    wait_for(lambda: fixture.log.count("active") > before or foreground_title() == fixture.title,
              10, f"{fixture.title} to become active")
 
 

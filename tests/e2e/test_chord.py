@@ -1,8 +1,8 @@
 """Windows+S through the real keyboard hook, with a probe window and a stand-in palette."""
 import unittest
 
-from harness import (HANDLER_LOG, PAIR, VK_LWIN, VK_MASK, VK_S, VK_SHIFT, VantleTestCase, click_tray, clicks, handler_calls,
-                     holds_for, poke, register_url_handler, wait_for, xdotool)
+from harness import (HANDLER_LOG, PAIR, VK_LWIN, VK_MASK, VK_S, VK_SHIFT, VantleTestCase, click_tray, clicks,
+                     foreground_title, handler_calls, holds_for, register_url_handler, wait_for, xdotool)
 
 
 def key_events(probe):
@@ -28,7 +28,7 @@ class WithPaletteRunning(ChordTestCase):
         probe = self.probe()
         xdotool("keydown", "super", "keydown", "s", "keyup", "s", "keyup", "super")
         wait_for(lambda: clicks(palette) == PAIR, 5, "the click pair at the palette")
-        wait_for(lambda: poke("foreground").stdout.strip() == "Command Palette", 5, "the palette in front")
+        wait_for(lambda: foreground_title() == "Command Palette", 5, "the palette in front")
         self.assertTrue(holds_for(lambda: clicks(palette) == PAIR, 0.5), "exactly one activation")
         self.assertNotIn(f"down {VK_S}", probe.log.lines())
         self.assertNotIn("char 115", probe.log.lines())

@@ -5,7 +5,7 @@ import subprocess
 import unittest
 
 from harness import (BUILD, CHORD, PAIR, VANTLE, WINE_ENV, WINE_EXIT_SLACK, WM_CLOSE, VantleTestCase, clicks,
-                     find_window, holds_for, poke, post, start, tray_window, wait_for, wine, wine_path, xdotool)
+                     find_window, foreground_title, holds_for, poke, post, start, tray_window, wait_for, wine, wine_path, xdotool)
 
 
 def instance_name(executable):
@@ -48,7 +48,7 @@ class HungPalette(VantleTestCase):
         self.bring_forward(probe)
         xdotool(*CHORD)
         wait_for(lambda: clicks(palette) == PAIR * 2, 5, "the next chord's click pair")
-        wait_for(lambda: poke("foreground").stdout.strip() == "Command Palette", 5, "the palette in front")
+        wait_for(lambda: foreground_title() == "Command Palette", 5, "the palette in front")
 
 
 class Spelling(VantleTestCase):

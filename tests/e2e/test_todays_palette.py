@@ -4,14 +4,14 @@ sight (Wine cannot cloak), summons itself when its show event is set, and takes 
 x-cmdpal: address handed on by a second start."""
 import unittest
 
-from harness import (CHORD, TODAYS_PALETTE, TRAY_CALLBACK, VK_S, VantleTestCase, find_window, holds_for, poke, post,
+from harness import (CHORD, TODAYS_PALETTE, TRAY_CALLBACK, VK_S, VantleTestCase, find_window, foreground_title, holds_for, post,
                      register_url_handler, wait_for, wine_path, xdotool)
 
 NIN_SELECT = 0x0400  # a click on Vantle's icon, as the shell reports it in its version 4
 
 
 def foreground():
-    return poke("foreground").stdout.strip()
+    return foreground_title()
 
 
 class TodaysPalette(VantleTestCase):
