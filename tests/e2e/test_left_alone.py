@@ -10,11 +10,16 @@ from harness import BUILD, clicks, holds_for, wait_for, wine
 from test_shortcut import KEY, VK_S, ShortcutTestCase, vantle_command
 
 
-def stored_list():
-    """The IgnoredPrograms value as reg prints it, or None without one."""
-    result = wine("reg", "query", KEY, "/v", "IgnoredPrograms", check=False)
-    lines = [line for line in result.stdout.splitlines() if "IgnoredPrograms" in line]
-    return lines[0] if result.returncode == 0 and lines else None
+def stored_list(tries=3):
+    """The IgnoredPrograms value as reg prints it, or None without one. A reg that fails
+    is asked again: under a busy Wine server a process now and then ends with 1 and
+    nothing said, which is also what reg says of a missing value."""
+    for _ in range(tries):
+        result = wine("reg", "query", KEY, "/v", "IgnoredPrograms", check=False)
+        lines = [line for line in result.stdout.splitlines() if "IgnoredPrograms" in line]
+        if result.returncode == 0 and lines:
+            return lines[0]
+    return None
 
 
 class LeftAloneTestCase(ShortcutTestCase):
