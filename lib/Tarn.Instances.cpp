@@ -55,6 +55,13 @@ SignAnswer AskTheSign() {
     return answer;
 }
 
+// Asks the sign, and keeps what it said for IsOtherInstanceRunning and OtherInstanceUnknown.
+void TakeTheSignsAnswer() {
+    const SignAnswer answer = AskTheSign();
+    OtherInstance = answer == SignAnswer::AnotherRuns;
+    CannotTell = answer == SignAnswer::CannotTell;
+}
+
 void CreateInstanceSemaphore() {
     Windows::KernelObjects::AdministratorsOnly security;
     Semaphore.reset(CreateSemaphoreW(security.get(), 0, 1, InstanceName().c_str()));
@@ -64,9 +71,7 @@ void CreateInstanceSemaphore() {
         Semaphore.reset(); // another program's: not kept alive by this one
     // Whether the name existed tells nothing: any program can create it first, or create
     // it fresh the moment after a squatter let it go.
-    const SignAnswer answer = AskTheSign();
-    OtherInstance = answer == SignAnswer::AnotherRuns;
-    CannotTell = answer == SignAnswer::CannotTell;
+    TakeTheSignsAnswer();
 }
 
 void Publish() {
@@ -98,9 +103,7 @@ bool OtherInstanceUnknown() { return CannotTell; }
 bool AskTheSignAgain() {
     if (!CannotTell)
         return true;
-    const SignAnswer answer = AskTheSign();
-    OtherInstance = answer == SignAnswer::AnotherRuns;
-    CannotTell = answer == SignAnswer::CannotTell;
+    TakeTheSignsAnswer();
     return !CannotTell;
 }
 
