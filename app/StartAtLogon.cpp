@@ -37,7 +37,7 @@ std::optional<std::wstring> UnsafePlace(const std::wstring& executable) {
     for (const std::wstring& path : FileSecurity::FolderChain(executable))
         chain.push_back({path, FileSecurity::DescriptorOf(path)});
     const auto verdict = FileSecurity::ChainIsSafe(chain);
-    if (verdict.safe)
+    if (verdict.Safe())
         return std::nullopt;
     // The account as the system names it, in the user's language where it is a built-in one.
     const std::wstring who =

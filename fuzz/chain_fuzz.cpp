@@ -75,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         chain.push_back({folder, LinkDescriptor(input)});
     const Verdict verdict = ChainIsSafe(chain);
     const std::wstring described = Describe(chain);
-    FUZZ_CHECK(verdict.safe == (verdict.concern == Concern::None), described);
-    if (!verdict.safe) {
+    if (!verdict.Safe()) {
         // An unsafe chain says which of its links is the concern, and whose, where someone's.
         const auto link = std::ranges::find_if(chain, [&](const Link& l) { return l.path == verdict.path; });
         FUZZ_CHECK(link != chain.end(), described);
@@ -96,26 +95,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < chain.size(); ++i) {
         FUZZ_CHECK(chain[i].sddl && ReadSddl(*chain[i].sddl), described);
         if (i < 2)
-            FUZZ_CHECK(OnlyAdministratorsCanChange(*chain[i].sddl).safe, described);
-        FUZZ_CHECK(ChainIsSafe(std::span(chain).first(i + 1)).safe, described);
+            FUZZ_CHECK(OnlyAdministratorsCanChange(*chain[i].sddl).Safe(), described);
+        FUZZ_CHECK(ChainIsSafe(std::span(chain).first(i + 1)).Safe(), described);
     }
     // Never safer than its links: any one of them made worse makes the whole unsafe.
     for (std::size_t i = 0; i < chain.size(); ++i) {
         auto worse = chain;
         worse[i].sddl = std::nullopt;
-        FUZZ_CHECK(!ChainIsSafe(worse).safe, Describe(worse));
+        FUZZ_CHECK(!ChainIsSafe(worse).Safe(), Describe(worse));
         auto read = ReadSddl(*chain[i].sddl);
         for (std::wstring_view grant : {L"(A;;WD;;;WD)", L"(A;;0x40;;;BU)", L"(A;CIOI;WO;;;AU)"}) {
             auto descriptor = *read;
             descriptor.dacl->entries.insert(descriptor.dacl->entries.begin(),
                                             ReadSddl(L"D:" + std::wstring(grant))->dacl->entries.front());
             worse[i].sddl = Fuzz::Print(descriptor);
-            FUZZ_CHECK(!ChainIsSafe(worse).safe, Describe(worse));
+            FUZZ_CHECK(!ChainIsSafe(worse).Safe(), Describe(worse));
         }
         auto owned = *read;
         owned.owner = L"S-1-5-21-1-2-3-1001";
         worse[i].sddl = Fuzz::Print(owned);
-        FUZZ_CHECK(!ChainIsSafe(worse).safe, Describe(worse));
+        FUZZ_CHECK(!ChainIsSafe(worse).Safe(), Describe(worse));
     }
     return 0;
 }

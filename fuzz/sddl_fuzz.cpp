@@ -20,41 +20,39 @@ Descriptor WithEntryInFront(Descriptor descriptor, std::wstring_view entry) {
     return descriptor;
 }
 
-bool SameVerdict(const Verdict& a, const Verdict& b) { return a == b; }
-
 // What holds of every descriptor that reads, whatever text it was read from.
 void CheckReading(const Descriptor& descriptor, const Verdict& verdict, std::wstring_view text) {
     const std::wstring printed = Fuzz::Print(descriptor);
     const auto reread = ReadSddl(printed);
     FUZZ_CHECK(reread && *reread == descriptor, L"read from: " + std::wstring(text) + L"\n  printed: " + printed);
-    FUZZ_CHECK(SameVerdict(OnlyAdministratorsCanChange(printed), verdict), printed);
-    if (verdict.safe)
+    FUZZ_CHECK(OnlyAdministratorsCanChange(printed) == verdict, printed);
+    if (verdict.Safe())
         FUZZ_CHECK(descriptor.owner && descriptor.dacl && !NullAccessList(descriptor), printed);
     if (!descriptor.owner || !descriptor.dacl)
         return;
 
     // Everyone granted everything first: never safe.
     const std::wstring open = Fuzz::Print(WithEntryInFront(descriptor, L"(A;;FA;;;WD)"));
-    FUZZ_CHECK(!OnlyAdministratorsCanChange(open).safe, open);
+    FUZZ_CHECK(!OnlyAdministratorsCanChange(open).Safe(), open);
     const std::wstring user = Fuzz::Print(WithEntryInFront(descriptor, L"(A;CIOI;0x2;;;S-1-5-21-1-2-3-1001)"));
-    FUZZ_CHECK(!OnlyAdministratorsCanChange(user).safe, user);
+    FUZZ_CHECK(!OnlyAdministratorsCanChange(user).Safe(), user);
     // Everyone denied everything first: safe exactly when the owner may be trusted.
     std::wstring listFlags;
     for (const std::wstring& flag : descriptor.dacl->flags)
         listFlags += flag;
     const std::wstring closed = Fuzz::Print(WithEntryInFront(descriptor, L"(D;;FA;;;WD)"));
-    FUZZ_CHECK(OnlyAdministratorsCanChange(closed).safe ==
-                   OnlyAdministratorsCanChange(L"O:" + *descriptor.owner + L"D:" + listFlags).safe,
+    FUZZ_CHECK(OnlyAdministratorsCanChange(closed).Safe() ==
+                   OnlyAdministratorsCanChange(L"O:" + *descriptor.owner + L"D:" + listFlags).Safe(),
                closed);
     // What grants nothing here changes nothing: an entry for children only, a conditional
     // denial, a grant to SYSTEM at the end.
     for (std::wstring_view ignored : {L"(A;OICIIO;FA;;;WD)", L"(XD;;FA;;;WD;(@User.x == \"\"))"}) {
         const std::wstring more = Fuzz::Print(WithEntryInFront(descriptor, ignored));
-        FUZZ_CHECK(SameVerdict(OnlyAdministratorsCanChange(more), verdict), more);
+        FUZZ_CHECK(OnlyAdministratorsCanChange(more) == verdict, more);
     }
     Descriptor system = descriptor;
     system.dacl->entries.push_back(ReadSddl(L"D:(A;;FA;;;SY)")->dacl->entries.front());
-    FUZZ_CHECK(SameVerdict(OnlyAdministratorsCanChange(Fuzz::Print(system)), verdict), Fuzz::Print(system));
+    FUZZ_CHECK(OnlyAdministratorsCanChange(Fuzz::Print(system)) == verdict, Fuzz::Print(system));
 }
 
 } // namespace
@@ -65,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The bytes as SDDL text.
     const std::wstring text = Fuzz::Latin1(data, size);
     const Verdict verdict = OnlyAdministratorsCanChange(text);
-    FUZZ_CHECK(verdict.safe == (verdict.concern == Concern::None) && verdict.path.empty(), text);
+    FUZZ_CHECK(verdict.path.empty(), text);
     const auto read = ReadSddl(text);
-    FUZZ_CHECK(read || !verdict.safe, text);
+    FUZZ_CHECK(read || !verdict.Safe(), text);
     if (read)
         CheckReading(*read, verdict, text);
 

@@ -295,11 +295,11 @@ std::optional<Descriptor> ReadSddl(std::wstring_view sddl) {
 namespace {
 
 Verdict Safe() {
-    return {.safe = true, .concern = Concern::None, .path = {}, .who = {}, .child = {}};
+    return {.concern = Concern::None, .path = {}, .who = {}, .child = {}};
 }
 
 Verdict Unsafe(Concern concern, std::wstring who = {}, std::wstring path = {}) {
-    return {.safe = false, .concern = concern, .path = std::move(path), .who = std::move(who), .child = {}};
+    return {.concern = concern, .path = std::move(path), .who = std::move(who), .child = {}};
 }
 
 bool Has(const std::vector<std::wstring>& flags, std::wstring_view flag) {
@@ -409,14 +409,14 @@ Verdict ChainIsSafe(std::span<const Link> chain) {
         // nobody else may delete, re-permission or take it, which would let them put
         // another folder of their own in its place.
         Verdict own = OnlyAdministratorsMay(*link.sddl, i < 2 ? ChangeRights : ReplaceRights);
-        if (!own.safe) {
+        if (!own.Safe()) {
             own.path = link.path;
             return own;
         }
         if (i + 1 < chain.size() && chain[i + 1].sddl) {
             // The folder above: whoever may delete from it may put another in this one's place.
             Verdict parent = OnlyAdministratorsMay(*chain[i + 1].sddl, DeleteChild);
-            if (!parent.safe) {
+            if (!parent.Safe()) {
                 parent.path = chain[i + 1].path;
                 if (parent.concern == Concern::ChangeableBy) {
                     parent.concern = Concern::DeletableBy;

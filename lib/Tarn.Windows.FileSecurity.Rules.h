@@ -27,12 +27,12 @@ enum class Concern {
 };
 
 struct Verdict {
-    bool safe = false;
-    Concern concern = Concern::None;
+    Concern concern = Concern::NothingToCheck; // a verdict nothing was judged for is not a safe one
     std::wstring path;  // the file or folder concerned, in a chain; empty for a lone descriptor
     std::wstring who;   // the account, as its SID, for OwnedBy, ChangeableBy and DeletableBy
     std::wstring child; // for DeletableBy: what lies in path
 
+    bool Safe() const { return concern == Concern::None; }
     friend bool operator==(const Verdict&, const Verdict&) = default;
 };
 

@@ -391,7 +391,7 @@ std::wstring TaskNameFor(std::wstring_view userSid, std::wstring_view accountNam
 }
 
 bool MayTrustTaskFile(std::span<const FileSecurity::Link> chain) {
-    return !chain.empty() && FileSecurity::ChainIsSafe(chain).safe;
+    return !chain.empty() && FileSecurity::ChainIsSafe(chain).Safe();
 }
 
 } // namespace Tarn::Windows::LogonTask

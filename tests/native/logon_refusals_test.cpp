@@ -31,8 +31,7 @@ std::string English(const Tarn::Text::Message& message) {
 
 FileSecurity::Verdict Unsafe(Concern concern, std::wstring path, std::wstring who = {},
                              std::wstring child = {}) {
-    return {.safe = false,
-            .concern = concern,
+    return {.concern = concern,
             .path = std::move(path),
             .who = std::move(who),
             .child = std::move(child)};
@@ -60,7 +59,7 @@ TEST(LogonRefusals, EachConcernOfThePlaceNamesWhatItIsAbout) {
     for (const auto& c : cases)
         EXPECT_EQ(English(StartAtLogon::PlaceConcern(c.verdict, ann)), c.english);
     EXPECT_TRUE(StartAtLogon::PlaceConcern(
-                    {.safe = true, .concern = Concern::None, .path = {}, .who = {}, .child = {}}, ann)
+                    {.concern = Concern::None, .path = {}, .who = {}, .child = {}}, ann)
                     .empty())
         << "a safe place has nothing to say";
 }

@@ -272,11 +272,10 @@ struct PlaceCase {
 };
 
 Verdict Safe() {
-    return {.safe = true, .concern = Concern::None, .path = {}, .who = {}, .child = {}};
+    return {.concern = Concern::None, .path = {}, .who = {}, .child = {}};
 }
 Verdict Unsafe(Concern concern, std::wstring who = {}, std::wstring path = {}, std::wstring child = {}) {
-    return {.safe = false,
-            .concern = concern,
+    return {.concern = concern,
             .path = std::move(path),
             .who = std::move(who),
             .child = std::move(child)};
@@ -299,7 +298,7 @@ Verdict Changeable(std::wstring sid) {
 namespace Tarn::Windows::FileSecurity {
 
 void PrintTo(const Verdict& v, std::ostream* out) {
-    *out << (v.safe ? "safe" : "unsafe") << ", concern " << static_cast<int>(v.concern) << ", who "
+    *out << (v.Safe() ? "safe" : "unsafe") << ", concern " << static_cast<int>(v.concern) << ", who "
          << std::string(v.who.begin(), v.who.end()) << ", path " << std::string(v.path.begin(), v.path.end())
          << ", child " << std::string(v.child.begin(), v.child.end());
 }
@@ -466,22 +465,22 @@ std::vector<Link> ChainOf(std::wstring_view path, std::initializer_list<std::wst
 
 TEST(ChainIsSafe, JudgesEveryFolderUpToTheRoot) {
     const std::wstring path = L"C:\\Program Files\\Vantle\\Vantle.exe";
-    EXPECT_TRUE(ChainIsSafe(ChainOf(path, {Installed, Installed, ProgramFiles, DriveRoot})).safe)
+    EXPECT_TRUE(ChainIsSafe(ChainOf(path, {Installed, Installed, ProgramFiles, DriveRoot})).Safe())
         << "an installed copy; the root lets users add folders, which replaces nothing";
 
     const auto userParent =
         ChainIsSafe(ChainOf(L"C:\\Tools\\Vantle\\Vantle.exe", {Installed, Installed, UserOwned, DriveRoot}));
-    EXPECT_FALSE(userParent.safe) << "a safe folder under one the user owns, who could rename it away";
+    EXPECT_FALSE(userParent.Safe()) << "a safe folder under one the user owns, who could rename it away";
     EXPECT_EQ(userParent, Unsafe(Concern::OwnedBy, L"S-1-5-21-1-2-3-1001", L"C:\\Tools"));
 
     const auto deleteChild = ChainIsSafe(ChainOf(L"C:\\Tools\\Vantle\\Vantle.exe",
                                                  {Installed, Installed, LetsUsersDeleteChildren, DriveRoot}));
-    EXPECT_FALSE(deleteChild.safe) << "a parent that lets users delete the folder";
+    EXPECT_FALSE(deleteChild.Safe()) << "a parent that lets users delete the folder";
     EXPECT_EQ(deleteChild, Unsafe(Concern::DeletableBy, L"S-1-5-32-545", L"C:\\Tools", L"C:\\Tools\\Vantle"));
 
     const auto share = ChainIsSafe(
         ChainOf(L"\\\\server\\share\\Vantle\\Vantle.exe", {Installed, Installed, ProgramFiles, DriveRoot}));
-    EXPECT_FALSE(share.safe) << "a share's files are what its server says, whatever their permissions";
+    EXPECT_FALSE(share.Safe()) << "a share's files are what its server says, whatever their permissions";
     EXPECT_EQ(share, Unsafe(Concern::NetworkShare, {}, L"\\\\server\\share\\Vantle\\Vantle.exe"));
 
     const auto unread = ChainIsSafe(ChainOf(path, {Installed, Installed, ProgramFiles}));
@@ -495,8 +494,8 @@ TEST(ChainIsSafe, AJunctionOnTheWayIsJudgedByTheRealPath) {
     const std::wstring launched = L"C:\\Users\\me\\link\\Vantle.exe";
     const std::wstring real = L"C:\\Program Files\\Vantle\\Vantle.exe";
     EXPECT_FALSE(
-        ChainIsSafe(ChainOf(launched, {Installed, UserOwned, UserOwned, Installed, DriveRoot})).safe);
-    EXPECT_TRUE(ChainIsSafe(ChainOf(real, {Installed, Installed, ProgramFiles, DriveRoot})).safe);
+        ChainIsSafe(ChainOf(launched, {Installed, UserOwned, UserOwned, Installed, DriveRoot})).Safe());
+    EXPECT_TRUE(ChainIsSafe(ChainOf(real, {Installed, Installed, ProgramFiles, DriveRoot})).Safe());
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST(FileSecurity, WhatTheSystemPrintsIsJudgedAsTheTextItWasBuiltFrom) {
             continue;
         }
         ASSERT_TRUE(printed) << Narrow(sddl);
-        EXPECT_EQ(OnlyAdministratorsCanChange(*printed).safe, OnlyAdministratorsCanChange(sddl).safe)
+        EXPECT_EQ(OnlyAdministratorsCanChange(*printed).Safe(), OnlyAdministratorsCanChange(sddl).Safe())
             << Narrow(*printed);
     }
 }

@@ -189,7 +189,7 @@ TEST_F(TaskScheduler, AFileAnyoneButTheSystemOrAnAdministratorCouldHaveWrittenIs
     const auto descriptor =
         Tarn::Windows::FileSecurity::DescriptorOf(TaskFile(LogonTask::TaskFolder, MyTaskName()));
     ASSERT_TRUE(descriptor);
-    EXPECT_FALSE(Tarn::Windows::FileSecurity::OnlyAdministratorsCanChange(*descriptor).safe) << *descriptor;
+    EXPECT_FALSE(Tarn::Windows::FileSecurity::OnlyAdministratorsCanChange(*descriptor).Safe()) << *descriptor;
     EXPECT_FALSE(LogonTask::ReadTaskFile(LogonTask::TaskFolder, MyTaskName()).readable);
     EXPECT_EQ(StartAtLogon::IsOnByFile(), std::nullopt)
         << "never on from a planted file: the scheduler answers";
