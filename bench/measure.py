@@ -416,7 +416,9 @@ def chord_to_summon(session):
 
     floor_program = Program(BENCH / "VantleChordFloor.exe", "VantleChordFloor", "Vantle Chord Floor", "--summon")
     # Hidden, as today's palette waits; it is never brought forward before a chord.
-    todays = lambda: Fixture("palette", "--today", "--timed", log_dir=session.log_dir, path=TODAYS_PALETTE)  # noqa: E731
+    def todays():
+        return Fixture("palette", "--today", "--timed", log_dir=session.log_dir, path=TODAYS_PALETTE)
+
     vantle, floor = chord_delays(session, floor_program, todays, one_chord)
     return [("Chord to summon, S key-down to today's palette taking its show event (ms)", statistics.median(vantle),
              statistics.median(floor), "at most 1.25x")]

@@ -5,7 +5,8 @@ import subprocess
 import unittest
 
 from harness import (BUILD, CHORD, PAIR, VANTLE, WINE_ENV, WINE_EXIT_SLACK, WM_CLOSE, VantleTestCase, clicks,
-                     find_window, foreground_title, holds_for, poke, post, start, tray_window, wait_for, wine, wine_path, xdotool)
+                     find_window, foreground_title, holds_for, poke, post, start, tray_window, wait_for, wine,
+                     wine_path, xdotool)
 
 
 def instance_name(executable):

@@ -4,14 +4,10 @@ sight (Wine cannot cloak), summons itself when its show event is set, and takes 
 x-cmdpal: address handed on by a second start."""
 import unittest
 
-from harness import (CHORD, TODAYS_PALETTE, TRAY_CALLBACK, VK_S, VantleTestCase, find_window, foreground_title, holds_for, post,
-                     register_url_handler, wait_for, wine_path, xdotool)
+from harness import (CHORD, TODAYS_PALETTE, TRAY_CALLBACK, VK_S, VantleTestCase, find_window, foreground_title,
+                     holds_for, post, register_url_handler, wait_for, wine_path, xdotool)
 
 NIN_SELECT = 0x0400  # a click on Vantle's icon, as the shell reports it in its version 4
-
-
-def foreground():
-    return foreground_title()
 
 
 class TodaysPalette(VantleTestCase):
@@ -39,7 +35,7 @@ class TodaysPalette(VantleTestCase):
 
     def assert_brought_up_by_its_event(self, palette, title, probe, times=1):
         wait_for(lambda: len(self.shown(palette)) == times, 1, "the palette shown")
-        wait_for(lambda: foreground() == title, 1, "the palette in front")
+        wait_for(lambda: foreground_title() == title, 1, "the palette in front")
         self.assertEqual(self.shown(palette)[-1], "shown by event")
         self.assertTrue(holds_for(lambda: palette.log.count("show event") == times, 0.5), "one summons a chord")
         lines = palette.log.lines()
@@ -68,7 +64,7 @@ class TodaysPalette(VantleTestCase):
         self.assert_brought_up_by_its_event(palette, "Command Palette", probe)
         xdotool(*CHORD)
         wait_for(lambda: palette.log.count("hidden") == 1, 2, "the palette to hide itself")
-        wait_for(lambda: foreground() == "Vantle Probe", 2, "the probe in front again")
+        wait_for(lambda: foreground_title() == "Vantle Probe", 2, "the probe in front again")
         self.assertTrue(holds_for(lambda: len(self.shown(palette)) == 1, 0.5), "summoned again")
         self.assertEqual(palette.log.count("show event"), 1, "the second chord set the event")
         # And the next chord brings it up again.
@@ -84,7 +80,7 @@ class TodaysPalette(VantleTestCase):
         self.assertTrue(post(find_window("TarnTrayIconWindow", "-"), TRAY_CALLBACK, 0, (1 << 16) | NIN_SELECT))
         wait_for(lambda: palette.log.count("show event") == 2, 2, "the click to set the event")
         self.assertTrue(holds_for(lambda: palette.log.count("hidden") == 0, 0.5), "the click put it away")
-        self.assertEqual(foreground(), "Command Palette")
+        self.assertEqual(foreground_title(), "Command Palette")
 
     def test_running_without_its_event_it_is_reached_through_its_address_without_a_balloon(self):
         palette = self.palette("--no-event", "--title", "Befehlspalette")
