@@ -40,8 +40,7 @@ struct ShortcutError {
 
 // Reads "Win+S", "win + space", "Ctrl+Alt+K": names are case-insensitive and blanks
 // around them are ignored. Refused: no modifier, Shift alone, an unknown name, a
-// modifier given as the key, a name given twice, and the chords the system keeps before
-// any hook (Ctrl+Alt+Delete, Windows+L).
+// modifier given as the key, a name given twice, and what RefusalOf refuses.
 std::variant<Shortcut, ShortcutError> ParseShortcut(std::wstring_view text);
 
 // The printed form, in the one order Vantle uses: Win, Ctrl, Alt, Shift, then the key.

@@ -114,6 +114,11 @@
 #define IDS_PLACE_NETWORK_SHARE 194
 #define IDS_PLACE_NOTHING_TO_CHECK 195
 
+// Why a shortcut is refused, and what the command line, the menu and the balloons say.
+#define IDS_SHORTCUT_PROGRAMS_OWN 260
+#define IDS_SHORTCUT_MENU_KEY 261
+#define IDS_SHORTCUT_SYSTEM_NAVIGATION 262
+
 // The same in every language.
 #define IDS_APP_NAME 4000
 #define IDS_USAGE_FORMS 4001

@@ -194,7 +194,7 @@ TEST(CommandLine, KeepsTheShortcutInItsPrintedFormAndSaysWhyOneIsBad) {
     const std::vector<std::wstring> back{L"--shortcut", L"default"};
     EXPECT_EQ(CommandLine::Parse(back).shortcut, L"");
     const std::vector<std::wstring> bad{L"--shortcut", L"Win+L"};
-    EXPECT_EQ(CommandLine::Parse(bad).error, (Tarn::Text::Message{IDS_SHORTCUT_SYSTEM_KEPT, {L"Win+L"}}))
+    EXPECT_EQ(CommandLine::Parse(bad).error, (Tarn::Text::Message{IDS_SHORTCUT_SYSTEM_KEPT, {L"Windows+L"}}))
         << "handled by Windows";
 }
 
@@ -267,3 +267,11 @@ TEST(CommandLine, KeepsWhatFullScreenAsksFor) {
 }
 
 } // namespace
+
+TEST(CommandLine, ARefusedShortcutIsABadArgumentWithItsReason) {
+    const std::vector<std::wstring> closeWindow{L"--shortcut", L"Alt+F4", L"--quiet"};
+    const CommandLine::Request request = CommandLine::Parse(closeWindow);
+    EXPECT_EQ(request.action, Action::Bad);
+    EXPECT_EQ(request.shortcut, L"") << "nothing to store";
+    EXPECT_EQ(request.error, (Tarn::Text::Message{IDS_SHORTCUT_SYSTEM_NAVIGATION, {L"Alt+F4"}}));
+}

@@ -179,9 +179,10 @@ TEST_F(PreferredLanguages, GermanMenuTipAndShortcutsOfTheMainWindow) {
         GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
         EXPECT_STREQ(text, captions[i]) << i;
     }
-    form.ShortcutChoiceClick({.modifiers = MainUI::Modifier::Ctrl | MainUI::Modifier::Shift, .key = 'K'});
+    form.ShortcutChoiceClick(
+        {.modifiers = MainUI::Modifier::Ctrl | MainUI::Modifier::Alt | MainUI::Modifier::Shift, .key = 'K'});
     form.PopupMenu1.OnPopup();
-    EXPECT_EQ(form.ShortcutOther.Caption, L"Strg+Umschalt+K") << "a shortcut set another way, as shown";
+    EXPECT_EQ(form.ShortcutOther.Caption, L"Strg+Alt+Umschalt+K") << "a shortcut set another way, as shown";
     UserSettings::RemoveShortcut(); // this test's prefix keeps no setting of it
     EXPECT_EQ(form.Tray.Hint(), L"Vantle");
     form.Pause1Click();
