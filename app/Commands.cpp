@@ -115,7 +115,8 @@ int SetShortcut(const CommandLine::Request& request) {
     const LSTATUS status = request.shortcut.empty()
                                ? UserSettings::RemoveShortcut()
                                : UserSettings::WriteShortcut(std::get<MainUI::Shortcut>(parsed));
-    const std::wstring chosen = request.shortcut.empty() ? Texts::ShowShortcut(MainUI::DefaultShortcut) : request.shortcut;
+    const std::wstring chosen = Texts::ShowShortcut(request.shortcut.empty() ? MainUI::DefaultShortcut
+                                                                             : std::get<MainUI::Shortcut>(parsed));
     return TellStored(request, status, IDS_STORE_SHORTCUT_FAILED, Texts::Format(IDS_SHORTCUT_STORED, {chosen}));
 }
 
@@ -125,7 +126,12 @@ int SetIgnoredPrograms(const CommandLine::Request& request) {
                                : UserSettings::RemoveIgnoredPrograms();
     const MainUI::ProgramList now = request.ignoredPrograms.value_or(MainUI::DefaultIgnoredProgramList());
     const std::wstring names = now.empty() ? Texts::Get(IDS_NO_PROGRAM) : MainUI::DescribeIgnoredPrograms(now);
-    return TellStored(request, status, IDS_STORE_PROGRAMS_FAILED, Texts::Format(IDS_PROGRAMS_STORED, {names}));
+    std::wstring done = Texts::Format(IDS_PROGRAMS_STORED, {names});
+    if (!request.ignoredWithoutExtension.empty()) {
+        const std::wstring& given = request.ignoredWithoutExtension.front();
+        done += L"\n\n" + Texts::Format(IDS_PROGRAMS_TAKEN_AS_EXE, {given, MainUI::ProgramNamed(given)});
+    }
+    return TellStored(request, status, IDS_STORE_PROGRAMS_FAILED, done);
 }
 
 int SetFullScreen(const CommandLine::Request& request) {
