@@ -116,7 +116,12 @@ int SetShortcut(const CommandLine::Request& request) {
                                ? UserSettings::RemoveShortcut()
                                : UserSettings::WriteShortcut(std::get<MainUI::Shortcut>(parsed));
     const std::wstring chosen = request.shortcut.empty() ? Texts::ShowShortcut(MainUI::DefaultShortcut) : request.shortcut;
-    return TellStored(request, status, IDS_STORE_SHORTCUT_FAILED, Texts::Format(IDS_SHORTCUT_STORED, {chosen}));
+    const auto* named = std::get_if<MainUI::Shortcut>(&parsed);
+    // The keys named alone are told by their names, with what stays of Start.
+    const std::wstring told = named && (*named == MainUI::CopilotKey || named->IsWindowsKeyAlone())
+                                  ? Texts::TellShortcutChosen(*named)
+                                  : Texts::Format(IDS_SHORTCUT_STORED, {chosen});
+    return TellStored(request, status, IDS_STORE_SHORTCUT_FAILED, told);
 }
 
 int SetIgnoredPrograms(const CommandLine::Request& request) {

@@ -114,6 +114,12 @@
 #define IDS_PLACE_NETWORK_SHARE 194
 #define IDS_PLACE_NOTHING_TO_CHECK 195
 
+// The two shortcuts shown by a name of their own, and what stays of Start without the
+// Windows key's lone press.
+#define IDS_SHORTCUT_COPILOT_KEY 320
+#define IDS_SHORTCUT_WINDOWS_KEY_ALONE 321
+#define IDS_START_STAYS_REACHABLE 322
+
 // The same in every language.
 #define IDS_APP_NAME 4000
 #define IDS_USAGE_FORMS 4001
