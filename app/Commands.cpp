@@ -115,9 +115,13 @@ int SetShortcut(const CommandLine::Request& request) {
     const LSTATUS status = request.shortcut.empty()
                                ? UserSettings::RemoveShortcut()
                                : UserSettings::WriteShortcut(std::get<MainUI::Shortcut>(parsed));
-    const std::wstring chosen = Texts::ShowShortcut(request.shortcut.empty() ? MainUI::DefaultShortcut
-                                                                             : std::get<MainUI::Shortcut>(parsed));
-    return TellStored(request, status, IDS_STORE_SHORTCUT_FAILED, Texts::Format(IDS_SHORTCUT_STORED, {chosen}));
+    const MainUI::Shortcut shortcut =
+        request.shortcut.empty() ? MainUI::DefaultShortcut : std::get<MainUI::Shortcut>(parsed);
+    // The keys named alone are told by their names, with what stays of Start.
+    const std::wstring told = shortcut == MainUI::CopilotKey || shortcut.IsWindowsKeyAlone()
+                                  ? Texts::TellShortcutChosen(shortcut)
+                                  : Texts::Format(IDS_SHORTCUT_STORED, {Texts::ShowShortcut(shortcut)});
+    return TellStored(request, status, IDS_STORE_SHORTCUT_FAILED, told);
 }
 
 int SetIgnoredPrograms(const CommandLine::Request& request) {

@@ -64,7 +64,47 @@ HookDecision Swallow(ChordState state) { return {.state = state, .callNextHook =
     return PassOn(state);
 }
 
+// The Windows key alone: its press and every other key go on untouched; only the release
+// of a press with no other key between fires, and is masked so that Start does not open.
+HookDecision OnEventForWindowsKeyAlone(const HookEvent& event, ChordState state, bool canRequest, bool keyDown,
+                                       bool keyUp, LeftAloneQuery leftAlone) {
+    const std::uint32_t vk = event.vkCode;
+    if (!IsWindowsKey(vk)) {
+        if (keyDown && state.windowsPress != 0)
+            state.otherKeySincePress = true;
+        return PassOn(state);
+    }
+    if (keyDown) {
+        if (state.windowsPress == 0) {
+            state = {.windowsPress = vk, .otherKeySincePress = false, .windowsPressTime = event.time};
+        } else if (state.windowsPress != vk) {
+            state.otherKeySincePress = true; // the other Windows key
+        } else {
+            // A repeat of the held key, or a press whose release never came.
+            if (event.time - state.windowsPressTime > RepeatGapMilliseconds)
+                state.otherKeySincePress = true;
+            state.windowsPressTime = event.time;
+        }
+        return PassOn(state);
+    }
+    if (!keyUp)
+        return PassOn(state);
+    const bool lone = state.windowsPress == vk && !state.otherKeySincePress;
+    state.windowsPress = 0;
+    state.otherKeySincePress = false;
+    state.windowsPressTime = 0;
+    if (!lone || (leftAlone && leftAlone()))
+        return PassOn(state);
+    return {.state = state, .sendRequest = canRequest, .injectMaskTap = true};
+}
+
 } // namespace
+
+ChordState AfterPressEndedElsewhere(ChordState state) {
+    if (state.windowsPress != 0)
+        state.otherKeySincePress = true;
+    return state;
+}
 
 HookDecision DecideKeyEvent(const HookEvent& event, ChordState state, bool canRequest, KeyHeldQuery isHeld,
                             const Shortcut& shortcut, LeftAloneQuery leftAlone) {
@@ -74,6 +114,9 @@ HookDecision DecideKeyEvent(const HookEvent& event, ChordState state, bool canRe
     const bool keyDown = event.message == Keys::KeyDownMessage || event.message == Keys::SysKeyDownMessage;
     const bool keyUp = event.message == Keys::KeyUpMessage || event.message == Keys::SysKeyUpMessage;
     const std::uint32_t vk = event.vkCode;
+
+    if (shortcut.IsWindowsKeyAlone())
+        return OnEventForWindowsKeyAlone(event, state, canRequest, keyDown, keyUp, leftAlone);
 
     if (vk == Keys::LeftControl) {
         // AltGr's left Ctrl and the one the user pressed go down and up each on its own.
@@ -85,7 +128,16 @@ HookDecision DecideKeyEvent(const HookEvent& event, ChordState state, bool canRe
     if (vk == shortcut.key && keyDown)
         return OnShortcutKeyDown(state, canRequest, isHeld, shortcut, leftAlone);
     if (vk == shortcut.key && keyUp) {
+        const bool pressSwallowed = state.chordActive && state.sHeld;
         state.chordActive = state.sHeld = false;
+        // The Copilot key's F23 is the system's own sign to open Copilot: its release goes
+        // where its press went. The mask tap stands for it, so that the Windows key's
+        // release, still to come, is not read as a lone press either.
+        if (pressSwallowed && shortcut.key == CopilotKey.key) {
+            HookDecision swallowed = Swallow(state);
+            swallowed.injectMaskTap = (shortcut.modifiers & Modifier::Win) != 0;
+            return swallowed;
+        }
         return PassOn(state);
     }
 

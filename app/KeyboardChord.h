@@ -40,6 +40,7 @@ struct HookEvent {
     std::uintptr_t message; // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or WM_SYSKEYUP
     std::uint32_t vkCode;
     std::uint32_t scanCode = 0;
+    std::uint32_t time = 0; // the event's time stamp, in milliseconds
 };
 
 // What the hook remembers between events. The system's key state never sees a key-down
@@ -52,6 +53,11 @@ struct ChordState {
     // is down at the shortcut's key.
     bool altGrControl = false;
     bool leftControl = false;
+    // For the Windows key alone: the Windows key whose press is under way (none: 0), whether
+    // another key went down since, and the time of its last key-down.
+    std::uint32_t windowsPress = 0;
+    bool otherKeySincePress = false;
+    std::uint32_t windowsPressTime = 0;
 
     friend bool operator==(const ChordState&, const ChordState&) = default;
 };
@@ -69,9 +75,20 @@ using KeyHeldQuery = bool (*)(std::uint32_t vkCode);
 // Asks whether the program in front is one the shortcut is left alone for.
 using LeftAloneQuery = bool (*)();
 
+// The longest a held key goes without repeating, with room to spare: the system's
+// longest keyboard delay is one second. A Windows key-down later than this after the last
+// one, with no release seen between, is a new press whose earlier release never came.
+inline constexpr std::uint32_t RepeatGapMilliseconds = 1500;
+
+// The Windows key press under way ended by the system some other way (another desktop
+// took the keyboard, the session was locked, the hook was installed again): its release,
+// if one comes, is no lone tap.
+ChordState AfterPressEndedElsewhere(ChordState state);
+
 // canRequest: a main window exists to receive the request. leftAlone, when given, is
 // asked only once the shortcut's key goes down with exactly its modifiers held; when it
-// says yes, the shortcut does not fire and every key goes on untouched.
+// says yes, the shortcut does not fire and every key goes on untouched. For the Windows
+// key alone, it is asked at a lone release, which it then leaves untouched.
 HookDecision DecideKeyEvent(const HookEvent& event, ChordState state, bool canRequest, KeyHeldQuery isHeld,
                             const Shortcut& shortcut = DefaultShortcut, LeftAloneQuery leftAlone = nullptr);
 

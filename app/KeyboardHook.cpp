@@ -96,10 +96,17 @@ private:
 // so a thread that outlives a Stop which gave up on it never uses anything that is gone.
 struct HookThreadState {
     HookHandleType HookHandle;
+    // Tells of another desktop taking the keyboard (a lock, an elevation prompt): a key
+    // released there never reaches the hook.
+    Tarn::UniqueHandle<HWINEVENTHOOK, UnhookWinEvent> DesktopSwitchWatch;
     bool ChordActive = false;
     bool ChordKeyHeld = false; // the shortcut's key, as the hook saw it: from its key-down until its key-up
     bool AltGrControl = false; // the left Ctrl that AltGr adds, as the hook saw it
     bool LeftControl = false;  // the left Ctrl the user pressed, as the hook saw it
+    // For the Windows key alone: the press under way, as KeyboardChord keeps it.
+    std::uint32_t WindowsPress = 0;
+    bool OtherKeySincePress = false;
+    std::uint32_t WindowsPressTime = 0;
     Shortcut Chord = DefaultShortcut;
     bool Paused = false; // no hook, no watch: every key passes
     std::optional<RawKeyboardWatch> Watch;
@@ -124,6 +131,28 @@ struct HookThreadState {
         ChordKeyHeld = false;
         AltGrControl = false;
         LeftControl = false;
+        WindowsPress = 0;
+        OtherKeySincePress = false;
+        WindowsPressTime = 0;
+    }
+
+    ChordState Chords() const {
+        return {.chordActive = ChordActive,
+                .sHeld = ChordKeyHeld,
+                .altGrControl = AltGrControl,
+                .leftControl = LeftControl,
+                .windowsPress = WindowsPress,
+                .otherKeySincePress = OtherKeySincePress,
+                .windowsPressTime = WindowsPressTime};
+    }
+    void SetChords(const ChordState& chords) {
+        ChordActive = chords.chordActive;
+        ChordKeyHeld = chords.sHeld;
+        AltGrControl = chords.altGrControl;
+        LeftControl = chords.leftControl;
+        WindowsPress = chords.windowsPress;
+        OtherKeySincePress = chords.otherKeySincePress;
+        WindowsPressTime = chords.windowsPressTime;
     }
 };
 
@@ -179,6 +208,18 @@ void HandleThreadMessage(HookThreadState& state, const MSG& message) {
 }
 
 thread_local HookThreadState* ThisThreadsHook = nullptr;
+
+// Runs on the hook's thread, from its message loop, when another desktop becomes the input
+// desktop: the Windows key press seen before is no lone tap whatever comes after.
+void CALLBACK DesktopSwitched(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
+    if (HookThreadState* state = ThisThreadsHook)
+        state->SetChords(AfterPressEndedElsewhere(state->Chords()));
+}
+
+void WatchDesktopSwitches(HookThreadState& state) {
+    state.DesktopSwitchWatch.reset(SetWinEventHook(EVENT_SYSTEM_DESKTOPSWITCH, EVENT_SYSTEM_DESKTOPSWITCH, nullptr,
+                                                   &DesktopSwitched, 0, 0, WINEVENT_OUTOFCONTEXT));
+}
 
 void InstallHookOnThisThread(HookThreadState& state) {
     // The new hook goes in before the old one goes, so no key slips between the two.
@@ -312,6 +353,7 @@ void InstallKeyboardHook(const Shortcut& shortcut, ProgramList leftAlone, bool l
                               SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
                               ThisThreadsHook = state.get();
                               StartWatching(*state);
+                              WatchDesktopSwitches(*state);
                               InstallHookOnThisThread(*state);
                           },
                       .threadMessage = [state](const MSG& message) { HandleThreadMessage(*state, message); },
@@ -320,6 +362,7 @@ void InstallKeyboardHook(const Shortcut& shortcut, ProgramList leftAlone, bool l
                               state->HookHandle.reset();
                               HookStatus.handle.store(nullptr);
                               state->Watch.reset();
+                              state->DesktopSwitchWatch.reset();
                               ThisThreadsHook = nullptr;
                           },
                       // The hook's decisions, one process image name, the raw-input watch.
@@ -352,7 +395,8 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
     const HookEvent event{.code = code,
                           .message = wParam,
                           .vkCode = code == HC_ACTION ? record->vkCode : 0,
-                          .scanCode = code == HC_ACTION ? record->scanCode : 0};
+                          .scanCode = code == HC_ACTION ? record->scanCode : 0,
+                          .time = code == HC_ACTION ? record->time : 0};
     HookThreadState* state = ThisThreadsHook;
     if (!state) // only the hook's thread installs this procedure
         return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -363,20 +407,13 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
     }
     if (state->Paused)
         return CallNextHookEx(state->HookHandle.get(), code, wParam, lParam);
-    if (event.vkCode == state->Chord.key && !state->ChordKeyHeld)
+    if (state->Chord.IsWindowsKeyAlone() ? code == HC_ACTION && !IsKeyDown(wParam)
+                                         : event.vkCode == state->Chord.key && !state->ChordKeyHeld)
         state->PressAnswered = false; // a new press of the shortcut's key, or none under way
     HWND requestWindow = PaletteRequestWindow.load();
-    const HookDecision decision =
-        DecideKeyEvent(event,
-                       {.chordActive = state->ChordActive,
-                        .sHeld = state->ChordKeyHeld,
-                        .altGrControl = state->AltGrControl,
-                        .leftControl = state->LeftControl},
-                       requestWindow != nullptr, &IsKeyHeld, state->Chord, &ShortcutIsLeftToProgramInFront);
-    state->ChordActive = decision.state.chordActive;
-    state->ChordKeyHeld = decision.state.sHeld;
-    state->AltGrControl = decision.state.altGrControl;
-    state->LeftControl = decision.state.leftControl;
+    const HookDecision decision = DecideKeyEvent(event, state->Chords(), requestWindow != nullptr, &IsKeyHeld,
+                                                 state->Chord, &ShortcutIsLeftToProgramInFront);
+    state->SetChords(decision.state);
     if (decision.sendRequest)
         PostMessageW(requestWindow, WM_PALETTE_REQUEST, 0, 0);
     if (decision.injectMaskTap) {

@@ -27,12 +27,14 @@ constexpr UINT AskTheSignMilliseconds = 2000;
 
 
 // The shortcuts the menu offers, with the printed form each stands for.
-std::array<std::pair<Tarn::Ui::MenuItem*, std::wstring_view>, 5> ShortcutChoices(TMainForm& form) {
+std::array<std::pair<Tarn::Ui::MenuItem*, std::wstring_view>, 7> ShortcutChoices(TMainForm& form) {
     return {{{&form.ShortcutWinS, L"Win+S"},
              {&form.ShortcutWinSpace, L"Win+Space"},
              {&form.ShortcutWinR, L"Win+R"},
              {&form.ShortcutWinQ, L"Win+Q"},
-             {&form.ShortcutAltSpace, L"Alt+Space"}}};
+             {&form.ShortcutAltSpace, L"Alt+Space"},
+             {&form.ShortcutCopilot, L"Copilot"},
+             {&form.ShortcutWindowsAlone, L"Win"}}};
 }
 
 // What Vantle opens, and what the user is told when it could not be opened.
@@ -193,8 +195,12 @@ void TMainForm::WMSettingsChanged() {
 
 void TMainForm::ShortcutChoiceClick(const Shortcut& choice) {
     // The watcher sees the change too; applying it now spares the wait.
-    if (UserSettings::WriteShortcut(choice) == ERROR_SUCCESS)
-        WMSettingsChanged();
+    if (UserSettings::WriteShortcut(choice) != ERROR_SUCCESS)
+        return;
+    WMSettingsChanged();
+    // Start loses its key: the user is told where it still is.
+    if (choice.IsWindowsKeyAlone())
+        ShowBalloon(Texts::Get(IDS_APP_NAME).c_str(), Texts::TellShortcutChosen(choice));
 }
 
 void TMainForm::FullScreen1Click() {

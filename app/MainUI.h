@@ -46,6 +46,8 @@ public:
     Tarn::Ui::MenuItem ShortcutWinR{L""};
     Tarn::Ui::MenuItem ShortcutWinQ{L""};
     Tarn::Ui::MenuItem ShortcutAltSpace{L""};
+    Tarn::Ui::MenuItem ShortcutCopilot{L""};
+    Tarn::Ui::MenuItem ShortcutWindowsAlone{L""};
     Tarn::Ui::MenuItem ShortcutOther{L""}; // a shortcut none of the above, set by hand
     Tarn::Ui::MenuItem N2{L"-"};
     Tarn::Ui::MenuItem FullScreen1{Texts::Get(IDS_MENU_FULL_SCREEN)};

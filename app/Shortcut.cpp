@@ -101,6 +101,11 @@ std::wstring Print(const Shortcut& shortcut, std::wstring_view windows) {
 } // namespace
 
 std::variant<Shortcut, ShortcutError> ParseShortcut(std::wstring_view text) {
+    const std::wstring_view whole = Tarn::Text::Trimmed(text);
+    if (Tarn::Text::EqualIgnoringCase(whole, L"Copilot"))
+        return CopilotKey;
+    if (Tarn::Text::EqualIgnoringCase(whole, L"Win") || Tarn::Text::EqualIgnoringCase(whole, L"Windows"))
+        return WindowsKeyAlone;
     Shortcut shortcut{.modifiers = 0, .key = 0};
     bool haveKey = false;
     std::wstring_view rest = text;
@@ -134,11 +139,19 @@ std::variant<Shortcut, ShortcutError> ParseShortcut(std::wstring_view text) {
     return shortcut;
 }
 
-std::wstring PrintShortcut(const Shortcut& shortcut) { return Print(shortcut, L"Win"); }
+std::wstring PrintShortcut(const Shortcut& shortcut) {
+    return shortcut.IsWindowsKeyAlone() ? L"Win" : Print(shortcut, L"Win");
+}
 
-std::wstring DescribeShortcut(const Shortcut& shortcut) { return Print(shortcut, L"Windows"); }
+std::wstring DescribeShortcut(const Shortcut& shortcut) {
+    return shortcut.IsWindowsKeyAlone() ? L"Windows" : Print(shortcut, L"Windows");
+}
 
 std::wstring ShowShortcut(const Shortcut& shortcut, const ShortcutNames& names, std::wstring_view keyName) {
+    if (shortcut == CopilotKey && !names.copilotKey.empty())
+        return std::wstring(names.copilotKey);
+    if (shortcut.IsWindowsKeyAlone())
+        return std::wstring(names.windowsKeyAlone.empty() ? names.windows : names.windowsKeyAlone);
     return Print(shortcut, names, keyName);
 }
 
@@ -159,6 +172,8 @@ StoredShortcut ShortcutFromStored(const std::optional<std::wstring>& stored) {
 std::uint32_t PackShortcut(const Shortcut& shortcut) { return shortcut.modifiers | (shortcut.key << 8); }
 
 Shortcut UnpackShortcut(std::uint32_t packed) {
+    if (((packed >> 8) & 0xFF) == 0)
+        return WindowsKeyAlone; // the one shortcut without a key
     return {.modifiers = static_cast<std::uint8_t>(packed & 0x0F), .key = (packed >> 8) & 0xFF};
 }
 

@@ -22,7 +22,11 @@ inline constexpr std::uint8_t Shift = 8;
 
 struct Shortcut {
     std::uint8_t modifiers = Modifier::Win; // the Modifier bits, exactly these held
-    std::uint32_t key = 0x53;               // the virtual-key code: S
+    std::uint32_t key = 0x53;               // the virtual-key code: S; none for the Windows key alone
+
+    // The Windows key pressed and released with no other key between: it fires on the
+    // release, so its press reaches the system as always.
+    bool IsWindowsKeyAlone() const { return key == 0; }
 
     // Whether releasing a modifier of the shortcut after it fired needs the mask key: a
     // lone Windows release opens Start, a lone Alt release the menu bar.
@@ -32,18 +36,23 @@ struct Shortcut {
 };
 
 inline constexpr Shortcut DefaultShortcut{};
+inline constexpr Shortcut WindowsKeyAlone{.modifiers = Modifier::Win, .key = 0};
+// What the Copilot key sends: Windows, Shift, and F23, which no keyboard has otherwise.
+inline constexpr Shortcut CopilotKey{.modifiers = Modifier::Win | Modifier::Shift, .key = 0x86};
 
 // Why a text is not a shortcut, for the user.
 struct ShortcutError {
     Tarn::Text::Message reason;
 };
 
-// Reads "Win+S", "win + space", "Ctrl+Alt+K": names are case-insensitive and blanks
-// around them are ignored. Refused: no modifier, Shift alone, an unknown name, a
+// Reads "Win+S", "win + space", "Ctrl+Alt+K", and the two keys named alone, "Copilot"
+// (Win+Shift+F23) and "Win" (the Windows key alone): names are case-insensitive and
+// blanks around them are ignored. Refused: no modifier, Shift alone, an unknown name, a
 // modifier given as the key, a name given twice, and what RefusalOf refuses.
 std::variant<Shortcut, ShortcutError> ParseShortcut(std::wstring_view text);
 
-// The printed form, in the one order Vantle uses: Win, Ctrl, Alt, Shift, then the key.
+// The printed form, in the one order Vantle uses: Win, Ctrl, Alt, Shift, then the key;
+// "Win" for the Windows key alone.
 std::wstring PrintShortcut(const Shortcut& shortcut);
 
 // The same with "Windows" spelt out, for the menu and messages.
@@ -52,10 +61,12 @@ std::wstring DescribeShortcut(const Shortcut& shortcut);
 // The names a shortcut is shown with to the user: the modifiers' in the user's language.
 struct ShortcutNames {
     std::wstring_view windows, ctrl, alt, shift;
+    std::wstring_view copilotKey = {}, windowsKeyAlone = {}; // the two keys shown by a name of their own
 };
 
 // The shortcut as shown, in the same order as the printed form, with keyName for its key
 // (the keyboard layout's name); an empty keyName takes Vantle's own name for the key.
+// The Copilot key and the Windows key alone are shown by their names, where given.
 std::wstring ShowShortcut(const Shortcut& shortcut, const ShortcutNames& names, std::wstring_view keyName);
 
 // Whether a key's name is asked for with the extended-key flag: the navigation keys that

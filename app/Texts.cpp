@@ -50,9 +50,23 @@ std::wstring Format(const Tarn::Text::Message& message) {
 
 std::wstring ShowShortcut(const MainUI::Shortcut& shortcut) {
     const std::wstring windows = Get(IDS_KEY_WINDOWS), ctrl = Get(IDS_KEY_CTRL), alt = Get(IDS_KEY_ALT),
-                       shift = Get(IDS_KEY_SHIFT);
-    return MainUI::ShowShortcut(shortcut, {.windows = windows, .ctrl = ctrl, .alt = alt, .shift = shift},
-                                KeyNameFromLayout(shortcut.key));
+                       shift = Get(IDS_KEY_SHIFT), copilot = Get(IDS_SHORTCUT_COPILOT_KEY),
+                       windowsAlone = Get(IDS_SHORTCUT_WINDOWS_KEY_ALONE);
+    return MainUI::ShowShortcut(shortcut,
+                                {.windows = windows,
+                                 .ctrl = ctrl,
+                                 .alt = alt,
+                                 .shift = shift,
+                                 .copilotKey = copilot,
+                                 .windowsKeyAlone = windowsAlone},
+                                shortcut.IsWindowsKeyAlone() ? std::wstring() : KeyNameFromLayout(shortcut.key));
+}
+
+std::wstring TellShortcutChosen(const MainUI::Shortcut& shortcut) {
+    std::wstring text = Format(IDS_SHORTCUT_STORED, {ShowShortcut(shortcut)});
+    if (shortcut.IsWindowsKeyAlone())
+        text += L" " + Get(IDS_START_STAYS_REACHABLE);
+    return text;
 }
 
 std::wstring Usage() {

@@ -24,6 +24,9 @@ std::wstring Format(const Tarn::Text::Message& message);
 // A shortcut as the user is shown it: the modifiers' names in the user's language and the
 // key's name from the keyboard layout, where it has one.
 std::wstring ShowShortcut(const MainUI::Shortcut& shortcut);
+// That the shortcut now brings up the palette; for the Windows key alone, also how Start
+// is still reached.
+std::wstring TellShortcutChosen(const MainUI::Shortcut& shortcut);
 
 // The usage text of --help.
 std::wstring Usage();

@@ -119,6 +119,11 @@
 #define IDS_SHORTCUT_MENU_KEY 261
 #define IDS_SHORTCUT_SYSTEM_NAVIGATION 262
 #define IDS_PROGRAMS_TAKEN_AS_EXE 263
+// The two shortcuts shown by a name of their own, and what stays of Start without the
+// Windows key's lone press.
+#define IDS_SHORTCUT_COPILOT_KEY 320
+#define IDS_SHORTCUT_WINDOWS_KEY_ALONE 321
+#define IDS_START_STAYS_REACHABLE 322
 
 // The same in every language.
 #define IDS_APP_NAME 4000

@@ -35,7 +35,7 @@ constexpr std::uint32_t A = 0x41;
 constexpr std::uintptr_t Down = KeyDownMessage, Up = KeyUpMessage, SysDown = SysKeyDownMessage,
                          SysUp = SysKeyUpMessage;
 
-enum class Outcome { PassOn, Swallow, MaskTapThenPass };
+enum class Outcome { PassOn, Swallow, MaskTapThenPass, MaskTapAndSwallow };
 
 constexpr ChordState Idle{}, SDown{.sHeld = true}, Chord{.chordActive = true, .sHeld = true},
     ChordWithoutS{.chordActive = true, .sHeld = false};
@@ -67,7 +67,13 @@ constexpr ChordState AltGr{.altGrControl = true}, AltGrKeyDown{.sHeld = true, .a
     AltGrChord{.chordActive = true, .sHeld = true, .altGrControl = true};
 #define ALTGR_HELD LeftControl, RightAlt, Control, Alt
 
-const std::array<Row, 53> Rows{{
+constexpr std::uint32_t F23 = 0x86, LeftShiftKey = 0xA0;
+// The Windows key alone: a press of the left one under way since 100 ms, with nothing else
+// down since, or with another key down since.
+constexpr ChordState WinPressed{.windowsPress = LeftWin, .windowsPressTime = 100},
+    WinSpoiled{.windowsPress = LeftWin, .otherKeySincePress = true, .windowsPressTime = 100};
+
+const std::array<Row, 85> Rows{{
     {"LeftWinS", Idle, true, {LeftWin}, {HcAction, Down, S}, Outcome::Swallow, Chord, true},
     {"RightWinS", Idle, true, {RightWin}, {HcAction, Down, S}, Outcome::Swallow, Chord, true},
     {"SysKeyDownS", Idle, true, {LeftWin}, {HcAction, SysDown, S}, Outcome::Swallow, Chord, true},
@@ -170,6 +176,76 @@ const std::array<Row, 53> Rows{{
      Outcome::PassOn, AltGrChord, false, AltSpace},
     {"LeftAltRepeatInAltChordWithAltGr", AltGrChord, true, {LeftAlt, Alt}, {HcAction, SysDown, LeftAlt},
      Outcome::Swallow, AltGrChord, false, AltSpace},
+    // The Copilot key: Windows, Shift and F23, whose release goes with its press.
+    {"CopilotKeyFires", Idle, true, {LeftWin, LeftShiftKey, Shift}, {HcAction, Down, F23}, Outcome::Swallow, Chord,
+     true, CopilotKey},
+    {"CopilotKeyWithRightWindows", Idle, true, {RightWin, Shift}, {HcAction, Down, F23}, Outcome::Swallow, Chord,
+     true, CopilotKey},
+    {"CopilotKeyWithoutShiftPasses", Idle, true, {LeftWin}, {HcAction, Down, F23}, Outcome::PassOn, SDown, false,
+     CopilotKey},
+    {"CopilotKeyWithCtrlPasses", Idle, true, {LeftWin, Shift, Control}, {HcAction, Down, F23}, Outcome::PassOn,
+     SDown, false, CopilotKey},
+    {"CopilotKeyWithAltGrFires", AltGr, true, {ALTGR_HELD, LeftWin, Shift}, {HcAction, Down, F23}, Outcome::Swallow,
+     AltGrChord, true, CopilotKey},
+    {"CopilotKeyRepeatAsksNothingMore", Chord, true, {LeftWin, Shift}, {HcAction, Down, F23}, Outcome::Swallow,
+     Chord, false, CopilotKey},
+    {"CopilotKeyReleaseSwallowedWithAMaskTap", Chord, true, {LeftWin, Shift}, {HcAction, Up, F23},
+     Outcome::MaskTapAndSwallow, Idle, false, CopilotKey},
+    {"F23ReleaseOfAPassedPressPasses", SDown, true, {LeftWin}, {HcAction, Up, F23}, Outcome::PassOn, Idle, false,
+     CopilotKey},
+    {"CopilotKeyShiftReleasePasses", Chord, true, {LeftWin, Shift}, {HcAction, Up, LeftShiftKey}, Outcome::PassOn,
+     Chord, false, CopilotKey},
+    {"CopilotKeyWindowsReleaseMasked", Chord, true, {Shift}, {HcAction, Up, LeftWin}, Outcome::MaskTapThenPass,
+     Chord, false, CopilotKey},
+    {"CopilotKeyWindowsRepeatSwallowed", Chord, true, {LeftWin, Shift}, {HcAction, Down, LeftWin}, Outcome::Swallow,
+     Chord, false, CopilotKey},
+    // The Windows key alone: nothing is swallowed; a lone press fires at its release.
+    {"WinAloneDownPasses", Idle, true, {}, {HcAction, Down, LeftWin, 0, 100}, Outcome::PassOn, WinPressed, false,
+     WindowsKeyAlone},
+    {"WinAloneRightDownPasses", Idle, true, {}, {HcAction, Down, RightWin, 0, 100}, Outcome::PassOn,
+     {.windowsPress = RightWin, .windowsPressTime = 100}, false, WindowsKeyAlone},
+    {"WinAloneUpFires", WinPressed, true, {LeftWin}, {HcAction, Up, LeftWin, 0, 180}, Outcome::MaskTapThenPass, Idle,
+     true, WindowsKeyAlone},
+    {"WinAloneSysUpFires", WinPressed, true, {}, {HcAction, SysUp, LeftWin, 0, 180}, Outcome::MaskTapThenPass, Idle,
+     true, WindowsKeyAlone},
+    {"WinAloneWithoutMainWindowStillMasks", WinPressed, false, {}, {HcAction, Up, LeftWin, 0, 180},
+     Outcome::MaskTapThenPass, Idle, false, WindowsKeyAlone},
+    {"WinAloneRepeatIsThePress", WinPressed, true, {LeftWin}, {HcAction, Down, LeftWin, 0, 130}, Outcome::PassOn,
+     {.windowsPress = LeftWin, .windowsPressTime = 130}, false, WindowsKeyAlone},
+    {"WinAloneRepeatAtTheGap", WinPressed, true, {LeftWin}, {HcAction, Down, LeftWin, 0, 100 + RepeatGapMilliseconds},
+     Outcome::PassOn, {.windowsPress = LeftWin, .windowsPressTime = 100 + RepeatGapMilliseconds}, false,
+     WindowsKeyAlone},
+    {"WinAloneDownPastTheGapIsAReleaseThatNeverCame", WinPressed, true, {LeftWin},
+     {HcAction, Down, LeftWin, 0, 101 + RepeatGapMilliseconds}, Outcome::PassOn,
+     {.windowsPress = LeftWin, .otherKeySincePress = true, .windowsPressTime = 101 + RepeatGapMilliseconds}, false,
+     WindowsKeyAlone},
+    {"WinAloneClockWrapsWithinTheGap", {.windowsPress = LeftWin, .windowsPressTime = 0xFFFFFFF0u}, true, {LeftWin},
+     {HcAction, Down, LeftWin, 0, 0x10}, Outcome::PassOn, {.windowsPress = LeftWin, .windowsPressTime = 0x10}, false,
+     WindowsKeyAlone},
+    {"WinAloneOtherKeyDownSpoils", WinPressed, true, {LeftWin}, {HcAction, Down, E, 0, 150}, Outcome::PassOn,
+     WinSpoiled, false, WindowsKeyAlone},
+    {"WinAloneOtherSysKeyDownSpoils", WinPressed, true, {LeftWin}, {HcAction, SysDown, LeftAlt, 0, 150},
+     Outcome::PassOn, WinSpoiled, false, WindowsKeyAlone},
+    {"WinAloneAltGrDownSpoils", WinPressed, true, {LeftWin}, {HcAction, Down, LeftControl, AltGrControlScanCode, 150},
+     Outcome::PassOn, WinSpoiled, false, WindowsKeyAlone},
+    {"WinAloneOtherKeyUpDoesNotSpoil", WinPressed, true, {LeftWin}, {HcAction, Up, E, 0, 150}, Outcome::PassOn,
+     WinPressed, false, WindowsKeyAlone},
+    {"WinAloneOtherWindowsKeyDownSpoils", WinPressed, true, {LeftWin}, {HcAction, Down, RightWin, 0, 150},
+     Outcome::PassOn, WinSpoiled, false, WindowsKeyAlone},
+    {"WinAloneOtherWindowsKeyUpEndsThePress", WinPressed, true, {LeftWin}, {HcAction, Up, RightWin, 0, 150},
+     Outcome::PassOn, Idle, false, WindowsKeyAlone},
+    {"WinAloneSpoiledReleasePasses", WinSpoiled, true, {LeftWin}, {HcAction, Up, LeftWin, 0, 150}, Outcome::PassOn,
+     Idle, false, WindowsKeyAlone},
+    {"WinAloneReleaseWithoutPressPasses", Idle, true, {}, {HcAction, Up, LeftWin, 0, 150}, Outcome::PassOn, Idle,
+     false, WindowsKeyAlone},
+    {"WinAloneKeyOutsideAPress", Idle, true, {}, {HcAction, Down, S, 0, 150}, Outcome::PassOn, Idle, false,
+     WindowsKeyAlone},
+    {"WinAloneMaskKeyComingBack", Idle, true, {}, {HcAction, Down, Mask, 0, 150}, Outcome::PassOn, Idle, false,
+     WindowsKeyAlone},
+    {"WinAloneHookCodeNotAction", WinPressed, true, {}, {3, Up, LeftWin, 0, 150}, Outcome::PassOn, WinPressed, false,
+     WindowsKeyAlone},
+    {"WinAloneLeavesWindowsSAlone", WinPressed, true, {LeftWin}, {HcAction, Down, S, 0, 150}, Outcome::PassOn,
+     WinSpoiled, false, WindowsKeyAlone},
 }};
 #undef ALTGR_HELD
 
@@ -186,6 +262,9 @@ TEST_P(ChordTableTest, Decides) {
     EXPECT_EQ(d.state.sHeld, row.after.sHeld);
     EXPECT_EQ(d.state.altGrControl, row.after.altGrControl);
     EXPECT_EQ(d.state.leftControl, row.after.leftControl);
+    EXPECT_EQ(d.state.windowsPress, row.after.windowsPress);
+    EXPECT_EQ(d.state.otherKeySincePress, row.after.otherKeySincePress);
+    EXPECT_EQ(d.state.windowsPressTime, row.after.windowsPressTime);
     EXPECT_EQ(d.sendRequest, row.request);
     EXPECT_LE(Queries, 5) << "the hook asks for at most five key states";
     switch (row.outcome) {
@@ -200,6 +279,11 @@ TEST_P(ChordTableTest, Decides) {
         break;
     case Outcome::MaskTapThenPass:
         EXPECT_TRUE(d.callNextHook) << "the other hooks see the release too";
+        EXPECT_TRUE(d.injectMaskTap);
+        break;
+    case Outcome::MaskTapAndSwallow:
+        EXPECT_FALSE(d.callNextHook);
+        EXPECT_EQ(d.result, 1);
         EXPECT_TRUE(d.injectMaskTap);
         break;
     }
@@ -227,40 +311,86 @@ class SimulatedKeyboard {
 public:
     explicit SimulatedKeyboard(Shortcut shortcut = DefaultShortcut, LeftAloneQuery leftAlone = nullptr)
         : shortcut_(shortcut), leftAlone_(leftAlone) {}
-    void Press(std::uint32_t vk, bool sys = false, std::uint32_t scanCode = 0) {
-        Feed(vk, sys ? SysDown : Down, scanCode);
+    // Each event comes after milliseconds (30 unless given), as the keyboard's repeats do.
+    void Press(std::uint32_t vk, bool sys = false, std::uint32_t scanCode = 0, std::uint32_t after = 30) {
+        Feed(vk, sys ? SysDown : Down, scanCode, after);
     }
-    void Release(std::uint32_t vk, bool sys = false, std::uint32_t scanCode = 0) {
-        Feed(vk, sys ? SysUp : Up, scanCode);
+    void Release(std::uint32_t vk, bool sys = false, std::uint32_t scanCode = 0, std::uint32_t after = 30) {
+        Feed(vk, sys ? SysUp : Up, scanCode, after);
+    }
+    // The system ended the Windows key's press some other way, as the hook's thread hears it.
+    void PressEndedElsewhere() {
+        state_ = AfterPressEndedElsewhere(state_);
+        lone_ = false;
     }
     int requests = 0;
     int maskTaps = 0;
     std::vector<std::uint32_t> swallowed;
 
 private:
+    static bool IsWindows(std::uint32_t vk) { return vk == LeftWin || vk == RightWin; }
     bool IsMasked(std::uint32_t vk) const {
-        const bool win = vk == LeftWin || vk == RightWin, alt = vk == LeftAlt || vk == RightAlt;
-        return ((shortcut_.modifiers & Modifier::Win) && win) || ((shortcut_.modifiers & Modifier::Alt) && alt);
+        const bool alt = vk == LeftAlt || vk == RightAlt;
+        return ((shortcut_.modifiers & Modifier::Win) && IsWindows(vk)) || ((shortcut_.modifiers & Modifier::Alt) && alt);
     }
-    void Feed(std::uint32_t vk, std::uintptr_t message, std::uint32_t scanCode) {
+    // For the Windows key alone, what the user did since the Windows key went down with no
+    // Windows press under way: whether the release of that key is a lone tap.
+    void FollowWindowsPress(std::uint32_t vk, bool keyDown) {
+        if (IsWindows(vk) && keyDown && windowsPress_ == 0) {
+            windowsPress_ = vk;
+            lone_ = true;
+        } else if (windowsPress_ != 0 && keyDown) {
+            // Only a repeat of the same key, soon enough, keeps it lone.
+            lone_ = lone_ && vk == windowsPress_ && time_ - lastWindowsDown_ <= RepeatGapMilliseconds;
+        }
+        if (IsWindows(vk) && keyDown)
+            lastWindowsDown_ = time_;
+        if (keyDown || !IsWindows(vk))
+            return;
+        loneRelease_ = windowsPress_ == vk && lone_;
+        windowsPress_ = 0;
+    }
+    void Feed(std::uint32_t vk, std::uintptr_t message, std::uint32_t scanCode, std::uint32_t after) {
+        time_ += after;
         const bool keyDown = message == Down || message == SysDown;
         const ChordState before = state_;
         const bool repeat = keyDown && physical_[vk];
         const std::uint32_t key = shortcut_.key;
+        const bool alone = shortcut_.IsWindowsKeyAlone();
+        if (alone) {
+            loneRelease_ = false;
+            FollowWindowsPress(vk, keyDown);
+        }
+        asked_ = false;
+        answer_ = false;
+        askedQuery_ = leftAlone_;
         // The low-level hook runs before the key state changes for this event.
-        const HookDecision d =
-            DecideKeyEvent({HcAction, message, vk, scanCode}, state_, true, &IsHeld, shortcut_, leftAlone_);
+        const HookDecision d = DecideKeyEvent({HcAction, message, vk, scanCode, time_}, state_, true, &IsHeld,
+                                              shortcut_, leftAlone_ ? &Ask : nullptr);
+        const bool expectLoneTap = loneRelease_ && !answer_;
         const bool isSwallowed = !d.callNextHook && d.result == 1;
+        // The Copilot key's F23 goes up where its swallowed press went.
+        const bool copilotRelease = !keyDown && vk == CopilotKey.key && shortcut_ == CopilotKey && before.chordActive &&
+                                    before.sHeld;
         if (isSwallowed) {
             swallowed.push_back(vk);
             const bool chordKeyDown = keyDown && vk == key;
             const bool modifierDownInChord = keyDown && IsMasked(vk) && before.chordActive && physical_[key];
-            EXPECT_TRUE(chordKeyDown || modifierDownInChord) << "swallowed vk " << vk;
+            EXPECT_FALSE(alone) << "the Windows key alone swallowed vk " << vk;
+            EXPECT_TRUE(chordKeyDown || modifierDownInChord || copilotRelease) << "swallowed vk " << vk;
         }
-        EXPECT_TRUE(keyDown || d.callNextHook) << "a release of vk " << vk << " kept from the other hooks";
+        EXPECT_TRUE(keyDown || d.callNextHook || copilotRelease) << "a release of vk " << vk << " kept from the other hooks";
         if (d.injectMaskTap) {
             ++maskTaps;
-            EXPECT_TRUE(!keyDown && IsMasked(vk) && before.chordActive) << "mask tap before vk " << vk;
+            EXPECT_TRUE(!keyDown && ((IsMasked(vk) && before.chordActive) || copilotRelease || alone))
+                << "mask tap before vk " << vk;
+        }
+        if (alone) {
+            EXPECT_EQ(d.sendRequest, expectLoneTap) << "vk " << vk << (keyDown ? " down" : " up");
+            EXPECT_EQ(d.injectMaskTap, expectLoneTap) << "vk " << vk << (keyDown ? " down" : " up");
+            if (leftAlone_) {
+                EXPECT_EQ(asked_, loneRelease_) << "the program in front asked about, vk " << vk;
+            }
         }
         if (d.sendRequest) {
             ++requests;
@@ -285,10 +415,21 @@ private:
         physical_[vk] = keyDown;
         state_ = d.state;
     }
+    // The decision's question about the program in front, passed on and noted.
+    static bool Ask() {
+        asked_ = true;
+        answer_ = askedQuery_();
+        return answer_;
+    }
+    static inline LeftAloneQuery askedQuery_ = nullptr;
+    static inline bool asked_ = false, answer_ = false;
     Shortcut shortcut_;
     LeftAloneQuery leftAlone_;
     ChordState state_;
     std::bitset<256> physical_;
+    std::uint32_t time_ = 0;
+    std::uint32_t windowsPress_ = 0, lastWindowsDown_ = 0;
+    bool lone_ = false, loneRelease_ = false;
 };
 
 TEST(ChordDecision, RandomSequencesKeepTheInvariants) {
@@ -314,12 +455,13 @@ struct Step {
     bool press;
     std::uint32_t vk;
     std::uint32_t scanCode = 0;
+    std::uint32_t after = 30; // milliseconds since the step before
 };
 
 void Play(SimulatedKeyboard& keyboard, const std::vector<Step>& steps) {
     for (const Step& step : steps)
-        step.press ? keyboard.Press(step.vk, false, step.scanCode)
-                   : keyboard.Release(step.vk, false, step.scanCode);
+        step.press ? keyboard.Press(step.vk, false, step.scanCode, step.after)
+                   : keyboard.Release(step.vk, false, step.scanCode, step.after);
 }
 
 struct SequenceCase {
@@ -443,24 +585,154 @@ INSTANTIATE_TEST_SUITE_P(
                      {{P, LeftCtrl}, {P, LeftAlt}, {P, K}, {R, LeftCtrl}, {R, LeftAlt}, {R, K}},
                      1,
                      1,
-                     {K}}),
+                     {K}},
+        // The Copilot key as keyboards send it: F23 and its release swallowed, a mask tap in
+        // its place so neither Copilot nor Start opens; Shift's release goes on.
+        ShortcutCase{"CopilotKey",
+                     CopilotKey,
+                     {{P, LeftWin}, {P, LeftShift}, {P, F23}, {R, F23}, {R, LeftShift}, {R, LeftWin}},
+                     1,
+                     1,
+                     {F23, F23}},
+        ShortcutCase{"CopilotKeyWithARealShiftHeld",
+                     CopilotKey,
+                     {{P, LeftShift}, {P, LeftWin}, {P, LeftShift}, {P, F23}, {R, F23}, {R, LeftShift}, {R, LeftWin}},
+                     1,
+                     1,
+                     {F23, F23}},
+        ShortcutCase{"CopilotKeyHeldCountsOnce",
+                     CopilotKey,
+                     {{P, LeftWin}, {P, LeftShift}, {P, F23}, {P, F23}, {P, F23}, {R, F23}, {R, LeftShift}, {R, LeftWin}},
+                     1,
+                     1,
+                     {F23, F23, F23, F23}},
+        ShortcutCase{"CopilotKeyWindowsReleasedFirst",
+                     CopilotKey,
+                     {{P, LeftWin}, {P, LeftShift}, {P, F23}, {R, LeftWin}, {R, LeftShift}, {R, F23}},
+                     1,
+                     2,
+                     {F23, F23}},
+        ShortcutCase{"CopilotKeyTwice",
+                     CopilotKey,
+                     {{P, LeftWin}, {P, LeftShift}, {P, F23}, {R, F23}, {P, F23}, {R, F23}, {R, LeftShift}, {R, LeftWin}},
+                     2,
+                     2,
+                     {F23, F23, F23, F23}},
+        ShortcutCase{"WindowsF23WithoutShiftPasses", CopilotKey, {{P, LeftWin}, {P, F23}, {R, F23}, {R, LeftWin}}, 0,
+                     0, {}},
+        ShortcutCase{"ShiftF23WithoutWindowsPasses", CopilotKey, {{P, LeftShift}, {P, F23}, {R, F23}, {R, LeftShift}},
+                     0, 0, {}},
+        ShortcutCase{"CopilotKeyWithCtrlPasses",
+                     CopilotKey,
+                     {{P, LeftCtrl}, {P, LeftWin}, {P, LeftShift}, {P, F23}, {R, F23}, {R, LeftShift}, {R, LeftWin}},
+                     0,
+                     0,
+                     {}},
+        ShortcutCase{"CopilotKeyLeavesWindowsSAlone", CopilotKey, {{P, LeftWin}, {P, S}, {R, S}, {R, LeftWin}}, 0, 0,
+                     {}},
+        // The Windows key alone: it fires on the release of a press with no other key
+        // between, masked; nothing is ever swallowed.
+        ShortcutCase{"LoneTap", WindowsKeyAlone, {{P, LeftWin}, {R, LeftWin}}, 1, 1, {}},
+        ShortcutCase{"LoneTapOfTheRightKey", WindowsKeyAlone, {{P, RightWin}, {R, RightWin}}, 1, 1, {}},
+        ShortcutCase{"HeldWithItsRepeats",
+                     WindowsKeyAlone,
+                     {{P, LeftWin}, {P, LeftWin, 0, 500}, {P, LeftWin}, {P, LeftWin}, {R, LeftWin}},
+                     1,
+                     1,
+                     {}},
+        ShortcutCase{"TwoTaps", WindowsKeyAlone, {{P, LeftWin}, {R, LeftWin}, {P, RightWin}, {R, RightWin}}, 2, 2, {}},
+        ShortcutCase{"WindowsE", WindowsKeyAlone, {{P, LeftWin}, {P, E}, {R, E}, {R, LeftWin}}, 0, 0, {}},
+        ShortcutCase{"WindowsD", WindowsKeyAlone, {{P, LeftWin}, {P, 0x44}, {R, LeftWin}, {R, 0x44}}, 0, 0, {}},
+        ShortcutCase{"WindowsNumber", WindowsKeyAlone, {{P, RightWin}, {P, Seven}, {R, Seven}, {R, RightWin}}, 0, 0,
+                     {}},
+        ShortcutCase{"WindowsShiftS",
+                     WindowsKeyAlone,
+                     {{P, LeftWin}, {P, LeftShift}, {P, S}, {R, S}, {R, LeftShift}, {R, LeftWin}},
+                     0,
+                     0,
+                     {}},
+        ShortcutCase{"WindowsHeldAcrossAnotherKeysRepeat",
+                     WindowsKeyAlone,
+                     {{P, LeftWin}, {P, E}, {P, E}, {P, E}, {P, E}, {R, E}, {R, LeftWin}},
+                     0,
+                     0,
+                     {}},
+        ShortcutCase{"BothWindowsKeys", WindowsKeyAlone, {{P, LeftWin}, {P, RightWin}, {R, RightWin}, {R, LeftWin}}, 0,
+                     0, {}},
+        ShortcutCase{"BothWindowsKeysFirstUpFirst",
+                     WindowsKeyAlone,
+                     {{P, LeftWin}, {P, RightWin}, {R, LeftWin}, {R, RightWin}},
+                     0,
+                     0,
+                     {}},
+        // A key held from before, let go meanwhile, went down before the press.
+        ShortcutCase{"AKeyLetGoDuringThePress", WindowsKeyAlone, {{P, E}, {P, LeftWin}, {R, E}, {R, LeftWin}}, 1, 1,
+                     {}},
+        ShortcutCase{"TheReleaseLost", WindowsKeyAlone, {{P, LeftWin}, {P, LeftWin, 0, 5000}, {R, LeftWin}}, 0, 0, {}},
+        ShortcutCase{"TheReleaseLostThenATap",
+                     WindowsKeyAlone,
+                     {{P, LeftWin}, {P, LeftWin, 0, 5000}, {R, LeftWin}, {P, LeftWin}, {R, LeftWin}},
+                     1,
+                     1,
+                     {}},
+        ShortcutCase{"AltGrDuringThePress",
+                     WindowsKeyAlone,
+                     {{P, LeftWin}, {P, LeftCtrl, AltGrControlScanCode}, {P, RightAlt}, {R, LeftCtrl, AltGrControlScanCode},
+                      {R, RightAlt}, {R, LeftWin}},
+                     0,
+                     0,
+                     {}},
+        ShortcutCase{"AltGrHeldOverATap",
+                     WindowsKeyAlone,
+                     {{P, LeftCtrl, AltGrControlScanCode}, {P, RightAlt}, {P, LeftWin}, {R, LeftWin},
+                      {R, LeftCtrl, AltGrControlScanCode}, {R, RightAlt}},
+                     1,
+                     1,
+                     {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChordDecision, ThePressOfTheWindowsKeyEndedElsewhereIsNoLoneTap) {
+    Held.reset();
+    SimulatedKeyboard keyboard(WindowsKeyAlone);
+    keyboard.Press(LeftWin);
+    keyboard.PressEndedElsewhere(); // a lock, or another desktop
+    keyboard.Release(LeftWin);
+    EXPECT_EQ(keyboard.requests, 0);
+    EXPECT_EQ(keyboard.maskTaps, 0) << "the release goes on untouched";
+    keyboard.PressEndedElsewhere(); // with no press under way: the next tap is lone
+    keyboard.Press(LeftWin);
+    keyboard.Release(LeftWin);
+    EXPECT_EQ(keyboard.requests, 1);
+    EXPECT_EQ(AfterPressEndedElsewhere(ChordState{}), ChordState{});
+    EXPECT_EQ(AfterPressEndedElsewhere(ChordState{.windowsPress = RightWin}),
+              (ChordState{.windowsPress = RightWin, .otherKeySincePress = true}));
+}
 
 TEST(ChordDecision, RandomSequencesKeepTheInvariantsForEveryKindOfShortcut) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    for (const Shortcut& shortcut : {WinSpace, AltSpace, CtrlShiftK, CtrlAltK}) {
-        const std::array<std::uint32_t, 8> keys{LeftWin, RightWin, shortcut.key, LeftShift, LeftCtrl, LeftAlt,
-                                                RightAlt, A};
+    for (const Shortcut& shortcut : {WinSpace, AltSpace, CtrlShiftK, CtrlAltK, CopilotKey, WindowsKeyAlone}) {
+        const std::array<std::uint32_t, 8> keys{LeftWin, RightWin, shortcut.IsWindowsKeyAlone() ? E : shortcut.key,
+                                                LeftShift, LeftCtrl, LeftAlt, RightAlt, A};
         Held.reset();
         SimulatedKeyboard keyboard(shortcut);
         for (int i = 0; i < 50000 && !HasFailure(); ++i) {
-            const std::uint32_t vk = keys[random() % keys.size()];
-            if (random() % 2)
-                keyboard.Press(vk, random() % 4 == 0);
-            else
-                keyboard.Release(vk, random() % 4 == 0);
+            // Now and then a key is held long, or a release goes by unseen.
+            const std::uint32_t after = random() % 50 == 0 ? 2000 : random() % 100;
+            if (random() % 200 == 0)
+                keyboard.PressEndedElsewhere();
+            // Lone taps of the Windows keys come often enough to be seen.
+            const bool tap = shortcut.IsWindowsKeyAlone() && random() % 8 == 0;
+            const std::uint32_t vk = tap ? (random() % 2 ? LeftWin : RightWin) : keys[random() % keys.size()];
+            if (tap) {
+                keyboard.Press(vk, false, 0, after);
+                keyboard.Release(vk, false, 0, after);
+            } else if (random() % 2) {
+                keyboard.Press(vk, random() % 4 == 0, 0, after);
+            } else {
+                keyboard.Release(vk, random() % 4 == 0, 0, after);
+            }
         }
         EXPECT_GT(keyboard.requests, 0) << PrintShortcut(shortcut).size();
     }
@@ -513,6 +785,33 @@ TEST(ChordDecision, InFrontOfAProgramLeftAloneEveryKeyGoesOnAndNothingIsMasked) 
         Play(keyboard, steps);
         EXPECT_EQ(keyboard.requests, 1);
     }
+}
+
+TEST(ChordDecision, TheWindowsKeyAloneAsksWhichProgramIsInFrontOnlyAtALoneReleaseAndThenLeavesItUntouched) {
+    Held.reset();
+    LeftAloneInFront = true;
+    LeftAloneQueries = 0;
+    SimulatedKeyboard keyboard(WindowsKeyAlone, &ProgramInFrontIsLeftAlone);
+    Play(keyboard, {{P, LeftWin}, {P, E}, {R, E}, {R, LeftWin}}); // Windows+E: not asked
+    EXPECT_EQ(LeftAloneQueries, 0);
+    Play(keyboard, {{P, LeftWin}, {P, LeftWin}, {R, LeftWin}});
+    EXPECT_EQ(LeftAloneQueries, 1);
+    EXPECT_EQ(keyboard.requests, 0);
+    EXPECT_EQ(keyboard.maskTaps, 0) << "the release handed on untouched";
+    LeftAloneInFront = false;
+    Play(keyboard, {{P, RightWin}, {R, RightWin}});
+    EXPECT_EQ(LeftAloneQueries, 2);
+    EXPECT_EQ(keyboard.requests, 1);
+    EXPECT_EQ(keyboard.maskTaps, 1);
+}
+
+TEST(ChordDecision, TheWindowsKeyAloneAsksNoKeyState) {
+    Held.reset();
+    Queries = 0;
+    SimulatedKeyboard keyboard(WindowsKeyAlone);
+    Play(keyboard, {{P, LeftWin}, {R, LeftWin}, {P, LeftWin}, {P, E}, {R, E}, {R, LeftWin}, {P, A}, {R, A}});
+    EXPECT_EQ(keyboard.requests, 1);
+    EXPECT_EQ(Queries, 0);
 }
 
 TEST(ChordDecision, NoOtherKeyAsksWhichProgramIsInFront) {
@@ -618,6 +917,8 @@ public:
     void Press(Finger finger) {
         if (finger == TheKey && !down_[TheKey])
             firesThisPress_ = 0;
+        if (!down_[finger])
+            firesThisWindowsPress_[finger] = 0;
         if (finger == AltGrKey) {
             Feed(LeftControl, true, AltGrControlScanCode, finger);
             Feed(RightAlt, true, 0x38, finger);
@@ -651,7 +952,9 @@ private:
     std::uint32_t VkOf(Finger finger) const {
         constexpr std::array<std::uint32_t, Fingers> vks{LeftCtrl, RightControl, LeftAlt, RightAlt, LeftShift,
                                                          LeftWin,  RightWin,     0,       A};
-        return finger == TheKey ? shortcut_.key : vks[finger];
+        if (finger == TheKey) // for the Windows key alone, any other key
+            return shortcut_.IsWindowsKeyAlone() ? E : shortcut_.key;
+        return vks[finger];
     }
     static std::uint32_t ScanOf(Finger finger) { return finger == RealLeftCtrl ? 0x1D : 0; }
 
@@ -673,6 +976,8 @@ private:
     // The keys whose key-down the shortcut may swallow while its chord is under way: its
     // own key, and the Windows or Alt keys it holds, but never AltGr.
     bool MaySwallow(Finger finger) const {
+        if (shortcut_.IsWindowsKeyAlone())
+            return false; // its press is never delayed or swallowed
         if (finger == TheKey)
             return true;
         if ((shortcut_.modifiers & Modifier::Win) && (finger == LeftWinKey || finger == RightWinKey))
@@ -689,12 +994,18 @@ private:
         trail_ += (keyDown ? " v" : " ^") + std::to_string(vk) + (swallowed ? "x" : "") + (d.sendRequest ? "!" : "");
         if (trail_.size() > 400)
             trail_.erase(0, trail_.size() - 400);
-        EXPECT_TRUE(keyDown || !swallowed) << "a key-up of vk " << vk << " swallowed";
+        const bool alone = shortcut_.IsWindowsKeyAlone();
+        const bool copilotRelease = shortcut_ == CopilotKey && finger == TheKey && state_.chordActive && state_.sHeld;
+        EXPECT_TRUE(keyDown || !swallowed || copilotRelease) << "a key-up of vk " << vk << " swallowed";
         EXPECT_FALSE(swallowed && !MaySwallow(finger)) << "an ordinary key-down of vk " << vk << " swallowed";
-        if (swallowed && finger == TheKey) {
+        if (swallowed && finger == TheKey && keyDown) {
             EXPECT_TRUE(d.state.chordActive) << "the shortcut's key swallowed outside its chord";
         }
-        if (d.sendRequest) {
+        if (d.sendRequest && alone) {
+            ++requests;
+            EXPECT_TRUE((finger == LeftWinKey || finger == RightWinKey) && !keyDown) << "fired on vk " << vk;
+            EXPECT_EQ(++firesThisWindowsPress_[finger], 1) << "a second fire in one press, after" << trail_;
+        } else if (d.sendRequest) {
             ++requests;
             EXPECT_TRUE(finger == TheKey && keyDown) << "fired on vk " << vk;
             EXPECT_TRUE(ModifiersMatch(false) || (leftCtrlHidden_ && ModifiersMatch(true)))
@@ -703,7 +1014,7 @@ private:
                                             << ", after" << trail_;
         }
         if (d.injectMaskTap) {
-            EXPECT_TRUE(!keyDown && state_.chordActive) << "mask tap before vk " << vk;
+            EXPECT_TRUE(!keyDown && (state_.chordActive || (alone && d.sendRequest))) << "mask tap before vk " << vk;
         }
         if (!swallowed) {
             Held[vk] = keyDown;
@@ -719,6 +1030,7 @@ private:
     std::array<bool, Fingers> down_{};
     bool leftCtrlHidden_ = false; // held, but the system counts it as up since AltGr went up over it
     int firesThisPress_ = 0;
+    std::array<int, Fingers> firesThisWindowsPress_{}; // for the Windows key alone, each key's own
     std::string trail_; // the last events, for a failure's message
 };
 
@@ -726,7 +1038,8 @@ TEST(ChordDecision, RandomTypingOnAnAltGrLayoutKeepsTheInvariants) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    for (const Shortcut& shortcut : {DefaultShortcut, AltSpace, AltQ, AltE, Alt7, CtrlSpace, CtrlAltK, CtrlShiftK}) {
+    for (const Shortcut& shortcut :
+         {DefaultShortcut, AltSpace, AltQ, AltE, Alt7, CtrlSpace, CtrlAltK, CtrlShiftK, CopilotKey, WindowsKeyAlone}) {
         const std::wstring printed = PrintShortcut(shortcut);
         SCOPED_TRACE(std::string(printed.begin(), printed.end()));
         Held.reset();

@@ -34,6 +34,11 @@ constexpr Accepted AcceptedCases[] = {
     {"Return", L"Alt+Return", L"Alt+Enter"},
     {"Backspace", L"Win+Backspace", L"Win+Backspace"},
     {"CtrlAltShiftDeleteIsNotTheSecureChord", L"Ctrl+Alt+Shift+Del", L"Ctrl+Alt+Shift+Delete"},
+    {"CopilotKey", L"Copilot", L"Win+Shift+F23"},
+    {"CopilotKeyAnyCase", L" copilot ", L"Win+Shift+F23"},
+    {"CopilotKeyWrittenOut", L"Shift+Win+F23", L"Win+Shift+F23"},
+    {"WindowsKeyAlone", L"Win", L"Win"},
+    {"WindowsKeyAloneSpeltOut", L" windows ", L"Win"},
 };
 
 TEST(Shortcut, ReadsEveryFormAndPrintsItInOneOrder) {
@@ -62,7 +67,10 @@ constexpr Refused RefusedCases[] = {
     {"UnknownKey", L"Win+Foo", IDS_SHORTCUT_UNKNOWN_KEY, L"Foo"},
     {"UnknownModifier", L"Super+S", IDS_SHORTCUT_UNKNOWN_KEY, L"Super"},
     {"ModifierAsKey", L"Ctrl+Alt", IDS_SHORTCUT_ENDS_IN_MODIFIER, L"Alt"},
-    {"ModifierAlone", L"Win", IDS_SHORTCUT_ENDS_IN_MODIFIER, L"Win"},
+    {"ModifierAlone", L"Ctrl", IDS_SHORTCUT_ENDS_IN_MODIFIER, L"Ctrl"},
+    {"AltAlone", L"alt", IDS_SHORTCUT_ENDS_IN_MODIFIER, L"alt"},
+    {"CopilotIsNoKeyOfAChord", L"Win+Copilot", IDS_SHORTCUT_UNKNOWN_KEY, L"Copilot"},
+    {"WindowsAfterWindowsIsNotAlone", L"Win+Windows", IDS_SHORTCUT_ENDS_IN_MODIFIER, L"Windows"},
     {"TwoKeys", L"Win+S+D", IDS_SHORTCUT_KEY_NOT_LAST, L"Win+S+D"},
     {"GivenTwice", L"Ctrl+control+K", IDS_SHORTCUT_TWICE, L"control"},
     {"Empty", L"", IDS_SHORTCUT_EMPTY_PART, L""},
@@ -102,7 +110,10 @@ TEST(Shortcut, AStoredValueMeansItsShortcutAndAnythingElseWindowsS) {
     const StoredShortcut chosen = ShortcutFromStored(L"Win+R");
     EXPECT_EQ(PrintShortcut(chosen.shortcut), L"Win+R");
     EXPECT_TRUE(chosen.understood);
-    for (const wchar_t* bad : {L"Win+Nonsense", L"", L"S", L"Win+L"}) {
+    EXPECT_EQ(ShortcutFromStored(L"Win").shortcut, WindowsKeyAlone);
+    EXPECT_EQ(ShortcutFromStored(L"Win+Shift+F23").shortcut, CopilotKey);
+    EXPECT_EQ(ShortcutFromStored(L"Copilot").shortcut, CopilotKey);
+    for (const wchar_t* bad : {L"Win+Nonsense", L"", L"S", L"Win+L", L"Winn", L"Copilot+S"}) {
         const StoredShortcut stored = ShortcutFromStored(std::wstring(bad));
         EXPECT_EQ(stored.shortcut, DefaultShortcut);
         EXPECT_FALSE(stored.understood);
@@ -130,6 +141,26 @@ TEST(Shortcut, IsShownWithTheLanguagesModifierNamesAndTheLayoutsKeyName) {
     }};
     for (const Case& c : cases)
         EXPECT_EQ(ShowShortcut(std::get<Shortcut>(ParseShortcut(c.printed)), german, c.keyName), c.shown) << c.name;
+}
+
+TEST(Shortcut, TheCopilotKeyAndTheWindowsKeyAloneAreShownByTheirNames) {
+    const ShortcutNames french{.windows = L"Windows",
+                               .ctrl = L"Ctrl",
+                               .alt = L"Alt",
+                               .shift = L"Maj",
+                               .copilotKey = L"Touche Copilot",
+                               .windowsKeyAlone = L"Touche de logo Windows seule"};
+    for (const wchar_t* text : {L"Copilot", L"Win+Shift+F23", L"shift+windows+f23"})
+        EXPECT_EQ(ShowShortcut(std::get<Shortcut>(ParseShortcut(text)), french, L"F23"), L"Touche Copilot");
+    EXPECT_EQ(ShowShortcut(WindowsKeyAlone, french, L""), L"Touche de logo Windows seule");
+    // Windows+F23 without Shift is no Copilot key.
+    EXPECT_EQ(ShowShortcut(std::get<Shortcut>(ParseShortcut(L"Win+F23")), french, L"F23"), L"Windows+F23");
+    EXPECT_EQ(DescribeShortcut(WindowsKeyAlone), L"Windows");
+    EXPECT_EQ(UnpackShortcut(PackShortcut(WindowsKeyAlone)), WindowsKeyAlone);
+    EXPECT_EQ(UnpackShortcut(PackShortcut(CopilotKey)), CopilotKey);
+    EXPECT_TRUE(WindowsKeyAlone.IsWindowsKeyAlone());
+    EXPECT_FALSE(CopilotKey.IsWindowsKeyAlone());
+    EXPECT_FALSE(DefaultShortcut.IsWindowsKeyAlone());
 }
 
 TEST(Shortcut, AsksForTheNavigationKeysNamesAsExtendedKeys) {
