@@ -167,7 +167,12 @@ bool EndRunningInstance() {
 bool CopyRunsInThisSession() {
     const std::optional<std::uint32_t> ownSession = OwnSession();
     const auto inScope = [ownSession](std::optional<DWORD> theirs) { return EndsCopyIn(false, ownSession, theirs); };
-    return !Tarn::Windows::Processes::OthersRunning(Tarn::System::ExecutablePath(), SYNCHRONIZE, inScope).empty();
+    // Only an elevated copy is a Vantle running: an ordinary program can start this file
+    // without elevation (suspended, say) and hold the sign's name, to stop every start.
+    const auto copies = Tarn::Windows::Processes::OthersRunning(Tarn::System::ExecutablePath(), 0, inScope);
+    return std::ranges::any_of(copies, [](const Tarn::Windows::Processes::RunningProcess& copy) {
+        return Tarn::Windows::Processes::RunsElevated(copy.handle.get());
+    });
 }
 
 int Carry(const CommandLine::Request& request) {

@@ -123,6 +123,7 @@ struct HookThreadState {
     // auto-repeats are the same press, answered alike and not counted again.
     bool PressAnswered = false;
     bool PressLeftToProgram = false;
+    bool PressSwallowed = false; // in full screen, a shortcut Windows owns: it fires nothing
 
     // Starts from no chord: the events that made the one under way went by unseen, or
     // belonged to the shortcut or the state before.
@@ -311,7 +312,8 @@ bool ProgramInFrontIsLeftAlone() {
 
 // Asked on the hook's thread when the shortcut's key goes down with exactly its
 // modifiers held: whether the press is left to the program in front, because it is on
-// the list, or in full screen and not yet pressed three times quickly.
+// the list, or in full screen and not yet pressed three times quickly. A press in full
+// screen of a shortcut Windows owns is not handed on but swallowed (PressSwallowed).
 bool ShortcutIsLeftToProgramInFront() {
     HookThreadState* state = ThisThreadsHook;
     if (!state)
@@ -320,19 +322,24 @@ bool ShortcutIsLeftToProgramInFront() {
         return state->PressLeftToProgram;
     HWND window = GetForegroundWindow();
     bool left = false;
+    bool swallowed = false;
     if (window && OnTheList(*state, window)) {
         left = true;
         state->FullScreenPresses.Forget();
     } else if (window) {
-        left = LeavePressToProgram(state->LeaveFullScreenAlone, FactsOf(window), state->FullScreenPresses,
-                                   GetTickCount64(), reinterpret_cast<std::uintptr_t>(window));
+        const FullScreenAnswer answer =
+            AnswerPress(state->LeaveFullScreenAlone, state->Chord, FactsOf(window), state->FullScreenPresses,
+                        GetTickCount64(), reinterpret_cast<std::uintptr_t>(window));
+        left = answer == FullScreenAnswer::HandOn;
+        swallowed = answer == FullScreenAnswer::Swallow;
         // A fresh reading for the next press, while it may be one of three; a press that
         // brings up the palette leaves the shell alone meanwhile.
-        if (left)
+        if (answer != FullScreenAnswer::Fire)
             NotificationWatch::Refresh();
     }
     state->PressAnswered = true;
     state->PressLeftToProgram = left;
+    state->PressSwallowed = swallowed;
     return left;
 }
 
@@ -414,7 +421,9 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
     const HookDecision decision = DecideKeyEvent(event, state->Chords(), requestWindow != nullptr, &IsKeyHeld,
                                                  state->Chord, &ShortcutIsLeftToProgramInFront);
     state->SetChords(decision.state);
-    if (decision.sendRequest)
+    // A press swallowed in full screen goes as a fired one does, its modifiers' release
+    // masked, but asks for nothing.
+    if (decision.sendRequest && !state->PressSwallowed)
         PostMessageW(requestWindow, WM_PALETTE_REQUEST, 0, 0);
     if (decision.injectMaskTap) {
         keybd_event(static_cast<BYTE>(Keys::Mask), 0, 0, 0);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <string>
+#include <variant>
 #include <vector>
 
 using namespace MainUI;
@@ -132,15 +134,70 @@ const Sequence Sequences[] = {
      {{5000, true}, {5100, true}, {100, true}, {200, true}, {300, false}}},
 };
 
-TEST(FullScreen, PressesAreLeftToTheProgramUntilTheThirdWithinTwoSeconds) {
-    for (const Sequence& s : Sequences) {
-        Breakthrough breakthrough;
-        for (std::size_t i = 0; i < s.presses.size(); ++i) {
-            const Press& p = s.presses[i];
-            EXPECT_EQ(LeavePressToProgram(s.setting, *p.facts, breakthrough, p.at, p.window), p.leftToProgram)
-                << s.name << ", press " << i + 1;
+constexpr Shortcut WindowsS{};
+constexpr Shortcut CtrlAltK{.modifiers = Modifier::Ctrl | Modifier::Alt, .key = 'K'};
+
+// A press left alone is swallowed when Windows owns the shortcut (it would act on it over
+// the program) and handed to the program otherwise; the count is the same for both.
+TEST(FullScreen, PressesAreLeftAloneUntilTheThirdWithinTwoSeconds) {
+    for (const Shortcut& shortcut : {WindowsS, CtrlAltK}) {
+        const FullScreenAnswer leftAlone =
+            shortcut == WindowsS ? FullScreenAnswer::Swallow : FullScreenAnswer::HandOn;
+        for (const Sequence& s : Sequences) {
+            Breakthrough breakthrough;
+            for (std::size_t i = 0; i < s.presses.size(); ++i) {
+                const Press& p = s.presses[i];
+                EXPECT_EQ(AnswerPress(s.setting, shortcut, *p.facts, breakthrough, p.at, p.window),
+                          p.leftToProgram ? leftAlone : FullScreenAnswer::Fire)
+                    << s.name << ", press " << i + 1 << (shortcut == WindowsS ? ", Windows+S" : ", Ctrl+Alt+K");
+            }
         }
     }
+}
+
+struct Owned {
+    const char* text;
+    bool windowsOwns;
+};
+
+const Owned OwnedShortcuts[] = {
+    {"Win+S", true},
+    {"Win+Q", true},
+    {"Win+R", true},
+    {"Win+Space", true},
+    {"Win+Ctrl+Alt+Shift+F12", true},
+    {"Alt+Space", true},
+    {"Alt+Tab", true},
+    {"Alt+Shift+Tab", true},
+    {"Ctrl+Alt+Tab", true},
+    {"Alt+Esc", true},
+    {"Alt+Shift+Esc", true},
+    {"Ctrl+Esc", true},
+    {"Ctrl+Shift+Esc", true},
+    // A user's own, which only the program in front would act on.
+    {"Ctrl+Alt+K", false},
+    {"Ctrl+Space", false},
+    {"Alt+Shift+Space", false},
+    {"Ctrl+Alt+Space", false},
+    {"Ctrl+Tab", false},
+    {"Ctrl+Alt+Esc", false},
+    {"Alt+S", false},
+    {"Ctrl+Shift+S", false},
+    {"Alt+F4", false},
+};
+
+TEST(FullScreen, WindowsOwnsEveryShortcutWithTheWindowsKeyTheWindowMenuAndTheSwitchingKeys) {
+    for (const Owned& row : OwnedShortcuts) {
+        std::wstring text;
+        for (const char* c = row.text; *c; ++c)
+            text += static_cast<wchar_t>(*c);
+        const auto parsed = ParseShortcut(text);
+        ASSERT_TRUE(std::holds_alternative<Shortcut>(parsed)) << row.text;
+        EXPECT_EQ(WindowsOwnsShortcut(std::get<Shortcut>(parsed)), row.windowsOwns) << row.text;
+    }
+    // A Windows key as the key itself, with no modifier.
+    EXPECT_TRUE(WindowsOwnsShortcut({.modifiers = 0, .key = 0x5B}));
+    EXPECT_TRUE(WindowsOwnsShortcut({.modifiers = 0, .key = 0x5C}));
 }
 
 // However presses come, a press fires exactly when the two left alone before it came
@@ -154,8 +211,8 @@ TEST(FullScreen, RandomPressesBreakThroughOnlyOnTheThirdWithinTheTime) {
         for (int press = 0; press < 60; ++press) {
             now += random() % 1600;
             const bool inFullScreen = random() % 8 != 0;
-            const bool left =
-                LeavePressToProgram(true, inFullScreen ? Game : Editor, breakthrough, now, GameWindow);
+            const bool left = AnswerPress(true, WindowsS, inFullScreen ? Game : Editor, breakthrough, now,
+                                          GameWindow) != FullScreenAnswer::Fire;
             if (!inFullScreen) {
                 EXPECT_FALSE(left);
                 leftAlone.clear();
