@@ -98,7 +98,7 @@ TEST_P(EveryLanguage, KeepsTheEnglishPlaceholders) {
 TEST_P(EveryLanguage, GivesEachMenuCaptionOneAccessKeyUniqueInItsMenu) {
     const std::vector<std::vector<const char*>> menus = {
         {"IDS_MENU_SUPPORT", "IDS_MENU_WEBSITE", "IDS_MENU_START_AT_LOGON", "IDS_MENU_SHORTCUT", "IDS_MENU_PAUSE",
-         "IDS_MENU_EXIT"},
+         "IDS_MENU_ABOUT", "IDS_MENU_EXIT"},
         {"IDS_MENU_FULL_SCREEN"}, // the Shortcut submenu: its other items are shortcuts, shown without one
     };
     for (const auto& menu : menus) {
