@@ -156,45 +156,46 @@ TEST(FullScreen, PressesAreLeftAloneUntilTheThirdWithinTwoSeconds) {
 }
 
 struct Owned {
-    const char* text;
+    const char* name;
+    Shortcut shortcut;
     bool windowsOwns;
 };
 
+// Written as key codes rather than parsed: several of these (Alt+Tab, Ctrl+Esc) are
+// refused as a shortcut, yet the rule must still answer for them.
+constexpr std::uint32_t Tab = 0x09, Esc = 0x1B, Space = 0x20, F4 = 0x73, F12 = 0x7B;
+using namespace Modifier;
 const Owned OwnedShortcuts[] = {
-    {"Win+S", true},
-    {"Win+Q", true},
-    {"Win+R", true},
-    {"Win+Space", true},
-    {"Win+Ctrl+Alt+Shift+F12", true},
-    {"Alt+Space", true},
-    {"Alt+Tab", true},
-    {"Alt+Shift+Tab", true},
-    {"Ctrl+Alt+Tab", true},
-    {"Alt+Esc", true},
-    {"Alt+Shift+Esc", true},
-    {"Ctrl+Esc", true},
-    {"Ctrl+Shift+Esc", true},
+    {"Win+S", {.modifiers = Win, .key = 'S'}, true},
+    {"Win+Q", {.modifiers = Win, .key = 'Q'}, true},
+    {"Win+R", {.modifiers = Win, .key = 'R'}, true},
+    {"Win+Space", {.modifiers = Win, .key = Space}, true},
+    {"Win+Ctrl+Alt+Shift+F12", {.modifiers = Win | Ctrl | Alt | Shift, .key = F12}, true},
+    {"the Windows key alone", WindowsKeyAlone, true},
+    {"the Copilot key", CopilotKey, true},
+    {"Alt+Space", {.modifiers = Alt, .key = Space}, true},
+    {"Alt+Tab", {.modifiers = Alt, .key = Tab}, true},
+    {"Alt+Shift+Tab", {.modifiers = Alt | Shift, .key = Tab}, true},
+    {"Ctrl+Alt+Tab", {.modifiers = Ctrl | Alt, .key = Tab}, true},
+    {"Alt+Esc", {.modifiers = Alt, .key = Esc}, true},
+    {"Alt+Shift+Esc", {.modifiers = Alt | Shift, .key = Esc}, true},
+    {"Ctrl+Esc", {.modifiers = Ctrl, .key = Esc}, true},
+    {"Ctrl+Shift+Esc", {.modifiers = Ctrl | Shift, .key = Esc}, true},
     // A user's own, which only the program in front would act on.
-    {"Ctrl+Alt+K", false},
-    {"Ctrl+Space", false},
-    {"Alt+Shift+Space", false},
-    {"Ctrl+Alt+Space", false},
-    {"Ctrl+Tab", false},
-    {"Ctrl+Alt+Esc", false},
-    {"Alt+S", false},
-    {"Ctrl+Shift+S", false},
-    {"Alt+F4", false},
+    {"Ctrl+Alt+K", {.modifiers = Ctrl | Alt, .key = 'K'}, false},
+    {"Ctrl+Space", {.modifiers = Ctrl, .key = Space}, false},
+    {"Alt+Shift+Space", {.modifiers = Alt | Shift, .key = Space}, false},
+    {"Ctrl+Alt+Space", {.modifiers = Ctrl | Alt, .key = Space}, false},
+    {"Ctrl+Tab", {.modifiers = Ctrl, .key = Tab}, false},
+    {"Ctrl+Alt+Esc", {.modifiers = Ctrl | Alt, .key = Esc}, false},
+    {"Alt+S", {.modifiers = Alt, .key = 'S'}, false},
+    {"Ctrl+Shift+S", {.modifiers = Ctrl | Shift, .key = 'S'}, false},
+    {"Alt+F4", {.modifiers = Alt, .key = F4}, false},
 };
 
 TEST(FullScreen, WindowsOwnsEveryShortcutWithTheWindowsKeyTheWindowMenuAndTheSwitchingKeys) {
-    for (const Owned& row : OwnedShortcuts) {
-        std::wstring text;
-        for (const char* c = row.text; *c; ++c)
-            text += static_cast<wchar_t>(*c);
-        const auto parsed = ParseShortcut(text);
-        ASSERT_TRUE(std::holds_alternative<Shortcut>(parsed)) << row.text;
-        EXPECT_EQ(WindowsOwnsShortcut(std::get<Shortcut>(parsed)), row.windowsOwns) << row.text;
-    }
+    for (const Owned& row : OwnedShortcuts)
+        EXPECT_EQ(WindowsOwnsShortcut(row.shortcut), row.windowsOwns) << row.name;
     // A Windows key as the key itself, with no modifier.
     EXPECT_TRUE(WindowsOwnsShortcut({.modifiers = 0, .key = 0x5B}));
     EXPECT_TRUE(WindowsOwnsShortcut({.modifiers = 0, .key = 0x5C}));
