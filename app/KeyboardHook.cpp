@@ -4,6 +4,7 @@
 #include "KeyboardChord.h"
 #include "MainUI.h"
 #include "NotificationWatch.h"
+#include "PaletteActivation.h"
 
 #include "Tarn.LatestSlot.h"
 #include "Tarn.Ui.MessageThread.h"
@@ -377,8 +378,12 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
     state->ChordKeyHeld = decision.state.sHeld;
     state->AltGrControl = decision.state.altGrControl;
     state->LeftControl = decision.state.leftControl;
+    // The press's right to the foreground lasts while the hook holds it: the palette is
+    // granted it and summoned here, and the press is held for a bounded hand-off.
+    HWND handOff = decision.sendRequest ? GrantThePress() : nullptr;
     if (decision.sendRequest)
         PostMessageW(requestWindow, WM_PALETTE_REQUEST, 0, 0);
+    HandOffThePress(handOff);
     if (decision.injectMaskTap) {
         keybd_event(static_cast<BYTE>(Keys::Mask), 0, 0, 0);
         keybd_event(static_cast<BYTE>(Keys::Mask), 0, KEYEVENTF_KEYUP, 0);

@@ -125,6 +125,10 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         PaletteUnreached();
         return 0;
     }
+    if (message == WM_PALETTE_WINDOW) {
+        PaletteWindowSeen();
+        return 0;
+    }
     if (message == WM_OPEN_FAILED) {
         WMOpenFailed(wParam);
         return 0;
@@ -272,6 +276,7 @@ void Initialize() {
 void Finalize() {
     StopForegroundHelper();
     RemoveKeyboardHook();
+    WithdrawPressSnapshot();
 }
 
 } // namespace MainUI
