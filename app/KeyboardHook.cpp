@@ -4,6 +4,7 @@
 #include "KeyboardChord.h"
 #include "MainUI.h"
 #include "NotificationWatch.h"
+#include "PaletteActivation.h"
 
 #include "Tarn.LatestSlot.h"
 #include "Tarn.Ui.MessageThread.h"
@@ -423,8 +424,13 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
     state->SetChords(decision.state);
     // A press swallowed in full screen goes as a fired one does, its modifiers' release
     // masked, but asks for nothing.
-    if (decision.sendRequest && !state->PressSwallowed)
+    const bool summon = decision.sendRequest && !state->PressSwallowed;
+    // The press's right to the foreground lasts while the hook holds it: the palette is
+    // granted it and summoned here, and the press is held for a bounded hand-off.
+    HWND handOff = summon ? GrantThePress() : nullptr;
+    if (summon)
         PostMessageW(requestWindow, WM_PALETTE_REQUEST, 0, 0);
+    HandOffThePress(handOff);
     if (decision.injectMaskTap) {
         keybd_event(static_cast<BYTE>(Keys::Mask), 0, 0, 0);
         keybd_event(static_cast<BYTE>(Keys::Mask), 0, KEYEVENTF_KEYUP, 0);

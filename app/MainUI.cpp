@@ -127,6 +127,10 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         PaletteUnreached();
         return 0;
     }
+    if (message == WM_PALETTE_WINDOW) {
+        PaletteWindowSeen();
+        return 0;
+    }
     if (message == WM_OPEN_FAILED) {
         WMOpenFailed(wParam);
         return 0;
@@ -278,6 +282,7 @@ void Initialize() {
 void Finalize() {
     StopForegroundHelper();
     RemoveKeyboardHook();
+    WithdrawPressSnapshot();
 }
 
 } // namespace MainUI

@@ -27,6 +27,9 @@ inline constexpr UINT WM_LOGON_STATE = WM_USER + 102;
 inline constexpr UINT WM_SETTINGS_CHANGED = WM_USER + 103;
 // Posted by the foreground helper when the palette did not come up after its show event.
 inline constexpr UINT WM_PALETTE_UNREACHED = WM_USER + 109;
+// Posted by the foreground helper when a window of the palette came up after its show
+// event; carries nothing, the window waits where the main thread checks it.
+inline constexpr UINT WM_PALETTE_WINDOW = WM_USER + 110;
 
 class TMainForm : public Tarn::Ui::Form {
 public:
