@@ -169,13 +169,15 @@ class KeysNamedAlone(ShortcutTestCase):
         wait_for(lambda: len(clicks(palette)) == before + 2, 5, f"{what} at the palette")
         self.assertTrue(holds_for(lambda: len(clicks(palette)) == before + 2, 0.5), f"{what}: one activation")
 
-    def test_the_copilot_key_brings_up_the_palette_once_hands_no_f23_on_and_masks_the_windows_release(self):
+    def test_the_copilot_key_brings_up_the_palette_once_and_hands_no_f23_on(self):
+        # Chosen before the start: presses tried while the running Vantle still had Windows+S
+        # would hand F23 on, and a release of it that Wine loses (see press) would leave
+        # the next press looking like a repeat.
+        self.assertEqual(vantle_command("--shortcut", "Copilot"), 0)
+        self.assertEqual(stored_shortcut(), "Win+Shift+F23", "stored written out")
         self.start_vantle()
         palette = self.fixture("palette")
         probe = self.probe()
-        self.assertEqual(vantle_command("--shortcut", "Copilot"), 0)
-        self.assertEqual(stored_shortcut(), "Win+Shift+F23", "stored written out")
-        wait_for(lambda: self.brings_up(COPILOT, palette, probe), 5, "the Copilot key to bring up the palette")
         self.assert_once(COPILOT, palette, probe, "the Copilot key")
         for window in (probe, palette):
             self.assertNotIn(f"down {VK_F23}", window.log.lines(), "an F23 handed on")
