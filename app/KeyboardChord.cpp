@@ -61,6 +61,7 @@ HookDecision Swallow(ChordState state) { return {.state = state, .callNextHook =
         fired.sendRequest = canRequest;
         return fired;
     }
+    state.keyPassed = true;
     return PassOn(state);
 }
 
@@ -128,8 +129,9 @@ HookDecision DecideKeyEvent(const HookEvent& event, ChordState state, bool canRe
     if (vk == shortcut.key && keyDown)
         return OnShortcutKeyDown(state, canRequest, isHeld, shortcut, leftAlone);
     if (vk == shortcut.key && keyUp) {
-        const bool pressSwallowed = state.chordActive && state.sHeld;
-        state.chordActive = state.sHeld = false;
+        // Swallowed from its first key-down: the system never saw this key go down.
+        const bool pressSwallowed = state.chordActive && state.sHeld && !state.keyPassed;
+        state.chordActive = state.sHeld = state.keyPassed = false;
         // The Copilot key's F23 is the system's own sign to open Copilot: its release goes
         // where its press went. The mask tap stands for it, so that the Windows key's
         // release, still to come, is not read as a lone press either.

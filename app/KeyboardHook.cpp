@@ -102,6 +102,7 @@ struct HookThreadState {
     Tarn::UniqueHandle<HWINEVENTHOOK, UnhookWinEvent> DesktopSwitchWatch;
     bool ChordActive = false;
     bool ChordKeyHeld = false; // the shortcut's key, as the hook saw it: from its key-down until its key-up
+    bool ChordKeyPassed = false; // a key-down of that press went on to the system
     bool AltGrControl = false; // the left Ctrl that AltGr adds, as the hook saw it
     bool LeftControl = false;  // the left Ctrl the user pressed, as the hook saw it
     // For the Windows key alone: the press under way, as KeyboardChord keeps it.
@@ -131,6 +132,7 @@ struct HookThreadState {
     void ForgetChord() {
         ChordActive = false;
         ChordKeyHeld = false;
+        ChordKeyPassed = false;
         AltGrControl = false;
         LeftControl = false;
         WindowsPress = 0;
@@ -141,6 +143,7 @@ struct HookThreadState {
     ChordState Chords() const {
         return {.chordActive = ChordActive,
                 .sHeld = ChordKeyHeld,
+                .keyPassed = ChordKeyPassed,
                 .altGrControl = AltGrControl,
                 .leftControl = LeftControl,
                 .windowsPress = WindowsPress,
@@ -150,6 +153,7 @@ struct HookThreadState {
     void SetChords(const ChordState& chords) {
         ChordActive = chords.chordActive;
         ChordKeyHeld = chords.sHeld;
+        ChordKeyPassed = chords.keyPassed;
         AltGrControl = chords.altGrControl;
         LeftControl = chords.leftControl;
         WindowsPress = chords.windowsPress;

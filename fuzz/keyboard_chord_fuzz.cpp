@@ -2,7 +2,10 @@
 // AltGr. Checked after every event, as a correct detector must keep them: no key-up is
 // swallowed, no ordinary key is swallowed, one fire per press of the shortcut's key, a
 // fire only for exactly its modifiers (AltGr is neither Alt nor Ctrl), and a fire for
-// every fresh press with exactly them held while the system's key state is right.
+// every fresh press with exactly them held while the system's key state is right. The
+// Copilot key's F23 goes up where its taken press went. The Windows key alone swallows
+// nothing and fires exactly at the release of a press with no other key down between, a
+// press that its repeats keep alive no longer than the longest gap between them.
 #include "FuzzSupport.h"
 #include "KeyboardChord.h"
 
@@ -23,7 +26,8 @@ bool IsHeld(std::uint32_t vk) { return Held[vk]; }
 
 constexpr std::wstring_view Shortcuts[] = {L"Win+S",           L"Alt+Space",     L"Ctrl+Alt+Q",      L"Alt+Enter",
                                            L"Alt+F7",          L"Ctrl+Alt+K",    L"Win+Ctrl+Shift+K", L"Win+Shift+R",
-                                           L"Win+Ctrl+Space", L"Win+Alt+Space", L"Ctrl+Alt+Shift+A"};
+                                           L"Win+Ctrl+Space", L"Win+Alt+Space", L"Ctrl+Alt+Shift+A", L"Copilot",
+                                           L"Win"};
 
 struct Keyboard {
     Shortcut shortcut;
@@ -32,8 +36,13 @@ struct Keyboard {
     std::bitset<256> physical; // the keys the user holds; 0xA2 the real left Ctrl only
     bool fakeControl = false;  // the left Ctrl the system adds for AltGr
     bool firedThisPress = false;
+    bool keyWentOn = false; // a key-down of this press of the shortcut's key reached the system
     bool systemRight = true; // no key-down swallowed whose key is still held
     std::wstring log;
+    // For the Windows key alone: the clock, and the press under way as the user made it.
+    std::uint32_t now = 0;
+    std::uint32_t windowsPress = 0, lastWindowsDown = 0;
+    bool lone = false;
 
     bool Ctrl(bool realLeftCtrl = true) const {
         return (realLeftCtrl && physical[Keys::LeftControl]) || physical[Keys::RightControl];
@@ -53,6 +62,40 @@ struct Keyboard {
                ((shortcut.modifiers & Modifier::Alt) && (vk == Keys::LeftAlt || vk == Keys::RightAlt));
     }
 
+    // The Windows key alone: whether this event is the release of a lone press.
+    bool LoneRelease(std::uint32_t vk, bool down) {
+        const bool windows = vk == Keys::LeftWin || vk == Keys::RightWin;
+        if (down) {
+            if (windows && windowsPress == 0) {
+                windowsPress = vk;
+                lone = true;
+            } else if (windowsPress != 0) {
+                lone = lone && vk == windowsPress && now - lastWindowsDown <= RepeatGapMilliseconds;
+            }
+            if (windows)
+                lastWindowsDown = now;
+            return false;
+        }
+        if (!windows)
+            return false;
+        const bool result = windowsPress == vk && lone;
+        windowsPress = 0;
+        return result;
+    }
+
+    void FeedWindowsKeyAlone(std::uint32_t vk, bool down, std::uint32_t scanCode, bool canRequest,
+                             std::uintptr_t message) {
+        const bool loneRelease = LoneRelease(vk, down);
+        const HookDecision decision =
+            DecideKeyEvent({Keys::HcAction, message, vk, scanCode, now}, state, canRequest, &IsHeld, shortcut);
+        const std::wstring detail = L"the Windows key alone: " + log;
+        FUZZ_CHECK(decision.callNextHook, L"a key swallowed; " + detail);
+        FUZZ_CHECK(decision.sendRequest == (loneRelease && canRequest), L"a fire where none was due, or none; " + detail);
+        FUZZ_CHECK(decision.injectMaskTap == loneRelease, L"a mask tap where none was due, or none; " + detail);
+        Held[vk] = down;
+        state = decision.state;
+    }
+
     // One event as the hook sees it; the system's key state follows what is passed on.
     void Feed(std::uint32_t vk, bool down, std::uint32_t scanCode, bool canRequest) {
         const bool sys = (physical[Keys::LeftAlt] || physical[Keys::RightAlt]) && !Ctrl() && !fakeControl;
@@ -65,13 +108,21 @@ struct Keyboard {
             systemRight = false;
         const bool fairState = systemRight;
         log += (down ? L"+" : L"-") + std::to_wstring(vk) + (scanCode == Keys::AltGrControlScanCode ? L"g " : L" ");
+        if (shortcut.IsWindowsKeyAlone())
+            return FeedWindowsKeyAlone(vk, down, scanCode, canRequest, message);
         const HookDecision decision =
             DecideKeyEvent({Keys::HcAction, message, vk, scanCode}, state, canRequest, &IsHeld, shortcut);
         const bool swallowed = !decision.callNextHook;
         const std::wstring detail = L"shortcut " + PrintShortcut(shortcut) +
                                     (altGrLayout ? L" on an AltGr layout: " : L": ") + log;
 
-        FUZZ_CHECK(down || !swallowed, L"a key-up swallowed; " + detail);
+        // The Copilot key's F23 goes up where all its press went: to the system or nowhere.
+        const bool copilotRelease = !down && shortcut == CopilotKey && vk == shortcut.key && firedThisPress;
+        FUZZ_CHECK(down || !swallowed || (copilotRelease && !keyWentOn), L"a key-up swallowed; " + detail);
+        if (copilotRelease && !keyWentOn)
+            FUZZ_CHECK(swallowed && decision.injectMaskTap, L"the Copilot key's F23 went up alone; " + detail);
+        if (down && vk == shortcut.key && !swallowed)
+            keyWentOn = true;
         // The shortcut taken: its key's press swallowed, and the palette asked for when
         // there is a window to ask.
         const bool taken = swallowed && down && vk == shortcut.key && !firedThisPress;
@@ -121,7 +172,7 @@ struct Keyboard {
         Feed(vk, false, vk == Keys::LeftControl ? RealControlScanCode : 0, canRequest);
         physical[vk] = false;
         if (vk == shortcut.key)
-            firedThisPress = false;
+            firedThisPress = keyWentOn = false;
         if (physical.none() && !fakeControl)
             systemRight = true;
     }
@@ -139,12 +190,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keyboard.altGrLayout = input.ConsumeBool();
     Held.reset();
 
+    // The Windows key alone has no key of its own: its place goes to more Windows presses.
+    const bool alone = keyboard.shortcut.IsWindowsKeyAlone();
+    const std::uint32_t key = alone ? Keys::LeftWin : keyboard.shortcut.key;
     const std::uint32_t keys[] = {Keys::LeftControl, Keys::RightControl, Keys::LeftAlt, Keys::RightAlt,
                                   LeftShift,         RightShift,         Keys::LeftWin, Keys::RightWin,
-                                  keyboard.shortcut.key, keyboard.shortcut.key, A,   Space};
+                                  key,               alone ? Keys::RightWin : key, A,   Space};
     while (input.remaining_bytes() > 0) {
         const std::uint32_t vk = Fuzz::OneOf(input, keys);
         const bool canRequest = input.ConsumeIntegralInRange(0, 15) != 0;
+        keyboard.now += input.ConsumeIntegralInRange<std::uint32_t>(0, 2 * RepeatGapMilliseconds);
         // A key held goes on repeating its key-down until it is released.
         if (!keyboard.physical[vk] || input.ConsumeBool())
             keyboard.Press(vk, canRequest);

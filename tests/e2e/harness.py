@@ -434,5 +434,6 @@ class VantleTestCase(unittest.TestCase):
 
 MENU_ROW = 17
 MENU_ROWS = ["Support", "Visit website", "Start at logon", "Shortcut", "Pause"]
-SUBMENU_ROWS = {"Shortcut": ["Windows+S", "Windows+Space", "Windows+R", "Windows+Q", "Alt+Space", "other",
+SUBMENU_ROWS = {"Shortcut": ["Windows+S", "Windows+Space", "Windows+R", "Windows+Q", "Alt+Space", "Copilot key",
+                             "Windows key alone", "other",
                              "In full screen: leave it to the program"]}

@@ -3,11 +3,26 @@ again by a running Vantle within a second, kept across a restart; Pause; and the
 balloon call each start of the palette makes, seen through a stand-in tray."""
 import unittest
 
-from harness import (HANDLER_LOG, TRAY_CALLBACK, VANTLE, VantleTestCase, clicks, find_window, handler_calls, holds_for,
+from harness import (CHORD as CHORD_S, HANDLER_LOG, TRAY_CALLBACK, VANTLE, VantleTestCase, clicks, find_window, handler_calls, holds_for,
                      post, register_url_handler, visible_windows, wait_for, wine, xdotool)
 
 KEY = r"HKCU\Software\Tarn\Vantle"
-VK_R, VK_S, VK_SPACE = 0x52, 0x53, 0x20
+VK_R, VK_S, VK_SPACE, VK_E = 0x52, 0x53, 0x20, 0x45
+VK_LWIN, VK_F23, VK_MASK = 0x5B, 0x86, 0xE8  # F23 reaches the hook as 0x86 (WINE-NOTES)
+
+
+def press(*steps):
+    """Plays each step (xdotool's arguments) in a call of its own. Keys missing from Xvfb's
+    keymap (F23) are mapped for each xdotool call; within one call, a press or a
+    release of such a key is lost as Wine rereads the map (measured: of "keydown F23 keyup
+    F23" only the release arrives, of "key F23" only the press)."""
+    for step in steps:
+        xdotool(*step)
+
+
+COPILOT = (["keydown", "super", "keydown", "shift"], ["keydown", "F23"], ["keyup", "F23"],
+           ["keyup", "shift", "keyup", "super"])  # what a Copilot key sends
+TAP = (["key", "super"],)
 NIM_MODIFY, NIF_INFO = 1, 0x10
 WM_CONTEXTMENU = 0x007B
 COMMAND_TIMEOUT = 30
@@ -103,7 +118,7 @@ class ChosenShortcut(ShortcutTestCase):
 
     def test_a_bad_value_exits_2_and_changes_nothing(self):
         store("Win+Q")
-        for value in ("Win+Nonsense", "R", "Win+L", "Ctrl+Alt"):
+        for value in ("Win+Nonsense", "R", "Win+L", "Ctrl+Alt", "Copilot+S", "Win+Copilot", "Winn", "Ctrl"):
             with self.subTest(value=value):
                 self.assertEqual(vantle_command("--shortcut", value), 2)
                 self.assertEqual(stored_shortcut(), "Win+Q")
@@ -134,6 +149,101 @@ class ChosenShortcut(ShortcutTestCase):
         self.assert_passes("space", probe, VK_SPACE)
         self.choose_menu_item("Pause")
         self.assert_shortcut_works("space", palette, probe, VK_SPACE)
+
+
+def key_events(window):
+    return [line for line in window.log.lines() if line.startswith(("down ", "up "))]
+
+
+class KeysNamedAlone(ShortcutTestCase):
+    """The Copilot key and the Windows key alone, chosen from the command line."""
+
+    def brings_up(self, steps, palette, probe):
+        """Whether steps (see press) bring up the palette now."""
+        self.bring_forward(probe)
+        before = len(clicks(palette))
+        press(*steps)
+        try:
+            wait_for(lambda: len(clicks(palette)) > before, 0.5, "a click pair")
+            return True
+        except AssertionError:
+            return False
+
+    def assert_once(self, steps, palette, probe, what):
+        self.bring_forward(probe)
+        before = len(clicks(palette))
+        press(*steps)
+        wait_for(lambda: len(clicks(palette)) == before + 2, 5, f"{what} at the palette")
+        self.assertTrue(holds_for(lambda: len(clicks(palette)) == before + 2, 0.5), f"{what}: one activation")
+
+    def test_the_copilot_key_brings_up_the_palette_once_and_hands_no_f23_on(self):
+        # Chosen before the start: presses tried while the running Vantle still had Windows+S
+        # would hand F23 on, and a release of it that Wine loses (see press) would leave
+        # the next press looking like a repeat.
+        self.assertEqual(vantle_command("--shortcut", "Copilot"), 0)
+        self.assertEqual(stored_shortcut(), "Win+Shift+F23", "stored written out")
+        self.start_vantle()
+        palette = self.fixture("palette")
+        probe = self.probe()
+        self.assert_once(COPILOT, palette, probe, "the Copilot key")
+        for window in (probe, palette):
+            self.assertNotIn(f"down {VK_F23}", window.log.lines(), "an F23 handed on")
+            self.assertNotIn(f"up {VK_F23}", window.log.lines(), "the release of F23 handed on")
+        # Windows+S is no longer the shortcut.
+        self.assert_passes("s", probe, VK_S)
+
+    def test_the_copilot_key_taps_the_mask_key_in_place_of_f23_ahead_of_the_windows_release(self):
+        register_url_handler("x-cmdpal")  # the launch leaves the probe in front, unlike a palette
+        HANDLER_LOG.unlink(missing_ok=True)
+        store("Win+Shift+F23")
+        self.start_vantle()
+        probe = self.probe()
+        press(*COPILOT)
+        wait_for(handler_calls, 15, "the palette started")
+        self.bring_forward(probe)
+        before = probe.log.count("down 77")
+        xdotool("key", "m")  # every earlier key has been handled once the marker arrives
+        wait_for(lambda: probe.log.count("down 77") > before, 5, "the marker key at the probe")
+        events = key_events(probe)
+        self.assertIn(f"up {VK_LWIN}", events)
+        release = events.index(f"up {VK_LWIN}")
+        self.assertIn(f"down {VK_MASK}", events[:release], events)
+        self.assertNotIn(f"down {VK_F23}", events)
+        self.assertNotIn(f"up {VK_F23}", events)
+        self.assertIn("up 16", events, "Shift's release goes on")
+
+    def test_the_windows_key_alone_fires_on_a_lone_tap_leaves_windows_e_alone_and_default_brings_back_windows_s(self):
+        self.start_vantle()
+        palette = self.fixture("palette")
+        probe = self.probe()
+        self.assertEqual(vantle_command("--shortcut", "Win"), 0)
+        self.assertEqual(stored_shortcut(), "Win")
+        wait_for(lambda: self.brings_up(TAP, palette, probe), 5, "a lone Windows tap to bring up the palette")
+        self.assert_once(TAP, palette, probe, "a lone Windows tap")
+
+        # Windows+E: its press and the E go on, and nothing comes up.
+        self.bring_forward(probe)
+        before, typed = len(clicks(palette)), probe.log.count(f"down {VK_E}")
+        seen = probe.log.count(f"down {VK_LWIN}")
+        self.chord("e")
+        wait_for(lambda: probe.log.count(f"down {VK_E}") > typed, 5, "the E of Windows+E at the probe")
+        self.assertGreater(probe.log.count(f"down {VK_LWIN}"), seen, "the Windows key's press handed on")
+        self.assertTrue(holds_for(lambda: len(clicks(palette)) == before, 1.0), "Windows+E brought up the palette")
+
+        self.assertEqual(vantle_command("--shortcut", "default"), 0)
+        self.assertIsNone(stored_shortcut())
+        wait_for(lambda: self.brings_up((CHORD_S,), palette, probe), 5, "Windows+S back")
+        self.bring_forward(probe)
+        before = len(clicks(palette))
+        press(*TAP)
+        self.assertTrue(holds_for(lambda: len(clicks(palette)) == before, 1.0), "a lone tap still brings it up")
+
+    def test_the_menu_offers_both_and_stores_them_as_the_command_line_does(self):
+        self.start_vantle()
+        self.choose_menu_item("Shortcut", then="Copilot key")
+        wait_for(lambda: stored_shortcut() == "Win+Shift+F23", 5, "the Copilot key stored")
+        self.choose_menu_item("Shortcut", then="Windows key alone")
+        wait_for(lambda: stored_shortcut() == "Win", 5, "the Windows key alone stored")
 
 
 class OneBalloon(ShortcutTestCase):

@@ -618,6 +618,13 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      2,
                      {F23, F23, F23, F23}},
+        // F23 held from before went down to the system: its release goes there too.
+        ShortcutCase{"CopilotKeyOnTheRepeatOfAnF23ThatWentOn",
+                     CopilotKey,
+                     {{P, F23}, {P, LeftWin}, {P, LeftShift}, {P, F23}, {R, F23}, {R, LeftShift}, {R, LeftWin}},
+                     1,
+                     0,
+                     {F23}},
         ShortcutCase{"WindowsF23WithoutShiftPasses", CopilotKey, {{P, LeftWin}, {P, F23}, {R, F23}, {R, LeftWin}}, 0,
                      0, {}},
         ShortcutCase{"ShiftF23WithoutWindowsPasses", CopilotKey, {{P, LeftShift}, {P, F23}, {R, F23}, {R, LeftShift}},

@@ -75,17 +75,17 @@ TEST(MainWindow, MenuHoldsSupportVisitWebsiteStartAtLogonShortcutPauseSeparatorE
     EXPECT_EQ(MenuCaption(menu, 6), L"E&xit");
     HMENU shortcuts = GetSubMenu(menu, 3);
     ASSERT_NE(shortcuts, nullptr);
-    ASSERT_EQ(GetMenuItemCount(shortcuts), 7) << "a shortcut of its own only when one is set";
+    ASSERT_EQ(GetMenuItemCount(shortcuts), 9) << "a shortcut of its own only when one is set";
     // Each shortcut with its key's name from the keyboard layout: Windows names the space
     // bar "Space"; Wine's X11 driver gives the X keysym's name, "space" (measured).
     const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
     const wchar_t* expected[] = {L"Windows+S", wine ? L"Windows+space" : L"Windows+Space", L"Windows+R", L"Windows+Q",
-                                 wine ? L"Alt+space" : L"Alt+Space"};
-    for (UINT i = 0; i < 5; ++i)
+                                 wine ? L"Alt+space" : L"Alt+Space", L"Copilot key", L"Windows key alone"};
+    for (UINT i = 0; i < 7; ++i)
         EXPECT_EQ(MenuCaption(shortcuts, i), expected[i]);
-    EXPECT_TRUE(GetMenuState(shortcuts, 5, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_TRUE(GetMenuState(shortcuts, 7, MF_BYPOSITION) & MF_SEPARATOR);
     // Its access key is the only one in the submenu.
-    EXPECT_EQ(MenuCaption(shortcuts, 6), L"In &full screen: leave it to the program");
+    EXPECT_EQ(MenuCaption(shortcuts, 8), L"In &full screen: leave it to the program");
 }
 
 TEST(MainWindow, TheShortcutMenuChecksTheShortcutInForceAndListsOneOfItsOwn) {

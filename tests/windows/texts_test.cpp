@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -154,6 +155,14 @@ TEST_F(PreferredLanguages, ShortcutsShowTheLanguagesModifiersAndTheLayoutsKeyNam
               UnderWine() ? L"Alt+space" : L"Alt+Space");
     EXPECT_EQ(Texts::ShowShortcut({.modifiers = MainUI::Modifier::Win, .key = VK_PRIOR}),
               UnderWine() ? L"Windows+Prior" : L"Windows+Page Up");
+    // The two keys named alone, by their names; the Copilot key also when written out.
+    EXPECT_EQ(Texts::ShowShortcut(MainUI::CopilotKey), L"Copilot key");
+    EXPECT_EQ(Texts::ShowShortcut(std::get<MainUI::Shortcut>(MainUI::ParseShortcut(L"Win+Shift+F23"))), L"Copilot key");
+    EXPECT_EQ(Texts::ShowShortcut(MainUI::WindowsKeyAlone), L"Windows key alone");
+    EXPECT_EQ(Texts::TellShortcutChosen(MainUI::WindowsKeyAlone),
+              L"Windows key alone now brings up the Command Palette. Start stays reachable with Ctrl+Esc and by "
+              L"clicking it.");
+    EXPECT_EQ(Texts::TellShortcutChosen(MainUI::CopilotKey), L"Copilot key now brings up the Command Palette.");
 }
 
 TEST_F(PreferredLanguages, GermanShortcutsTakeGermanModifierNames) {
@@ -164,6 +173,8 @@ TEST_F(PreferredLanguages, GermanShortcutsTakeGermanModifierNames) {
                                                 MainUI::Modifier::Shift,
                                    .key = 'K'}),
               L"Windows+Strg+Umschalt+K");
+    EXPECT_EQ(Texts::ShowShortcut(MainUI::CopilotKey), L"Copilot-Taste");
+    EXPECT_EQ(Texts::ShowShortcut(MainUI::WindowsKeyAlone), L"Windows-Logo-Taste allein");
 }
 
 TEST_F(PreferredLanguages, GermanMenuTipAndShortcutsOfTheMainWindow) {
