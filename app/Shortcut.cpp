@@ -138,8 +138,13 @@ std::wstring PrintShortcut(const Shortcut& shortcut) { return Print(shortcut, L"
 
 std::wstring DescribeShortcut(const Shortcut& shortcut) { return Print(shortcut, L"Windows"); }
 
+std::wstring ShownKeyName(std::uint32_t vk, std::wstring_view layoutName) {
+    const bool latin = (vk >= L'A' && vk <= L'Z') || (vk >= L'0' && vk <= L'9');
+    return latin || layoutName.empty() ? KeyText(vk) : std::wstring(layoutName);
+}
+
 std::wstring ShowShortcut(const Shortcut& shortcut, const ShortcutNames& names, std::wstring_view keyName) {
-    return Print(shortcut, names, keyName);
+    return Print(shortcut, names, ShownKeyName(shortcut.key, keyName));
 }
 
 bool IsExtendedKey(std::uint32_t vk) {
