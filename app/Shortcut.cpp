@@ -147,12 +147,17 @@ std::wstring DescribeShortcut(const Shortcut& shortcut) {
     return shortcut.IsWindowsKeyAlone() ? L"Windows" : Print(shortcut, L"Windows");
 }
 
+std::wstring ShownKeyName(std::uint32_t vk, std::wstring_view layoutName) {
+    const bool latin = (vk >= L'A' && vk <= L'Z') || (vk >= L'0' && vk <= L'9');
+    return latin || layoutName.empty() ? KeyText(vk) : std::wstring(layoutName);
+}
+
 std::wstring ShowShortcut(const Shortcut& shortcut, const ShortcutNames& names, std::wstring_view keyName) {
     if (shortcut == CopilotKey && !names.copilotKey.empty())
         return std::wstring(names.copilotKey);
     if (shortcut.IsWindowsKeyAlone())
         return std::wstring(names.windowsKeyAlone.empty() ? names.windows : names.windowsKeyAlone);
-    return Print(shortcut, names, keyName);
+    return Print(shortcut, names, ShownKeyName(shortcut.key, keyName));
 }
 
 bool IsExtendedKey(std::uint32_t vk) {

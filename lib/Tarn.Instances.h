@@ -53,6 +53,11 @@ bool OtherInstanceUnknown();
 // while the name is still held by something else.
 bool AskTheSignAgain();
 
+// Says on the sign this instance holds, if it holds one, that it is ending: a start made
+// from now until the process is gone waits for it to go (within
+// EndingWaitMilliseconds) and then runs, rather than end as the second.
+void MarkEnding();
+
 // The name derived from this executable's path, cached for the process's life.
 std::wstring InstanceName();
 

@@ -29,6 +29,16 @@ class TrayAndMenu(VantleTestCase):
             self.choose_menu_item("Exit")
         wait_for(lambda: not tray_window(), 5, "the icon to be removed")
 
+    def test_a_start_right_after_exit_from_the_menu_gives_an_icon(self):
+        # As a user does: Exit, and start it again at once, while the first is still ending.
+        first = self.start_vantle()
+        self.choose_menu_item("Exit")
+        second = start(VANTLE)
+        self.vantles.append(second)
+        self.assertEqual(first.wait(10 + WINE_EXIT_SLACK), 0, "the first Vantle did not end")
+        self.wait_for_icon(second, 20)
+        self.assertIsNone(second.poll(), "the second start runs")
+
     def test_right_click_shows_the_menu_and_escape_closes_it(self):
         process = self.start_vantle()
         click_tray(3)

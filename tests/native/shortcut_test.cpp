@@ -163,6 +163,37 @@ TEST(Shortcut, TheCopilotKeyAndTheWindowsKeyAloneAreShownByTheirNames) {
     EXPECT_FALSE(DefaultShortcut.IsWindowsKeyAlone());
 }
 
+// Letter and digit keys by their Latin letter or digit whatever the layout calls them;
+// keys with words by the layout's word, in the user's language.
+TEST(Shortcut, LettersAndDigitsAreNamedInLatinAndWordKeysByTheLayout) {
+    struct Case {
+        const char* name;
+        std::uint32_t vk;
+        std::wstring_view layoutName;
+        std::wstring_view shown;
+    };
+    constexpr std::array<Case, 14> cases{{
+        {"S on a Russian layout", 'S', L"\u042B", L"S"},
+        {"Q on a Russian layout", 'Q', L"\u0419", L"Q"},
+        {"R on a Greek layout", 'R', L"\u03A1", L"R"},
+        {"K on a Hebrew layout", 'K', L"\u05DC", L"K"},
+        {"A on a French layout, where it is Q's place", 'A', L"Q", L"A"},
+        {"Z on a German layout", 'Z', L"Z", L"Z"},
+        {"a digit on a French layout", '1', L"&", L"1"},
+        {"a digit on a Russian layout", '0', L"0", L"0"},
+        {"a letter the layout gives no name", 'W', L"", L"W"},
+        {"Space in Russian", 0x20, L"\u041F\u0420\u041E\u0411\u0415\u041B", L"\u041F\u0420\u041E\u0411\u0415\u041B"},
+        {"Enter in German", 0x0D, L"Eingabe", L"Eingabe"},
+        {"an arrow in French", 0x25, L"Gauche", L"Gauche"},
+        {"a function key", 0x7B, L"F12", L"F12"},
+        {"a word key the layout gives no name", 0x1B, L"", L"Escape"},
+    }};
+    for (const Case& c : cases)
+        EXPECT_EQ(ShownKeyName(c.vk, c.layoutName), c.shown) << c.name;
+    const ShortcutNames russian{.windows = L"Windows", .ctrl = L"Ctrl", .alt = L"Alt", .shift = L"Shift"};
+    EXPECT_EQ(ShowShortcut(DefaultShortcut, russian, L"\u042B"), L"Windows+S");
+}
+
 TEST(Shortcut, AsksForTheNavigationKeysNamesAsExtendedKeys) {
     for (const std::uint32_t vk : {0x21u, 0x22u, 0x23u, 0x24u, 0x25u, 0x26u, 0x27u, 0x28u, 0x2Du, 0x2Eu})
         EXPECT_TRUE(IsExtendedKey(vk)) << vk;

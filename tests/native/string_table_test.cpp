@@ -155,6 +155,13 @@ TEST_P(EveryLanguage, HoldsNoStrayControlCharacterOrPercent) {
     }
 }
 
+// The refusal names the folder by its real path, what the user types and the address bar
+// shows, rather than Explorer's translated name for it ("Programme", "Programmi").
+TEST_P(EveryLanguage, NamesTheProgramFilesFolderByItsRealPathInTheLogonRefusal) {
+    const std::u32string& text = Text("IDS_LOGON_UNSAFE_PLACE");
+    EXPECT_NE(text.find(U"C:\\Program Files"), std::u32string::npos) << Encode(text);
+}
+
 INSTANTIATE_TEST_SUITE_P(StringTable, EveryLanguage, testing::ValuesIn(Languages),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param.substr(0, info.param.find('.'));
