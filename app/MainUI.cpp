@@ -1,5 +1,6 @@
 #include "MainUI.h"
 
+#include "AboutBox.h"
 #include "LogonTaskWorker.h"
 #include "PaletteActivation.h"
 #include "UserSettings.h"
@@ -78,11 +79,12 @@ TMainForm::TMainForm()
     Shortcut1.Items.push_back(&FullScreen1);
     Pause1.OnClick = [this] { Pause1Click(); };
     Exit1.OnClick = [this] { Exit1Click(); };
+    About1.OnClick = [this] { About1Click(); };
 #if defined(VANTLE_WITHOUT_LOGON_ITEM) // the benchmarks' floor for the tray menu
-    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &Shortcut1, &Pause1, &N1, &Exit1})
+    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &Shortcut1, &Pause1, &N1, &About1, &Exit1})
         PopupMenu1.Add(*item);
 #else
-    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &Startatlogon1, &Shortcut1, &Pause1, &N1, &Exit1})
+    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &Startatlogon1, &Shortcut1, &Pause1, &N1, &About1, &Exit1})
         PopupMenu1.Add(*item);
     PopupMenu1.OnClose = [this] { PopupMenu1Close(); };
     LogonTaskWorker::Start(Handle(), WM_LOGON_STATE);
@@ -122,6 +124,7 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message == WM_PALETTE_UNREACHED) {
+        About::NotInSight();
         PaletteUnreached();
         return 0;
     }
@@ -171,11 +174,16 @@ void TMainForm::WMOpenFailed(WPARAM what) {
 }
 
 void TMainForm::WMSettingsChanged() {
-    UseIgnoredPrograms(UserSettings::ReadIgnoredPrograms());
+    ignoredPrograms_ = UserSettings::ReadIgnoredPrograms();
+    UseIgnoredPrograms(ignoredPrograms_);
     leaveFullScreenAlone_ = UserSettings::ReadLeaveFullScreenAlone();
     UseFullScreenRule(leaveFullScreenAlone_);
     const std::optional<std::wstring> stored = UserSettings::StoredShortcutText();
     const StoredShortcut meant = ShortcutFromStored(stored);
+    if (sourceOf_ != stored) {
+        shortcutSource_ = ShortcutSourceOf(stored.has_value(), meant, !sourceOf_.has_value(), menuChoice_);
+        sourceOf_ = stored;
+    }
     if (meant.shortcut != shortcut_) {
         shortcut_ = meant.shortcut;
         UseShortcut(shortcut_);
@@ -192,6 +200,7 @@ void TMainForm::WMSettingsChanged() {
 }
 
 void TMainForm::ShortcutChoiceClick(const Shortcut& choice) {
+    menuChoice_ = choice;
     // The watcher sees the change too; applying it now spares the wait.
     if (UserSettings::WriteShortcut(choice) == ERROR_SUCCESS)
         WMSettingsChanged();
@@ -249,6 +258,22 @@ void TMainForm::WMLogonState(WPARAM state) {
         logonChangeRunning_ = false;
     // Greyed while a change runs, and for good where this account may not start at logon.
     Startatlogon1.Enabled = !logonChangeRunning_ && !(state & LogonTaskWorker::Refused);
+}
+
+void TMainForm::About1Click() {
+    if (aboutOpen_)
+        return; // one box at a time
+    aboutOpen_ = true;
+    AboutFacts facts;
+    facts.shortcut = Texts::ShowShortcut(shortcut_);
+    facts.source = shortcutSource_;
+    facts.paused = Pause1.Checked;
+    facts.leaveFullScreenAlone = leaveFullScreenAlone_;
+    facts.hookInstalled = HookStatus.handle.load() != nullptr;
+    facts.hookPutBack = HookStatus.putBack.load();
+    facts.ignoredPrograms = &ignoredPrograms_;
+    About::Show(Handle(), std::move(facts));
+    aboutOpen_ = false;
 }
 
 void TMainForm::Exit1Click() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }

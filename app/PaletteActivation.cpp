@@ -1,5 +1,6 @@
 #include "PaletteActivation.h"
 
+#include "AboutBox.h"
 #include "MainUI.h"
 #include "Texts.h"
 
@@ -342,6 +343,7 @@ void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
     };
     const PaletteWay way = ChoosePaletteWay(request, found);
     if (way == PaletteWay::PutAway) {
+        About::Activated(request, PressOutcome::PutAway);
         // The palette hides itself once it is no longer in front.
         ForceForeground(EarlierForeground);
         return;
@@ -352,16 +354,20 @@ void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
     case PaletteWay::ShowEvent:
         AllowSetForegroundWindow(search.process); // it takes the foreground itself
         if (SetEvent(showEvent.get())) {
+            About::Activated(request, PressOutcome::ShowEvent);
             PostToHelper(SummonRequest, search.process);
             return;
         }
+        About::Activated(request, PressOutcome::OpenedRunning);
         PaletteUnreached();
         return;
     case PaletteWay::TrayClick:
+        About::Activated(request, PressOutcome::Clicked);
         SendTrayClick(search.titled);
         ForceForeground(search.titled);
         return;
     case PaletteWay::OpenRunning:
+        About::Activated(request, PressOutcome::OpenedRunning);
         PaletteUnreached(); // it runs: no word about starting it
         return;
     case PaletteWay::PutAway:
@@ -371,12 +377,14 @@ void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
     // Asked at each activation, so a palette installed meanwhile is started at the next.
     // Without a handler the shell could only put up a box of its own about the address.
     if (!Tarn::Windows::Shell::HasHandler(PaletteScheme)) {
+        About::Activated(request, PressOutcome::NotInstalled);
         if (MainForm)
             MainForm->ShowBalloon(
                 Texts::Get(IDS_BALLOON_NOT_INSTALLED_TITLE).c_str(),
                 Texts::Format(IDS_BALLOON_NOT_INSTALLED_TEXT, {Texts::ShowShortcut(MainForm->CurrentShortcut())}));
         return;
     }
+    About::Activated(request, PressOutcome::Started);
     Tarn::Windows::Shell::OpenInBackground(PaletteUri); // the shell may be slow or hung
     if (MainForm)
         MainForm->ShowBalloon(Texts::Get(IDS_BALLOON_STARTING_TITLE).c_str(), Texts::Get(IDS_BALLOON_STARTING_TEXT));
