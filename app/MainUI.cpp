@@ -9,6 +9,7 @@
 #include "Tarn.Instances.h"
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Windows.Shell.h"
+#include "Tarn.Windows.ThemeApi.h"
 
 #include <algorithm>
 #include <array>
@@ -115,6 +116,8 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == WM_CLOSE)
         Delayed1Run.SetEnabled(false); // the program ends without a pending activation
+    if (message == WM_SETTINGCHANGE)
+        Tarn::Windows::ThemeApi::FollowSystemMode(); // Windows' mode or high contrast may have changed
     if (message == WM_SETTINGS_CHANGED) {
         WMSettingsChanged();
         return 0;
@@ -219,6 +222,9 @@ void TMainForm::Pause1Click() {
 }
 
 void TMainForm::PopupMenu1Popup() {
+    // Read again at each opening too: a change told to other programs first may not reach
+    // an elevated one.
+    Tarn::Windows::ThemeApi::FollowSystemMode();
     bool known = false;
     for (const auto& [item, text] : ShortcutChoices(*this)) {
         item->Checked = std::get<Shortcut>(ParseShortcut(text)) == shortcut_;
