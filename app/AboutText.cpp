@@ -11,7 +11,7 @@
 namespace MainUI {
 namespace {
 
-std::wstring Format(const TextOf& text, unsigned id, std::initializer_list<std::wstring_view> arguments) {
+std::wstring Format(TextOf text, unsigned id, std::initializer_list<std::wstring_view> arguments) {
     return Tarn::Text::Substitute(text(id), std::span<const std::wstring_view>(arguments.begin(), arguments.size()));
 }
 
@@ -55,7 +55,16 @@ unsigned PaletteText(PressOutcome found) {
 
 } // namespace
 
-std::wstring AgeText(std::uint64_t milliseconds, const TextOf& text) {
+ShortcutSource ShortcutSourceOf(bool storedText, const StoredShortcut& meant, bool first,
+                                const std::optional<Shortcut>& menuChoice) {
+    if (!storedText || !meant.understood)
+        return ShortcutSource::Default;
+    if (first)
+        return ShortcutSource::Settings; // stored before this start, by whichever way
+    return menuChoice == meant.shortcut ? ShortcutSource::Menu : ShortcutSource::CommandLine;
+}
+
+std::wstring AgeText(std::uint64_t milliseconds, TextOf text) {
     constexpr std::uint64_t Second = 1000, Minute = 60 * Second, Hour = 60 * Minute, Day = 24 * Hour;
     struct Unit {
         std::uint64_t length;
@@ -68,7 +77,7 @@ std::wstring AgeText(std::uint64_t milliseconds, const TextOf& text) {
     return Format(text, IDS_ABOUT_SECONDS, {Tarn::Text::Decimal(milliseconds / Second)});
 }
 
-std::wstring PressOutcomeText(const Press& press, const ProgramList& ignoredPrograms, const TextOf& text) {
+std::wstring PressOutcomeText(const Press& press, const ProgramList& ignoredPrograms, TextOf text) {
     switch (press.outcome) {
     case PressOutcome::ShowEvent:
         return text(IDS_PRESS_SHOW_EVENT);
@@ -98,9 +107,8 @@ std::wstring PressOutcomeText(const Press& press, const ProgramList& ignoredProg
     return {};
 }
 
-std::wstring ComposeAbout(const AboutFacts& facts, const TextOf& text) {
-    std::wstring about =
-        Format(text, IDS_ABOUT_BUILD, {facts.version, facts.commit, facts.compiler, text(IDS_ABOUT_64_BIT)});
+std::wstring ComposeAbout(const AboutFacts& facts, TextOf text) {
+    std::wstring about = Format(text, IDS_ABOUT_BUILD, {facts.version, facts.commit, facts.compiler});
     const auto line = [&about](const std::wstring& next) {
         about += L'\n';
         about += next;
@@ -108,9 +116,10 @@ std::wstring ComposeAbout(const AboutFacts& facts, const TextOf& text) {
     line(Format(text, IDS_ABOUT_SHORTCUT, {facts.shortcut, text(SourceText(facts.source))}));
     line(Format(text, IDS_ABOUT_PAUSED, {text(facts.paused ? IDS_ABOUT_YES : IDS_ABOUT_NO)}));
     line(text(facts.leaveFullScreenAlone ? IDS_ABOUT_FULL_SCREEN_LEFT : IDS_ABOUT_FULL_SCREEN_TAKEN));
-    line(Format(text, facts.hookInstalled ? IDS_ABOUT_HOOK_INSTALLED : IDS_ABOUT_HOOK_MISSING,
-                {Tarn::Text::Decimal(facts.hookPutBack)}));
-    line(text(PaletteText(facts.paletteLastFound)));
+    line(Format(text, IDS_ABOUT_HOOK,
+                {text(facts.hookInstalled ? IDS_ABOUT_HOOK_INSTALLED : IDS_ABOUT_HOOK_MISSING),
+                 Tarn::Text::Decimal(facts.hookPutBack)}));
+    line(Format(text, IDS_ABOUT_PALETTE, {text(PaletteText(facts.paletteLastFound))}));
     about += L'\n';
     if (facts.presses.empty()) {
         line(text(IDS_ABOUT_NO_PRESSES));
@@ -120,7 +129,7 @@ std::wstring ComposeAbout(const AboutFacts& facts, const TextOf& text) {
     for (const Press& press : facts.presses) {
         const std::uint64_t age = facts.now > press.at ? facts.now - press.at : 0;
         line(Format(text, IDS_ABOUT_PRESS,
-                    {AgeText(age, text), PressOutcomeText(press, facts.ignoredPrograms, text)}));
+                    {AgeText(age, text), PressOutcomeText(press, facts.ignoredPrograms ? *facts.ignoredPrograms : ProgramList{}, text)}));
     }
     return about;
 }

@@ -60,6 +60,8 @@ public:
     bool Press(std::uint64_t now, std::uintptr_t window);
     // A press that brought up the palette, or one in front of no full-screen window.
     void Forget() { count_ = 0; }
+    // The presses that count now, towards Presses.
+    unsigned Counted() const { return count_; }
 
 private:
     std::array<std::uint64_t, Presses - 1> earlier_{}; // the presses that count, oldest first

@@ -1,5 +1,6 @@
 #include "KeyboardHook.h"
 
+#include "AboutBox.h"
 #include "HookWatchdog.h"
 #include "KeyboardChord.h"
 #include "MainUI.h"
@@ -118,6 +119,7 @@ struct HookThreadState {
         HWND window = nullptr;
         DWORD process = 0;
         bool leftAlone = false;
+        std::uint16_t nameTag = 0; // its image's name, as a press keeps it
     } InFront;
     bool LeaveFullScreenAlone = true; // the shortcut is left to a program in full screen
     Breakthrough FullScreenPresses;   // the presses so left, towards the three that take it anyway
@@ -241,6 +243,7 @@ LRESULT RawKeyboardWatch::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     if (message == WM_INPUT && IsRawKeyDown(reinterpret_cast<HRAWINPUT>(lParam)) &&
         watchdog_.RawKeyDown(GetTickCount64(), &ProgramInFrontIsLeftAlone) && ThisThreadsHook) {
         InstallHookOnThisThread(*ThisThreadsHook);
+        HookStatus.putBack.fetch_add(1, std::memory_order_relaxed);
         ThisThreadsHook->ForgetChord(); // the key-up of the chord's key may have gone by unseen
     }
     return Window::HandleMessage(message, wParam, lParam);
@@ -257,7 +260,9 @@ bool OnTheList(HookThreadState& state, HWND window) {
     if (known.window != window || known.process != process) {
         known.window = window;
         known.process = process;
-        known.leftAlone = IsIgnoredProgram(state.LeftAlone, Tarn::Windows::Processes::ImageOfProcess(process));
+        const std::wstring image = Tarn::Windows::Processes::ImageOfProcess(process);
+        known.leftAlone = IsIgnoredProgram(state.LeftAlone, image);
+        known.nameTag = ProgramNameTag(image);
     }
     return known.leftAlone;
 }
@@ -331,6 +336,7 @@ bool ShortcutIsLeftToProgramInFront() {
     if (window && OnTheList(*state, window)) {
         left = true;
         state->FullScreenPresses.Forget();
+        About::StampPress(PressOutcome::IgnoredProgram, state->InFront.nameTag);
     } else if (window) {
         const FullScreenAnswer answer =
             AnswerPress(state->LeaveFullScreenAlone, state->Chord, FactsOf(window), state->FullScreenPresses,
@@ -341,6 +347,8 @@ bool ShortcutIsLeftToProgramInFront() {
         // brings up the palette leaves the shell alone meanwhile.
         if (answer != FullScreenAnswer::Fire)
             NotificationWatch::Refresh();
+        if (left || swallowed)
+            About::StampPress(PressOutcome::FullScreen, static_cast<std::uint16_t>(state->FullScreenPresses.Counted()));
     }
     state->PressAnswered = true;
     state->PressLeftToProgram = left;

@@ -1,5 +1,6 @@
 #include "PaletteActivation.h"
 
+#include "AboutBox.h"
 #include "MainUI.h"
 #include "NotificationWatch.h"
 #include "Texts.h"
@@ -297,7 +298,6 @@ void ForceForeground(HWND window) {
 
 void PaletteUnreached() { Tarn::Windows::Shell::OpenInBackground(PaletteUri); }
 
-
 namespace {
 
 // The main thread's: the palette process found last, with one of its top-level windows,
@@ -516,6 +516,7 @@ void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
     const PaletteWay way = ChoosePaletteWay(request, found);
     switch (way) {
     case PaletteWay::PutAway:
+        About::Activated(request, PressOutcome::PutAway);
         // The palette hides itself once it is no longer in front. With the window gone, the
         // desktop's takes the foreground: nothing of the user's is brought up.
         ForceForeground(goBackTo ? goBackTo : GetShellWindow());
@@ -529,10 +530,12 @@ void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
         if (way == PaletteWay::ShowEvent) {
             AllowSetForegroundWindow(search.process); // it takes the foreground itself
             if (!SetEvent(showEvent.get())) {
+                About::Activated(request, PressOutcome::OpenedRunning);
                 PaletteUnreached();
                 return;
             }
         }
+        About::Activated(request, PressOutcome::ShowEvent);
         LastPalette.showEvent = std::move(showEvent);
         SummonOrders.Put(std::move(order));
         PostToHelper(SummonRequest, 0);
@@ -540,12 +543,14 @@ void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
         return;
     }
     case PaletteWay::TrayClick:
+        About::Activated(request, PressOutcome::Clicked);
         PublishOldKind(search.titled);
         SendTrayClick(search.titled);
         ForceForeground(search.titled);
         return;
     case PaletteWay::OpenRunning:
         WithdrawPressSnapshot();
+        About::Activated(request, PressOutcome::OpenedRunning);
         PaletteUnreached(); // it runs: no word about starting it
         return;
     case PaletteWay::Start:
@@ -555,12 +560,14 @@ void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
     // Asked at each activation, so a palette installed meanwhile is started at the next.
     // Without a handler the shell could only put up a box of its own about the address.
     if (!Tarn::Windows::Shell::HasHandler(PaletteScheme)) {
+        About::Activated(request, PressOutcome::NotInstalled);
         if (MainForm)
             MainForm->ShowBalloon(
                 Texts::Get(IDS_BALLOON_NOT_INSTALLED_TITLE).c_str(),
                 Texts::Format(IDS_BALLOON_NOT_INSTALLED_TEXT, {Texts::ShowShortcut(MainForm->CurrentShortcut())}));
         return;
     }
+    About::Activated(request, PressOutcome::Started);
     Tarn::Windows::Shell::OpenInBackground(PaletteUri); // the shell may be slow or hung
     if (MainForm)
         MainForm->ShowBalloon(Texts::Get(IDS_BALLOON_STARTING_TITLE).c_str(), Texts::Get(IDS_BALLOON_STARTING_TEXT));

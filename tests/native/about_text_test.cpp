@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <set>
 #include <sstream>
 
@@ -15,17 +14,22 @@ using namespace MainUI;
 
 namespace {
 
-// A language's texts by their numbers, as the program's table lookup gives them.
+// The texts of the language last loaded, by their numbers, as the program's table
+// lookup gives them.
+std::map<unsigned, std::wstring> Loaded;
+
+std::wstring LoadedText(unsigned id) {
+    const auto found = Loaded.find(id);
+    return found == Loaded.end() ? std::wstring() : found->second;
+}
+
 TextOf TextsOf(const std::string& file) {
     const StringTable::Language language = StringTable::Read(file);
-    auto byId = std::make_shared<std::map<unsigned, std::wstring>>();
+    Loaded.clear();
     for (const auto& [name, id] : StringTable::Ids())
         if (const auto found = language.texts.find(name); found != language.texts.end())
-            (*byId)[static_cast<unsigned>(id)] = std::wstring(found->second.begin(), found->second.end());
-    return [byId](unsigned id) {
-        const auto found = byId->find(id);
-        return found == byId->end() ? std::wstring() : found->second;
-    };
+            Loaded[static_cast<unsigned>(id)] = std::wstring(found->second.begin(), found->second.end());
+    return &LoadedText;
 }
 
 std::string Narrow(const std::wstring& text) {
@@ -86,20 +90,20 @@ AboutFacts SomeFacts() {
     facts.now = 100'000;
     facts.presses = {{97'000, PressOutcome::IgnoredProgram, ProgramNameTag(L"notepad.exe")},
                      {30'000, PressOutcome::ShowEvent, 0}};
-    facts.ignoredPrograms = Ignored;
+    facts.ignoredPrograms = &Ignored;
     return facts;
 }
 
 TEST(AboutText, PutsTogetherTheWholeTextInEnglish) {
     EXPECT_EQ(Narrow(ComposeAbout(SomeFacts(), TextsOf("en-US.rc"))),
               "Vantle 1.0.0.0 (commit 5ca7835, GCC 12, 64-bit)\n"
-              "Shortcut: Windows+S, set from the command line\n"
+              "Shortcut: Windows+S (command line)\n"
               "Paused: yes\n"
-              "In full screen: taken too\n"
-              "Keyboard hook: installed; put back by the watchdog 2 times since the start\n"
-              "Command Palette: today's kind, found by its process, brought up through its show event\n"
+              "Full screen: taken too\n"
+              "Keyboard hook: installed, put back 2 times by the watchdog\n"
+              "Command Palette as last found: today's kind, by its process, show event\n"
               "\n"
-              "The last presses of the shortcut:\n"
+              "Last presses:\n"
               "  3 s ago: left to notepad.exe, on the ignored list\n"
               "  1 min ago: brought up through its show event");
 }
@@ -125,7 +129,7 @@ TEST(AboutText, SaysEachSourceStateAndPaletteFindingInItsOwnWords) {
     facts.presses.clear();
     facts.paletteLastFound = PressOutcome::None;
     const std::string none = Narrow(ComposeAbout(facts, english));
-    EXPECT_NE(none.find("Command Palette: not looked for yet\n\nNo press of the shortcut since the start."),
+    EXPECT_NE(none.find("Command Palette as last found: not looked for yet\n\nNo press since the start."),
               std::string::npos)
         << none;
 }
@@ -145,7 +149,8 @@ TEST_P(AboutInEveryLanguage, TheLongestTextStaysWithinTheBox) {
     facts.hookPutBack = 4'000'000'000u;
     facts.now = 1'000 * 86'400'000ull;
     const std::wstring longName(40, L'n');
-    facts.ignoredPrograms = {longName};
+    const ProgramList longList{longName};
+    facts.ignoredPrograms = &longList;
     std::vector<unsigned> worst;
     for (std::size_t outcome = 1; outcome < PressOutcomeCount; ++outcome)
         for (const ShortcutSource source :
