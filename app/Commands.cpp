@@ -1,9 +1,11 @@
 #include "Commands.h"
 
+#include "ConsoleOutput.h"
 #include "EndingScope.h"
 #include "ExitSignal.h"
 #include "StartAtLogon.h"
 #include "Texts.h"
+#include "Usage.h"
 #include "UserSettings.h"
 
 #include "Tarn.Com.h"
@@ -32,9 +34,16 @@ constexpr wchar_t Title[] = L"Vantle"; // the running Vantle's main window, by i
 
 using ProcessHandle = Tarn::UniqueHandle<HANDLE, CloseHandle>;
 
+// Says the outcome: to the console Vantle was started from, where there is one (an error
+// to its standard error), else in a message box; nothing with --quiet.
 void Tell(const CommandLine::Request& request, const std::wstring& text, UINT icon) {
-    if (!request.quiet)
-        MessageBoxW(nullptr, text.c_str(), Texts::Get(IDS_APP_NAME).c_str(), MB_OK | icon | MB_SETFOREGROUND);
+    if (request.quiet)
+        return;
+    if (ConsoleOutput::Attached()) {
+        ConsoleOutput::Write(text, icon == MB_ICONERROR);
+        return;
+    }
+    MessageBoxW(nullptr, text.c_str(), Texts::Get(IDS_APP_NAME).c_str(), MB_OK | icon | MB_SETFOREGROUND);
 }
 
 // A Vantle that runs from this executable in the tray: its process, and its main window
@@ -176,6 +185,8 @@ bool CopyRunsInThisSession() {
 }
 
 int Carry(const CommandLine::Request& request) {
+    if (!request.quiet)
+        ConsoleOutput::AttachToStarter();
     switch (request.action) {
     case CommandLine::Action::Help:
         Tell(request, Texts::Usage(), MB_ICONINFORMATION);
@@ -195,9 +206,19 @@ int Carry(const CommandLine::Request& request) {
             return CommandLine::Done;
         Tell(request, Texts::Get(IDS_DID_NOT_END), MB_ICONERROR);
         return CommandLine::Refused;
-    case CommandLine::Action::Bad:
-        Tell(request, Texts::Format(request.error) + L"\n\n" + Texts::Usage(), MB_ICONERROR);
+    case CommandLine::Action::Bad: {
+        // A console has room for the whole usage after the error; a box only for the
+        // error and where to read more, or the one line that matters is lost above it.
+        std::wstring text;
+        if (ConsoleOutput::Attached()) {
+            text = Texts::Format(request.error) + L"\n\n" + Texts::Usage();
+        } else {
+            for (const Tarn::Text::Message& part : Usage::BadArgumentBox(request.error))
+                text += (text.empty() ? L"" : L"\n\n") + Texts::Format(part);
+        }
+        Tell(request, text, MB_ICONERROR);
         return CommandLine::BadArgument;
+    }
     case CommandLine::Action::Run:
         break;
     }

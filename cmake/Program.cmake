@@ -23,7 +23,7 @@ add_library(vantle_platform STATIC
 target_link_libraries(vantle_platform PUBLIC vantle_logic user32 shell32 shlwapi ole32 oleaut32 advapi32 uuid taskschd kernel32)
 vantle_warnings(vantle_platform)
 
-add_library(vantle_app STATIC app/AboutBox.cpp app/Commands.cpp app/ExitSignal.cpp app/KeyboardHook.cpp app/LogonTaskWorker.cpp app/MainUI.cpp app/NotificationWatch.cpp app/PaletteActivation.cpp
+add_library(vantle_app STATIC app/AboutBox.cpp app/Commands.cpp app/ConsoleOutput.cpp app/ExitSignal.cpp app/KeyboardHook.cpp app/LogonTaskWorker.cpp app/MainUI.cpp app/NotificationWatch.cpp app/PaletteActivation.cpp
                                app/Texts.cpp app/UserSettings.cpp)
 target_include_directories(vantle_app PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_include_directories(vantle_app PUBLIC ${CMAKE_SOURCE_DIR}/res) # the string table's numbers

@@ -57,8 +57,7 @@
 #define IDS_LOGON_OFF_ALL 142
 #define IDS_LOGON_NONE_OFF_ALL 143
 
-// The usage text of --help, one entry each, in the order shown.
-#define IDS_USAGE_SYNOPSIS 144
+// The usage text of --help, one entry each; app/Usage orders them.
 #define IDS_USAGE_INTRO 145
 #define IDS_USAGE_START_AT_LOGON 146
 #define IDS_USAGE_USER 147
@@ -66,13 +65,10 @@
 #define IDS_USAGE_START_FROM_LOGON_TASK 149
 #define IDS_USAGE_SHORTCUT 150
 #define IDS_USAGE_IGNORED_NAMES 151
-#define IDS_USAGE_IGNORED_DEFAULT 152
-#define IDS_USAGE_IGNORED_NONE 153
 #define IDS_USAGE_FULL_SCREEN 154
 #define IDS_USAGE_EXIT 155
 #define IDS_USAGE_HELP 156
 #define IDS_USAGE_QUIET 157
-#define IDS_USAGE_EXIT_CODES 158
 
 // What is wrong with the command line, a shortcut or a list of programs.
 #define IDS_ARG_USER_NEEDS_SID 160
@@ -165,8 +161,9 @@
 #define IDS_PRESS_FULL_SCREEN 367
 #define IDS_PRESS_NOT_INSTALLED 368
 #define IDS_PRESS_NOT_IN_SIGHT 369
+// The usage: the heading of the installers' forms, and where a bad argument's box sends.
+#define IDS_USAGE_FOR_INSTALLERS 264
+#define IDS_ARG_SEE_HELP 265
 
 // The same in every language.
 #define IDS_APP_NAME 4000
-#define IDS_USAGE_FORMS 4001
-#define IDS_USAGE_BUILT_IN_PROGRAMS 4002

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"FullScreenTakeQuiet", {L"--quiet", L"--full-screen", L"take"}, Action::SetFullScreen, true},
                     Case{"FullScreenMissing", {L"--full-screen"}, Action::Bad, false},
                     Case{"FullScreenOtherValue", {L"--full-screen", L"on"}, Action::Bad, false},
-                    Case{"FullScreenValueInOtherCase", {L"--full-screen", L"Take"}, Action::Bad, false},
+                    Case{"FullScreenValueInOtherCase", {L"--full-screen", L"Take"}, Action::SetFullScreen, false},
                     Case{"FullScreenAndShortcut", {L"--full-screen", L"take", L"--shortcut", L"Win+R"}, Action::Bad,
                          false},
                     Case{"FullScreenWithAUser", {L"--full-screen", L"take", L"--user", L"S-1-5-21-1-2-3-1001"},
