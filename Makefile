@@ -1,5 +1,5 @@
 # The front door. Each target installs what is missing first.
-.PHONY: deps exe run test native-test windows-test clang-test lint fuzz-build fuzz fuzz-test dist dist-test bench docs clean
+.PHONY: deps exe arm64 run test native-test windows-test clang-test lint fuzz-build fuzz fuzz-test dist dist-test bench docs clean
 
 deps:
 	@tools/install-deps
@@ -8,6 +8,14 @@ exe: deps
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows --target Vantle
 	@echo "built build/windows/Vantle.exe"
+
+# The same program for Windows on ARM64, from zig (tools/install-zig brings the pinned
+# version into build/cache once); cmake/zig-aarch64-windows.cmake says how it differs.
+arm64: deps
+	@tools/install-deps llvm-14 clang
+	@cmake --preset arm64 >/dev/null
+	@cmake --build --preset arm64 --target Vantle
+	@echo "built build/arm64/Vantle.exe"
 
 run: exe
 	@tools/wine-session --use-display tools/wine-exec build/windows/Vantle.exe
