@@ -1,5 +1,5 @@
 # The front door. Each target installs what is missing first.
-.PHONY: deps exe arm64 run test native-test windows-test clang-test lint fuzz-build fuzz fuzz-test dist dist-test bench docs clean
+.PHONY: deps exe arm64 arm64-test native-arm64-test run test native-test windows-test clang-test lint fuzz-build fuzz fuzz-test dist dist-test bench docs clean
 
 deps:
 	@tools/install-deps
@@ -16,6 +16,17 @@ arm64: deps
 	@cmake --preset arm64 >/dev/null
 	@cmake --build --preset arm64 --target Vantle
 	@echo "built build/arm64/Vantle.exe"
+
+# The ARM64 file's headers, imports, resources and code, against the x64 build's.
+arm64-test: arm64 exe native-arm64-test
+	@cd tests/arm64 && python3 -m unittest -v test_static
+
+# The decision logic's unit tests built by the same zig for aarch64 Linux, under qemu.
+native-arm64-test: deps
+	@tools/install-deps qemu-user-static
+	@cmake --preset native-arm64 >/dev/null
+	@cmake --build --preset native-arm64
+	@ctest --preset native-arm64
 
 run: exe
 	@tools/wine-session --use-display tools/wine-exec build/windows/Vantle.exe
@@ -64,7 +75,7 @@ fuzz: fuzz-build
 fuzz-test: fuzz-build
 	@tools/run-fuzz $(FUZZ_TEST_SECONDS)
 
-test: native-test windows-test clang-test lint fuzz-test dist-test
+test: native-test windows-test clang-test lint fuzz-test dist-test arm64-test
 
 dist: exe
 	@tools/install-deps wixl msitools osslsigncode
