@@ -77,7 +77,7 @@ fuzz-test: fuzz-build
 
 test: native-test windows-test clang-test lint fuzz-test dist-test arm64-test
 
-dist: exe
+dist: exe arm64
 	@tools/install-deps wixl msitools osslsigncode
 	@python3 tools/dist.py
 
