@@ -86,7 +86,7 @@ dist-test: dist
 	@cmake --build --preset windows --target fixtures
 	@tools/wine-session bash -c 'cd tests/dist && python3 -m unittest -v test_dist'
 
-bench: deps
+bench: deps arm64
 	@tools/install-deps libbenchmark-dev
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench --target decision_bench
