@@ -45,7 +45,7 @@ public:
     static constexpr std::uint64_t NoPress = ~std::uint64_t{0};
 
     // start: the clock's milliseconds now; presses keep their time relative to it.
-    explicit constexpr PressHistory(std::uint64_t start) : start_(start) {}
+    explicit constexpr PressHistory(std::uint64_t start) noexcept : start_(start) {}
 
     // Stamps a press and returns its number. From any thread; never waits.
     std::uint64_t Stamp(PressOutcome outcome, std::uint16_t detail, std::uint64_t now) noexcept;

@@ -34,13 +34,14 @@ set(VANTLE_MANIFEST_PATH ${CMAKE_BINARY_DIR}/generated/Vantle.manifest)
 set(VANTLE_ICON_PATH ${CMAKE_SOURCE_DIR}/res/Vantle.ico)
 configure_file(res/Vantle.manifest.in ${VANTLE_MANIFEST_PATH} @ONLY)
 configure_file(res/Version.h.in ${CMAKE_BINARY_DIR}/generated/Version.h @ONLY)
-# The commit the About box names, as git names it when the build is configured.
-execute_process(COMMAND git rev-parse --short=12 HEAD WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-                OUTPUT_VARIABLE VANTLE_COMMIT OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-if(NOT VANTLE_COMMIT)
-    set(VANTLE_COMMIT unknown)
-endif()
-configure_file(app/BuildInfo.h.in ${CMAKE_BINARY_DIR}/generated/BuildInfo.h @ONLY)
+# The commit the About box names: written at configuration, and again before each build
+# when HEAD has moved.
+set(VANTLE_BUILD_INFO_ARGS -DSOURCE=${CMAKE_SOURCE_DIR} -DOUTPUT=${CMAKE_BINARY_DIR}/generated/BuildInfo.h
+    -P ${CMAKE_SOURCE_DIR}/cmake/BuildInfo.cmake)
+execute_process(COMMAND ${CMAKE_COMMAND} ${VANTLE_BUILD_INFO_ARGS})
+add_custom_target(vantle_build_info COMMAND ${CMAKE_COMMAND} ${VANTLE_BUILD_INFO_ARGS}
+                  BYPRODUCTS ${CMAKE_BINARY_DIR}/generated/BuildInfo.h)
+add_dependencies(vantle_app vantle_build_info)
 
 # The string table, one file per language; the program's resources include it, and so
 # does any test that loads its texts.

@@ -163,8 +163,9 @@ TEST_F(PreferredLanguages, GermanMenuTipAndShortcutsOfTheMainWindow) {
         GTEST_SKIP() << "under Wine only the user's language can make the texts German";
     MainUI::TMainForm form;
     HMENU menu = form.PopupMenu1.Handle();
-    const std::array<const wchar_t*, 7> captions{L"&Support",  L"&Website besuchen", L"Bei Anme&ldung starten",
-                                                 L"&Tastenkombination", L"&Aussetzen", L"", L"&Beenden"};
+    const std::array<const wchar_t*, 8> captions{L"&Support",           L"&Website besuchen", L"Bei Anme&ldung starten",
+                                                 L"&Tastenkombination", L"&Aussetzen",        L"",
+                                                 L"&Info über Vantle",  L"&Beenden"};
     for (UINT i = 0; i < captions.size(); ++i) {
         wchar_t text[64]{};
         GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
