@@ -69,16 +69,19 @@ SignAnswer AskTheSign(std::optional<std::uint8_t>& mark) {
 }
 
 // Asks the sign, and keeps what it said for IsOtherInstanceRunning and OtherInstanceUnknown.
-// A sign held by an instance that is ending is asked again until that one is gone, for a
-// bounded time: a start made right after Exit then runs, rather than end as the second.
-void TakeTheSignsAnswer() {
+// At a start, a sign held by an instance that is ending is asked again until that one is
+// gone, for a bounded time: a start made right after Exit then runs, rather than end as
+// the second. Asked again later, by a running instance, such a sign tells nothing yet.
+void TakeTheSignsAnswer(bool starting) {
     std::optional<std::uint8_t> mark;
     SignAnswer answer = AskTheSign(mark);
     const std::uint64_t since = GetTickCount64();
-    while (WaitsForTheEndingInstance(answer, mark, since, GetTickCount64())) {
+    while (starting && WaitsForTheEndingInstance(answer, mark, since, GetTickCount64())) {
         Sleep(EndingAskMilliseconds);
         answer = AskTheSign(mark);
     }
+    if (!starting && answer == SignAnswer::AnotherRuns && mark == SignEnding)
+        answer = SignAnswer::CannotTell;
     OtherInstance = answer == SignAnswer::AnotherRuns;
     CannotTell = answer == SignAnswer::CannotTell;
 }
@@ -92,7 +95,7 @@ void CreateInstanceSemaphore() {
         Semaphore.reset(); // another program's: not kept alive by this one
     // Whether the name existed tells nothing: any program can create it first, or create
     // it fresh the moment after a squatter let it go.
-    TakeTheSignsAnswer();
+    TakeTheSignsAnswer(true);
 }
 
 void Publish() {
@@ -132,7 +135,7 @@ void MarkEnding() {
 bool AskTheSignAgain() {
     if (!CannotTell)
         return true;
-    TakeTheSignsAnswer();
+    TakeTheSignsAnswer(false);
     return !CannotTell;
 }
 

@@ -50,7 +50,7 @@ bool OtherInstanceUnknown();
 // While the last check could not tell, asks the sign again: true once it could tell, with
 // IsOtherInstanceRunning saying whether another instance made the sign meanwhile (this
 // one then ends: the later holds the sign, and two would take the shortcut), and false
-// while the name is still held by something else.
+// while the name is still held by something else, or by an instance that is ending.
 bool AskTheSignAgain();
 
 // Says on the sign this instance holds, if it holds one, that it is ending: a start made
