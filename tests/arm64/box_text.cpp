@@ -20,7 +20,7 @@ BOOL CALLBACK AddText(HWND control, LPARAM texts) {
     return TRUE;
 }
 
-}  // namespace
+} // namespace
 
 int main(int count, char** arguments) {
     if (count != 3) {
@@ -43,8 +43,8 @@ int main(int count, char** arguments) {
     }
     std::wstring texts;
     EnumChildWindows(box, AddText, reinterpret_cast<LPARAM>(&texts));
-    const int size = WideCharToMultiByte(CP_UTF8, 0, texts.c_str(), static_cast<int>(texts.size()), nullptr, 0,
-                                         nullptr, nullptr);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, texts.c_str(), static_cast<int>(texts.size()), nullptr,
+                                         0, nullptr, nullptr);
     std::string out(static_cast<size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, texts.c_str(), static_cast<int>(texts.size()), out.data(), size, nullptr,
                         nullptr);
