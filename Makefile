@@ -1,5 +1,5 @@
 # The front door. Each target installs what is missing first.
-.PHONY: deps exe arm64 arm64-test native-arm64-test run test native-test windows-test clang-test lint fuzz-build fuzz fuzz-test dist dist-test bench docs clean
+.PHONY: deps exe arm64 arm64-test native-arm64-test arm64-wine-test run test native-test windows-test clang-test lint fuzz-build fuzz fuzz-test dist dist-test bench docs clean
 
 deps:
 	@tools/install-deps
@@ -27,6 +27,15 @@ native-arm64-test: deps
 	@cmake --preset native-arm64 >/dev/null
 	@cmake --build --preset native-arm64
 	@ctest --preset native-arm64
+
+# The ARM64 program under Debian's arm64 Wine in qemu (fetched into build/cache once): its
+# --help box read by an ARM64 reader of boxes. Not part of make test: the download and the
+# emulated Wine take minutes of its budget.
+arm64-wine-test: arm64
+	@zig=$$(tools/install-zig) && $$(dirname $$zig)/bin/aarch64-windows-gnu-c++ -std=c++20 -Os -Wall -Wextra -Werror \
+		tests/arm64/box_text.cpp -o build/arm64/box_text.exe -luser32
+	@tools/arm64-wine-session bash -c 'cd tests/arm64 && python3 -m unittest -v test_wine'
+	@echo "arm64-wine-test: not checked under emulated Wine: the tray icon, and Windows+S to an ARM64 palette stand-in"
 
 run: exe
 	@tools/wine-session --use-display tools/wine-exec build/windows/Vantle.exe

@@ -1,5 +1,6 @@
 // The ANSI console entry, forwarding to the program's wide one with the wide arguments.
 #include <windows.h>
+
 #include <shellapi.h>
 
 extern "C" int wmain(int count, wchar_t** arguments);
