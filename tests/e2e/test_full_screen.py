@@ -12,7 +12,7 @@ from harness import clicks, holds_for, wait_for, wine, xdotool
 from test_left_alone import LeftAloneTestCase
 from test_shortcut import KEY, VK_S, vantle_command
 
-FULL_SCREEN_ITEM = "In full screen: leave it to the program"
+FULL_SCREEN_ITEM = "Leave the shortcut to full-screen programs (three quick presses still take it)"
 
 
 def stored_setting():

@@ -152,8 +152,9 @@ TEST_F(PreferredLanguages, GermanMenuTipAndShortcutsOfTheMainWindow) {
         GTEST_SKIP() << "under Wine only the user's language can make the texts German";
     MainUI::TMainForm form;
     HMENU menu = form.PopupMenu1.Handle();
-    const std::array<const wchar_t*, 7> captions{L"&Support",  L"&Website besuchen", L"Bei Anme&ldung starten",
-                                                 L"&Tastenkombination", L"&Aussetzen", L"", L"&Beenden"};
+    const std::array<const wchar_t*, 8> captions{L"Befehlspalette ö&ffnen", L"&Support",  L"&Website besuchen",
+                                                 L"Bei Anme&ldung starten", L"&Tastenkombination", L"&Aussetzen", L"",
+                                                 L"&Beenden"};
     for (UINT i = 0; i < captions.size(); ++i) {
         wchar_t text[64]{};
         GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
@@ -162,7 +163,7 @@ TEST_F(PreferredLanguages, GermanMenuTipAndShortcutsOfTheMainWindow) {
     form.ShortcutChoiceClick(
         {.modifiers = MainUI::Modifier::Ctrl | MainUI::Modifier::Alt | MainUI::Modifier::Shift, .key = 'K'});
     form.PopupMenu1.OnPopup();
-    EXPECT_EQ(form.ShortcutOther.Caption, L"Strg+Alt+Umschalt+K") << "a shortcut set another way, as shown";
+    EXPECT_EQ(form.ShortcutOther.Caption, L"&6 Strg+Alt+Umschalt+K") << "a shortcut set another way, as shown";
     UserSettings::RemoveShortcut(); // this test's prefix keeps no setting of it
     EXPECT_EQ(form.Tray.Hint(), L"Vantle");
     form.Pause1Click();
