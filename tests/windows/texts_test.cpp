@@ -86,9 +86,11 @@ TEST_F(PreferredLanguages, GermanFirstGivesTheGermanCaptionsAndBalloons) {
     for (const Expected& text : Captions)
         EXPECT_EQ(Texts::Get(text.id), german ? text.german : text.english) << text.id;
     EXPECT_EQ(Texts::Format(IDS_BALLOON_NOT_INSTALLED_TEXT, {L"Windows+S"}),
-              german ? L"Vantle hat die Befehlspalette auf diesem PC nicht gefunden. Installieren Sie sie, und drücken "
-                       L"Sie dann erneut Windows+S."
-                     : L"Vantle could not find Command Palette on this PC. Install it, then press Windows+S again.");
+              german ? L"Vantle hat die Befehlspalette auf diesem PC nicht gefunden. Sie gehört zu Microsoft PowerToys, "
+                       L"aus dem Microsoft Store oder über winget. Installieren Sie sie, und drücken Sie dann erneut "
+                       L"Windows+S."
+                     : L"Vantle could not find the Command Palette on this PC. It comes with Microsoft PowerToys, from the "
+                       L"Microsoft Store or winget. Install it, then press Windows+S again.");
 }
 
 TEST_F(PreferredLanguages, ALanguageVantleLacksFallsBackToEnglish) {
