@@ -10,7 +10,7 @@ exe: deps
 	@echo "built build/windows/Vantle.exe"
 
 run: exe
-	@tools/wine-session --use-display tools/wine-exec build/windows/Vantle.exe
+	@tools/wine-session --use-display tools/run-vantle build/windows/Vantle.exe
 
 native-test: deps
 	@cmake --preset native >/dev/null
