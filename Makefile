@@ -38,7 +38,7 @@ arm64-wine-test: arm64
 	@echo "arm64-wine-test: not checked under emulated Wine: the tray icon, and Windows+S to an ARM64 palette stand-in"
 
 run: exe
-	@tools/wine-session --use-display tools/wine-exec build/windows/Vantle.exe
+	@tools/wine-session --use-display tools/run-vantle build/windows/Vantle.exe
 
 native-test: deps
 	@cmake --preset native >/dev/null

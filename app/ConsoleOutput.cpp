@@ -13,7 +13,7 @@ bool attached = false;
 // pipe when redirected), else the attached console's screen buffer. A windowed program's
 // standard handles stay empty when nothing was redirected, even once attached.
 HANDLE Target(bool isError) {
-    const HANDLE standard = GetStdHandle(isError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    HANDLE standard = GetStdHandle(isError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     if (standard && standard != INVALID_HANDLE_VALUE && GetFileType(standard) != FILE_TYPE_UNKNOWN)
         return standard;
     static HANDLE console = INVALID_HANDLE_VALUE;
@@ -46,7 +46,7 @@ bool AttachToStarter() {
 bool Attached() { return attached; }
 
 bool Write(std::wstring_view text, bool isError) {
-    const HANDLE target = Target(isError);
+    HANDLE target = Target(isError);
     if (target == INVALID_HANDLE_VALUE || !target)
         return false;
     std::wstring line(text);

@@ -2,6 +2,7 @@
 
 #include "AboutBox.h"
 #include "LogonTaskWorker.h"
+#include "MenuCaptions.h"
 #include "PaletteActivation.h"
 #include "UserSettings.h"
 #include "VantleSettings.h"
@@ -64,12 +65,15 @@ TMainForm::TMainForm()
     Tray.OnTaskbarCreated = [] { Tarn::Windows::Shell::DesktopIsBack(); };
     Tray.SetVisible(true);
 
+    Open1.Default = true;
+    Open1.OnClick = [this] { TrayClick(); };
     Support1.OnClick = [this] { Support1Click(); };
     Visitwebsite1.OnClick = [this] { Visitwebsite1Click(); };
     Startatlogon1.OnClick = [this] { Startatlogon1Click(); };
+    unsigned place = 0;
     for (const auto& [item, text] : ShortcutChoices(*this)) {
         const Shortcut choice = std::get<Shortcut>(ParseShortcut(text));
-        item->Caption = Texts::ShowShortcut(choice);
+        item->Caption = NumberedCaption(++place, Texts::ShowShortcut(choice));
         item->Radio = true;
         item->OnClick = [this, choice] { ShortcutChoiceClick(choice); };
         Shortcut1.Items.push_back(item);
@@ -84,10 +88,11 @@ TMainForm::TMainForm()
     Exit1.OnClick = [this] { Exit1Click(); };
     About1.OnClick = [this] { About1Click(); };
 #if defined(VANTLE_WITHOUT_LOGON_ITEM) // the benchmarks' floor for the tray menu
-    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &Shortcut1, &Pause1, &N1, &About1, &Exit1})
+    for (Tarn::Ui::MenuItem* item : {&Open1, &Support1, &Visitwebsite1, &Shortcut1, &Pause1, &N1, &About1, &Exit1})
         PopupMenu1.Add(*item);
 #else
-    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &Startatlogon1, &Shortcut1, &Pause1, &N1, &About1, &Exit1})
+    for (Tarn::Ui::MenuItem* item :
+         {&Open1, &Support1, &Visitwebsite1, &Startatlogon1, &Shortcut1, &Pause1, &N1, &About1, &Exit1})
         PopupMenu1.Add(*item);
     PopupMenu1.OnClose = [this] { PopupMenu1Close(); };
     LogonTaskWorker::Start(Handle(), WM_LOGON_STATE);
@@ -242,7 +247,7 @@ void TMainForm::PopupMenu1Popup() {
     }
     ShortcutOther.Visible = !known;
     ShortcutOther.Checked = !known;
-    ShortcutOther.Caption = Texts::ShowShortcut(shortcut_);
+    ShortcutOther.Caption = NumberedCaption(ShortcutChoices(*this).size() + 1, Texts::ShowShortcut(shortcut_));
     FullScreen1.Checked = leaveFullScreenAlone_;
 }
 

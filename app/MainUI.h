@@ -40,6 +40,7 @@ public:
     Tarn::Ui::TrayIcon Tray;
     Tarn::Ui::PopupMenu PopupMenu1;
     // Each caption's access key is the letter after "&", shown underlined.
+    Tarn::Ui::MenuItem Open1{Texts::Get(IDS_MENU_OPEN)}; // the default item: what a click does
     Tarn::Ui::MenuItem Support1{Texts::Get(IDS_MENU_SUPPORT)};
     Tarn::Ui::MenuItem Visitwebsite1{Texts::Get(IDS_MENU_WEBSITE)};
     Tarn::Ui::MenuItem Startatlogon1{Texts::Get(IDS_MENU_START_AT_LOGON)};

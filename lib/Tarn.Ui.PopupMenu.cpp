@@ -20,7 +20,8 @@ void PopupMenu::Append(HMENU menu, MenuItem& item) {
     info.cbSize = sizeof info;
     info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING | MIIM_ID;
     info.fType = MFT_STRING | (item.Radio ? MFT_RADIOCHECK : 0);
-    info.fState = (item.Checked ? MFS_CHECKED : MFS_UNCHECKED) | (item.Enabled ? MFS_ENABLED : MFS_GRAYED);
+    info.fState = (item.Checked ? MFS_CHECKED : MFS_UNCHECKED) | (item.Enabled ? MFS_ENABLED : MFS_GRAYED) |
+                  (item.Default ? MFS_DEFAULT : 0);
     info.dwTypeData = item.Caption.data();
     commands_.push_back(&item);
     info.wID = static_cast<UINT>(commands_.size()); // 0 means "nothing chosen" to TrackPopupMenuEx

@@ -25,6 +25,7 @@ public:
     bool Radio = false;   // the check mark is a dot: one choice of several
     bool Enabled = true;  // greyed when false
     bool Visible = true;  // left out of the menu when false
+    bool Default = false; // bold: what a click on the owner does, as the system's menus show it
     std::vector<MenuItem*> Items; // a submenu's items
     std::function<void()> OnClick;
 };

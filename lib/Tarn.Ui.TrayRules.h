@@ -64,7 +64,9 @@ std::wstring CutTo(std::wstring_view text, std::size_t limit);
 std::uint32_t DimmedPixel(std::uint32_t argb);
 
 // Dims, in place, an icon image as an icon resource stores it: a 32-bit bitmap header,
-// the colour rows, then the mask. False, with nothing changed, for any other image (a
+// the colour rows, then the mask; and puts a pause mark, two light bars on a dark square,
+// in its lower right corner, so that paused reads apart from running at every size, 16
+// pixels too. False, with nothing changed, for any other image (a
 // PNG frame, fewer bits, or data too short for what its header says).
 bool DimIconImage(std::span<std::uint8_t> image);
 

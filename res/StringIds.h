@@ -164,6 +164,8 @@
 // The usage: the heading of the installers' forms, and where a bad argument's box sends.
 #define IDS_USAGE_FOR_INSTALLERS 264
 #define IDS_ARG_SEE_HELP 265
+// The tray menu's default item.
+#define IDS_MENU_OPEN 266
 
 // The same in every language.
 #define IDS_APP_NAME 4000

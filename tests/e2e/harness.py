@@ -448,7 +448,7 @@ class VantleTestCase(unittest.TestCase):
 
 
 MENU_ROW = 17
-MENU_ROWS = ["Support", "Visit website", "Start at logon", "Shortcut", "Pause"]
+MENU_ROWS = ["Open the Command Palette", "Support", "Visit website", "Start at logon", "Shortcut", "Pause"]
 SUBMENU_ROWS = {"Shortcut": ["Windows+S", "Windows+Space", "Windows+R", "Windows+Q", "Alt+Space", "Copilot key",
                              "Windows key alone", "other",
-                             "In full screen: leave it to the program"]}
+                             "Leave the shortcut to full-screen programs (three quick presses still take it)"]}

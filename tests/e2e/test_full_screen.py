@@ -16,7 +16,7 @@ from test_shortcut import KEY, VK_S, store, vantle_command
 
 VK_K = 0x4B
 
-FULL_SCREEN_ITEM = "In full screen: leave it to the program"
+FULL_SCREEN_ITEM = "Leave the shortcut to full-screen programs (three quick presses still take it)"
 
 
 def stored_setting():

@@ -39,6 +39,14 @@ class TrayAndMenu(VantleTestCase):
         self.wait_for_icon(second, 20)
         self.assertIsNone(second.poll(), "the second start runs")
 
+    def test_the_menus_first_item_brings_up_the_palette_as_a_click_on_the_icon_does(self):
+        # That it is the menu's default (bold) item the Windows-layer test of the menu reads.
+        self.start_vantle()
+        palette = self.fixture("palette")
+        before = len(clicks(palette))
+        self.choose_menu_item("Open the Command Palette")
+        wait_for(lambda: len(clicks(palette)) >= before + 2, 5, "the palette's click pair")
+
     def test_right_click_shows_the_menu_and_escape_closes_it(self):
         process = self.start_vantle()
         click_tray(3)

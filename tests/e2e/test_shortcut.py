@@ -260,8 +260,9 @@ class OneBalloon(ShortcutTestCase):
         probe = self.probe()
         self.chord("s")
         wait_for(lambda: self.balloons(tray), 10, "the balloon")
-        self.assertEqual(self.balloons(tray), ["Command Palette is not installed\tVantle could not find Command "
-                                               "Palette on this PC. Install it, then press Windows+S again."])
+        self.assertEqual(self.balloons(tray), ["Command Palette is not installed\tVantle could not find the Command "
+                                               "Palette on this PC. It comes with Microsoft PowerToys, from the "
+                                               "Microsoft Store or winget. Install it, then press Windows+S again."])
         self.assertTrue(holds_for(lambda: not handler_calls(), 2.0), "something was opened")
 
         # Installed while Vantle runs: the next chord starts it.

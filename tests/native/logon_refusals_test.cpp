@@ -69,7 +69,7 @@ TEST(LogonRefusals, ARefusalNamesBothAccounts) {
     EXPECT_EQ(
         English(StartAtLogon::AccountRefusal(Accounts::Refusal::OtherDesktopUser, admin, ann)),
         "Vantle runs as admin (S-1-5-21-1-2-3-500), but this desktop belongs to S-1-5-21-1-2-3-1001. A logon "
-        "task would start Vantle only when admin (S-1-5-21-1-2-3-500) logs on. Let an administrator who uses "
+        "task would start Vantle only when admin (S-1-5-21-1-2-3-500) signs in. Let an administrator who uses "
         "this desktop turn it on.");
     EXPECT_EQ(
         English(StartAtLogon::AccountRefusal(Accounts::Refusal::NotAnAdministrator, admin, admin)),

@@ -4,6 +4,7 @@
 #include "StringTable.h"
 
 #include "IgnoredPrograms.h"
+#include "MenuCaptions.h"
 #include "Usage.h"
 
 #include <gtest/gtest.h>
@@ -98,12 +99,22 @@ TEST_P(EveryLanguage, KeepsTheEnglishPlaceholders) {
 
 TEST_P(EveryLanguage, GivesEachMenuCaptionOneAccessKeyUniqueInItsMenu) {
     const std::vector<std::vector<const char*>> menus = {
-        {"IDS_MENU_SUPPORT", "IDS_MENU_WEBSITE", "IDS_MENU_START_AT_LOGON", "IDS_MENU_SHORTCUT", "IDS_MENU_PAUSE",
-         "IDS_MENU_ABOUT", "IDS_MENU_EXIT"},
-        {"IDS_MENU_FULL_SCREEN"}, // the Shortcut submenu: its other items are shortcuts, shown without one
+        {"IDS_MENU_OPEN", "IDS_MENU_SUPPORT", "IDS_MENU_WEBSITE", "IDS_MENU_START_AT_LOGON", "IDS_MENU_SHORTCUT",
+         "IDS_MENU_PAUSE", "IDS_MENU_ABOUT", "IDS_MENU_EXIT"},
+        {"IDS_MENU_FULL_SCREEN"}, // the Shortcut submenu, after its numbered shortcuts
     };
-    for (const auto& menu : menus) {
-        std::map<wint_t, const char*> taken;
+    // The Shortcut submenu's shortcuts, as the menu numbers them: the five choices and one
+    // set another way.
+    std::map<wint_t, const char*> numbered;
+    for (std::size_t place = 1; place <= 8; ++place) {
+        const std::wstring caption = MainUI::NumberedCaption(place, L"Windows+S");
+        const auto key = AccessKey(std::u32string(caption.begin(), caption.end()));
+        ASSERT_TRUE(key) << place;
+        EXPECT_TRUE(numbered.emplace(*key, "a numbered shortcut").second) << place;
+    }
+    for (std::size_t m = 0; m < menus.size(); ++m) {
+        const auto& menu = menus[m];
+        std::map<wint_t, const char*> taken = m == 1 ? numbered : std::map<wint_t, const char*>{};
         for (const char* name : menu) {
             const std::u32string& caption = Text(name);
             EXPECT_EQ(Ampersands(caption), 1u) << name;

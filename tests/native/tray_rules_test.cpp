@@ -238,17 +238,34 @@ std::vector<std::uint8_t> IconImage(std::uint32_t side, std::uint16_t bits, std:
     return image;
 }
 
-TEST(TrayDimmed, AnIconImageIsDimmedInPlaceAndItsMaskLeftAsItIs) {
-    std::vector<std::uint8_t> image = IconImage(16, 32, 0xFF2F9E9A);
-    ASSERT_TRUE(DimIconImage(image));
+TEST(TrayDimmed, AnIconImageIsDimmedInPlaceWithAPauseMarkAndItsMaskLeftAsItIs) {
     const std::uint32_t dimmed = DimmedPixel(0xFF2F9E9A);
-    for (std::size_t at = 40; at < 40 + 16 * 16 * 4; at += 4) {
-        const std::uint32_t pixel = image[at] | image[at + 1] << 8 | image[at + 2] << 16 |
-                                    static_cast<std::uint32_t>(image[at + 3]) << 24;
-        ASSERT_EQ(pixel, dimmed) << "byte " << at;
+    for (const std::uint32_t side : {16u, 20u, 24u, 32u, 40u}) {
+        std::vector<std::uint8_t> image = IconImage(side, 32, 0xFF2F9E9A);
+        ASSERT_TRUE(DimIconImage(image)) << side;
+        // The mark's square in the lower right corner: the first rows, as a bitmap's rows
+        // run from the bottom.
+        const std::uint32_t mark = side * 9 / 16, margin = mark / 5, bar = (mark - 3 * margin) / 2;
+        std::size_t light = 0, dark = 0;
+        for (std::uint32_t y = 0; y < side; ++y) {
+            for (std::uint32_t x = 0; x < side; ++x) {
+                const std::size_t at = 40 + (y * side + x) * 4;
+                const std::uint32_t pixel = image[at] | image[at + 1] << 8 | image[at + 2] << 16 |
+                                            static_cast<std::uint32_t>(image[at + 3]) << 24;
+                if (y < mark && x >= side - mark) {
+                    light += pixel == 0xFFFFFFFF;
+                    dark += pixel == 0xFF202020;
+                } else {
+                    ASSERT_EQ(pixel, dimmed) << side << ": " << x << ", " << y;
+                }
+            }
+        }
+        EXPECT_GE(bar, 1u) << side << ": bars at least a pixel wide";
+        EXPECT_EQ(light, 2u * bar * (mark - 2 * margin)) << side << ": two light bars";
+        EXPECT_EQ(light + dark, std::size_t{mark} * mark) << side << ": on a dark square";
+        for (std::size_t at = 40 + side * side * 4; at < image.size(); ++at)
+            ASSERT_EQ(image[at], 0xEE) << "the mask, byte " << at;
     }
-    for (std::size_t at = 40 + 16 * 16 * 4; at < image.size(); ++at)
-        ASSERT_EQ(image[at], 0xEE) << "the mask, byte " << at;
 }
 
 TEST(TrayDimmed, AnythingButA32BitIconImageIsLeftAsItIs) {

@@ -30,3 +30,16 @@ TEST(Usage, ABadArgumentsBoxShowsTheErrorAloneThenWhereTheUsageIs) {
 }
 
 } // namespace
+
+#include "MenuCaptions.h"
+
+namespace {
+
+TEST(MenuCaptions, ANumberedCaptionTakesItsDigitAsItsAccessKey) {
+    EXPECT_EQ(MainUI::NumberedCaption(1, L"Windows+S"), L"&1 Windows+S");
+    EXPECT_EQ(MainUI::NumberedCaption(6, L"Strg+Alt+K"), L"&6 Strg+Alt+K");
+    EXPECT_EQ(MainUI::NumberedCaption(10, L"Alt+Space"), L"Alt+Space") << "no tenth digit";
+    EXPECT_EQ(MainUI::NumberedCaption(2, L"A&B"), L"&2 A&&B") << "an & of the text shows as itself";
+}
+
+} // namespace

@@ -29,8 +29,8 @@ std::wstring ClassOf(HWND window) {
 }
 
 std::wstring MenuCaption(HMENU menu, UINT position) {
-    wchar_t text[64]{};
-    GetMenuStringW(menu, position, text, 64, MF_BYPOSITION);
+    wchar_t text[128]{};
+    GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
     return text;
 }
 
@@ -61,32 +61,35 @@ TEST(MainWindow, IsAHiddenTopLevelWindowCaptionedVantleWithoutTaskbarButton) {
     EXPECT_TRUE(form.Tray.Visible());
 }
 
-TEST(MainWindow, MenuHoldsSupportVisitWebsiteStartAtLogonShortcutPauseSeparatorAboutExit) {
+TEST(MainWindow, MenuHoldsOpenSupportVisitWebsiteStartAtLogonShortcutPauseSeparatorAboutExit) {
     TMainForm form;
     HMENU menu = form.PopupMenu1.Handle();
-    ASSERT_EQ(GetMenuItemCount(menu), 8);
+    ASSERT_EQ(GetMenuItemCount(menu), 9);
     // The visible captions, each with its access key: the letter after "&", underlined.
-    EXPECT_EQ(MenuCaption(menu, 0), L"&Support");
-    EXPECT_EQ(MenuCaption(menu, 1), L"Visit &website");
-    EXPECT_EQ(MenuCaption(menu, 2), L"Start at &logon");
-    EXPECT_EQ(MenuCaption(menu, 3), L"S&hortcut");
-    EXPECT_EQ(MenuCaption(menu, 4), L"&Pause");
-    EXPECT_TRUE(GetMenuState(menu, 5, MF_BYPOSITION) & MF_SEPARATOR);
-    EXPECT_EQ(MenuCaption(menu, 6), L"&About Vantle");
-    EXPECT_EQ(MenuCaption(menu, 7), L"E&xit");
-    HMENU shortcuts = GetSubMenu(menu, 3);
+    EXPECT_EQ(MenuCaption(menu, 0), L"&Open the Command Palette");
+    EXPECT_EQ(GetMenuDefaultItem(menu, TRUE, 0), 0u) << "bold: what a click on the icon does";
+    EXPECT_EQ(MenuCaption(menu, 1), L"&Support");
+    EXPECT_EQ(MenuCaption(menu, 2), L"Visit &website");
+    EXPECT_EQ(MenuCaption(menu, 3), L"Start at &logon");
+    EXPECT_EQ(MenuCaption(menu, 4), L"S&hortcut");
+    EXPECT_EQ(MenuCaption(menu, 5), L"&Pause");
+    EXPECT_TRUE(GetMenuState(menu, 6, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(MenuCaption(menu, 7), L"&About Vantle");
+    EXPECT_EQ(MenuCaption(menu, 8), L"E&xit");
+    HMENU shortcuts = GetSubMenu(menu, 4);
     ASSERT_NE(shortcuts, nullptr);
     ASSERT_EQ(GetMenuItemCount(shortcuts), 9) << "a shortcut of its own only when one is set";
     // Each shortcut with its key's name from the keyboard layout: Windows names the space
     // bar "Space"; Wine's X11 driver gives the X keysym's name, "space" (measured).
     const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    const wchar_t* expected[] = {L"Windows+S", wine ? L"Windows+space" : L"Windows+Space", L"Windows+R", L"Windows+Q",
-                                 wine ? L"Alt+space" : L"Alt+Space", L"Copilot key", L"Windows key alone"};
+    const wchar_t* expected[] = {L"&1 Windows+S",   wine ? L"&2 Windows+space" : L"&2 Windows+Space",
+                                 L"&3 Windows+R",   L"&4 Windows+Q",
+                                 wine ? L"&5 Alt+space" : L"&5 Alt+Space", L"&6 Copilot key",
+                                 L"&7 Windows key alone"};
     for (UINT i = 0; i < 7; ++i)
         EXPECT_EQ(MenuCaption(shortcuts, i), expected[i]);
     EXPECT_TRUE(GetMenuState(shortcuts, 7, MF_BYPOSITION) & MF_SEPARATOR);
-    // Its access key is the only one in the submenu.
-    EXPECT_EQ(MenuCaption(shortcuts, 8), L"In &full screen: leave it to the program");
+    EXPECT_EQ(MenuCaption(shortcuts, 8), L"Leave the shortcut to &full-screen programs (three quick presses still take it)");
 }
 
 TEST(MainWindow, TheShortcutMenuChecksTheShortcutInForceAndListsOneOfItsOwn) {

@@ -87,9 +87,11 @@ TEST_F(PreferredLanguages, GermanFirstGivesTheGermanCaptionsAndBalloons) {
     for (const Expected& text : Captions)
         EXPECT_EQ(Texts::Get(text.id), german ? text.german : text.english) << text.id;
     EXPECT_EQ(Texts::Format(IDS_BALLOON_NOT_INSTALLED_TEXT, {L"Windows+S"}),
-              german ? L"Vantle hat die Befehlspalette auf diesem PC nicht gefunden. Installieren Sie sie, und drücken "
-                       L"Sie dann erneut Windows+S."
-                     : L"Vantle could not find Command Palette on this PC. Install it, then press Windows+S again.");
+              german ? L"Vantle hat die Befehlspalette auf diesem PC nicht gefunden. Sie gehört zu Microsoft PowerToys, "
+                       L"aus dem Microsoft Store oder über winget. Installieren Sie sie, und drücken Sie dann erneut "
+                       L"Windows+S."
+                     : L"Vantle could not find the Command Palette on this PC. It comes with Microsoft PowerToys, from the "
+                       L"Microsoft Store or winget. Install it, then press Windows+S again.");
 }
 
 TEST_F(PreferredLanguages, ALanguageVantleLacksFallsBackToEnglish) {
@@ -163,9 +165,9 @@ TEST_F(PreferredLanguages, GermanMenuTipAndShortcutsOfTheMainWindow) {
         GTEST_SKIP() << "under Wine only the user's language can make the texts German";
     MainUI::TMainForm form;
     HMENU menu = form.PopupMenu1.Handle();
-    const std::array<const wchar_t*, 8> captions{L"&Support",           L"&Website besuchen", L"Bei Anme&ldung starten",
-                                                 L"&Tastenkombination", L"&Aussetzen",        L"",
-                                                 L"&Info über Vantle",  L"&Beenden"};
+    const std::array<const wchar_t*, 9> captions{L"Befehlspalette ö&ffnen", L"&Support",  L"&Website besuchen",
+                                                 L"Bei Anme&ldung starten", L"&Tastenkombination", L"&Aussetzen", L"",
+                                                 L"&Info über Vantle", L"&Beenden"};
     for (UINT i = 0; i < captions.size(); ++i) {
         wchar_t text[64]{};
         GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
@@ -174,7 +176,7 @@ TEST_F(PreferredLanguages, GermanMenuTipAndShortcutsOfTheMainWindow) {
     form.ShortcutChoiceClick(
         {.modifiers = MainUI::Modifier::Ctrl | MainUI::Modifier::Alt | MainUI::Modifier::Shift, .key = 'K'});
     form.PopupMenu1.OnPopup();
-    EXPECT_EQ(form.ShortcutOther.Caption, L"Strg+Alt+Umschalt+K") << "a shortcut set another way, as shown";
+    EXPECT_EQ(form.ShortcutOther.Caption, L"&6 Strg+Alt+Umschalt+K") << "a shortcut set another way, as shown";
     UserSettings::RemoveShortcut(); // this test's prefix keeps no setting of it
     EXPECT_EQ(form.Tray.Hint(), L"Vantle");
     form.Pause1Click();

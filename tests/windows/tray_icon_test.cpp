@@ -303,7 +303,7 @@ bool IsGrey(std::uint32_t rgb) {
     return std::abs(r - g) <= 2 && std::abs(g - b) <= 2;
 }
 
-TEST(TrayIconPaused, TheDimmedIconIsTheProgramsOwnInGreyAndFainter) {
+TEST(TrayIconPaused, TheDimmedIconIsTheProgramsOwnInGreyAndFainterWithAPauseMark) {
     const ModuleHandle exe(LoadLibraryExW((TestSupport::BuildFolder() + L"\\Vantle.exe").c_str(), nullptr,
                                           LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
     ASSERT_TRUE(exe);
@@ -321,6 +321,7 @@ TEST(TrayIconPaused, TheDimmedIconIsTheProgramsOwnInGreyAndFainter) {
         EXPECT_FALSE(IsGrey(before[centre])) << std::hex << before[centre] << ": the usual icon is teal";
         EXPECT_TRUE(std::all_of(after.begin(), after.end(), IsGrey)) << "every pixel grey";
         EXPECT_GT(after[centre] & 0xFF, 0xA0u) << std::hex << after[centre] << ": faint on white";
+        EXPECT_GT(std::count(after.begin(), after.end(), 0x202020u), size) << "the pause mark's dark square";
     }
     EXPECT_EQ(Tarn::Ui::LoadDimmedIcon(exe.get(), L"NOSUCHICON", 16), nullptr);
 }
