@@ -366,7 +366,10 @@ struct PublishedKey {
     bool operator==(const PublishedKey&) const = default;
 };
 PublishedKey PublishedNow;
-auto* const Retired = new std::vector<std::unique_ptr<const PressSnapshot>>;
+std::vector<std::unique_ptr<const PressSnapshot>>& Retired() {
+    static auto* const retired = new std::vector<std::unique_ptr<const PressSnapshot>>;
+    return *retired;
+}
 unsigned EventsSetSeen = 0;
 
 OwnedHandle Duplicate(HANDLE handle) {
@@ -388,11 +391,11 @@ void Publish(const PublishedKey& key, HANDLE process, HANDLE event) {
     next->processId = key.process;
     next->window = key.window;
     const bool usable = key.process && key.window && next->process && (!key.showEvent || next->showEvent);
-    Retired->emplace_back(Published.exchange(usable ? next.release() : nullptr));
+    Retired().emplace_back(Published.exchange(usable ? next.release() : nullptr));
     PublishedNow = usable ? key : PublishedKey{};
     // A read that starts from now on sees the new one.
     if (PublishedReaders.load() == 0)
-        Retired->clear();
+        Retired().clear();
 }
 
 void PublishTodays() {
