@@ -458,9 +458,18 @@ HWND GrantThePress() {
 void HandOffThePress(HWND window) {
     if (!window)
         return;
-    const ULONGLONG start = GetTickCount64();
-    while (!HandOffEnds(GetTickCount64() - start, GetForegroundWindow() == window))
+    // The performance counter, as the tick count moves in steps of up to 16 ms.
+    LARGE_INTEGER frequency{}, start{}, now{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    for (;;) {
+        QueryPerformanceCounter(&now);
+        const auto elapsed = static_cast<unsigned long long>((now.QuadPart - start.QuadPart) * 1000 /
+                                                             std::max<LONGLONG>(frequency.QuadPart, 1));
+        if (HandOffEnds(elapsed, GetForegroundWindow() == window))
+            return;
         Sleep(1);
+    }
 }
 
 void PaletteWindowSeen() {
@@ -519,9 +528,8 @@ void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
     const PaletteWay way = ChoosePaletteWay(request, found);
     switch (way) {
     case PaletteWay::PutAway:
-        // The palette hides itself once it is no longer in front. With the window gone, the
-        // desktop's takes the foreground: nothing of the user's is brought up.
-        ForceForeground(goBackTo ? goBackTo : GetShellWindow());
+        // The palette hides itself once it is no longer in front.
+        ForceForeground(goBackTo);
         return;
     case PaletteWay::ShownInPress:
     case PaletteWay::ShowEvent: {
