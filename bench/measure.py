@@ -416,7 +416,12 @@ def chord_to_summon(session):
     budget, against the floor, which holds nothing."""
     def one_chord(palette, probe, timer):
         bring_forward(probe)  # the palette hides itself, so the chord brings it up again
-        wait_for(lambda: hidden(palette), 10, "the palette to hide")
+        try:
+            wait_for(lambda: hidden(palette), 10, "the palette to hide")
+        except AssertionError:
+            print("the palette's last lines:", palette.log.lines()[-12:], "the probe's:", probe.log.lines()[-8:],
+                  file=sys.stderr)
+            raise
         keys, events = len(timer.log.timed_lines()), palette.log.count("show event")
         xdotool(*CHORD)
         wait_for(lambda: palette.log.count("show event") > events, 10, "the show event")
