@@ -100,7 +100,7 @@ bench: deps arm64
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench --target decision_bench
 	@cmake --preset bench-windows >/dev/null
-	@cmake --build --preset bench-windows --target Vantle VantleEnglishOnly VantleWithoutIcon VantleWithoutLogonItem VantleFloor VantlePassThroughHook VantleChordFloor fixtures
+	@cmake --build --preset bench-windows --target Vantle VantleEnglishOnly VantleWithoutIcon VantleWithoutLogonItem VantleFloor VantlePassThroughHook VantleChordFloor VantleKeyTimer fixtures
 	@cmake --preset bench-windows-clang >/dev/null
 	@cmake --build --preset bench-windows-clang --target Vantle VantleEnglishOnly VantleWithoutIcon VantleFloor
 	@tools/wine-session python3 bench/measure.py

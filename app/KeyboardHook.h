@@ -1,7 +1,8 @@
 #pragma once
 // The keyboard hook that takes Windows+S, on a thread of its own. That thread runs
 // nothing but its message loop, so a busy main thread never delays anyone's typing, and
-// it waits on nothing: the palette request reaches the main window as a posted message.
+// it waits on nothing but the bounded hand-off of a press that fires (PaletteActivation):
+// the palette request reaches the main window as a posted message.
 // A watchdog on the same thread installs the hook again when the system stops calling it.
 #include "FullScreen.h"
 #include "IgnoredPrograms.h"

@@ -53,8 +53,9 @@ HWND FromLowHalf(std::uint32_t half) {
 
 void CameToFront(HWND window) {
     DWORD process = 0;
-    if (!window || !GetWindowThreadProcessId(window, &process) || process == GetCurrentProcessId())
-        return; // the tray menu, a box of this program's: not a place to go back to
+    if (!window || window == GetDesktopWindow() || window == GetShellWindow() ||
+        !GetWindowThreadProcessId(window, &process) || process == GetCurrentProcessId())
+        return; // the desktop, the tray menu, a box of this program's: not a place to go back to
     const std::uint64_t history = FrontHistory.load();
     if (static_cast<std::uint32_t>(history) == LowHalf(window))
         return;

@@ -27,7 +27,8 @@ std::optional<NotificationState> KnownFor(HWND window);
 void Refresh();
 
 // The last two windows that came to the front since the thread started, newest first,
-// this program's own left out; 0 where there was none. Waits on nothing.
+// the desktop and this program's own windows left out; 0 where there was none. Waits on
+// nothing.
 struct Fronts {
     HWND newest = nullptr;
     HWND previous = nullptr;

@@ -366,7 +366,10 @@ struct PublishedKey {
     bool operator==(const PublishedKey&) const = default;
 };
 PublishedKey PublishedNow;
-auto* const Retired = new std::vector<std::unique_ptr<const PressSnapshot>>;
+std::vector<std::unique_ptr<const PressSnapshot>>& Retired() {
+    static auto* const retired = new std::vector<std::unique_ptr<const PressSnapshot>>;
+    return *retired;
+}
 unsigned EventsSetSeen = 0;
 
 OwnedHandle Duplicate(HANDLE handle) {
@@ -388,11 +391,11 @@ void Publish(const PublishedKey& key, HANDLE process, HANDLE event) {
     next->processId = key.process;
     next->window = key.window;
     const bool usable = key.process && key.window && next->process && (!key.showEvent || next->showEvent);
-    Retired->emplace_back(Published.exchange(usable ? next.release() : nullptr));
+    Retired().emplace_back(Published.exchange(usable ? next.release() : nullptr));
     PublishedNow = usable ? key : PublishedKey{};
     // A read that starts from now on sees the new one.
     if (PublishedReaders.load() == 0)
-        Retired->clear();
+        Retired().clear();
 }
 
 void PublishTodays() {
@@ -455,9 +458,18 @@ HWND GrantThePress() {
 void HandOffThePress(HWND window) {
     if (!window)
         return;
-    const ULONGLONG start = GetTickCount64();
-    while (!HandOffEnds(GetTickCount64() - start, GetForegroundWindow() == window))
+    // The performance counter, as the tick count moves in steps of up to 16 ms.
+    LARGE_INTEGER frequency{}, start{}, now{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    for (;;) {
+        QueryPerformanceCounter(&now);
+        const auto elapsed = static_cast<unsigned long long>((now.QuadPart - start.QuadPart) * 1000 /
+                                                             std::max<LONGLONG>(frequency.QuadPart, 1));
+        if (HandOffEnds(elapsed, GetForegroundWindow() == window))
+            return;
         Sleep(1);
+    }
 }
 
 void PaletteWindowSeen() {
@@ -517,9 +529,8 @@ void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
     switch (way) {
     case PaletteWay::PutAway:
         About::Activated(request, PressOutcome::PutAway);
-        // The palette hides itself once it is no longer in front. With the window gone, the
-        // desktop's takes the foreground: nothing of the user's is brought up.
-        ForceForeground(goBackTo ? goBackTo : GetShellWindow());
+        // The palette hides itself once it is no longer in front.
+        ForceForeground(goBackTo);
         return;
     case PaletteWay::ShownInPress:
     case PaletteWay::ShowEvent: {

@@ -9,8 +9,9 @@ PaletteWay ChoosePaletteWay(PaletteRequest request, const PaletteFindings& found
     // The hook's work for the press stands: the palette may be in front by now because of it.
     if (request == PaletteRequest::Shortcut && found.eventSetInPress && found.paletteProcess)
         return PaletteWay::ShownInPress;
-    // A second press puts the palette away, with or without a window to go back to.
-    if (request == PaletteRequest::Shortcut && found.paletteInFront)
+    // With nothing to hand the foreground to, the palette stays up: a second press is no
+    // reason to summon it again, nor to leave the user with no window in front.
+    if (request == PaletteRequest::Shortcut && found.paletteInFront && found.earlierWindow)
         return PaletteWay::PutAway;
     // The event's name is open to any program of the session: it counts only beside a
     // palette that runs.

@@ -20,7 +20,7 @@ struct PaletteFindings {
 };
 
 enum class PaletteWay {
-    PutAway,     // hand the foreground back to the earlier window, or to none; the palette hides itself
+    PutAway,     // hand the foreground back to the earlier window; the palette hides itself
     ShownInPress, // the hook set the show event: only the look for the palette in sight
     ShowEvent,   // today's palette: set its show event, then see it in sight
     TrayClick,   // a palette of the old kind: the click pair its icon would get, and the foreground

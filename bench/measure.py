@@ -369,10 +369,12 @@ def menu_open(session):
             ("Tray menu open, later (ms)", median(vantle, 1), median(floor, 1), "at most 1.2x")]
 
 
-def chord_delays(session, floor_program, open_palette, one_chord, chords=12):
+def chord_delays(session, floor_program, open_palette, one_chord, chords=12, alongside=()):
     """Runs Vantle and the floor in turn, each with a palette (open_palette()) and the probe,
     whose hook runs first, and presses the chord chords times; one_chord(palette, probe)
-    presses it once and returns that delay. Returns the runs' medians, Vantle's and the floor's."""
+    presses it once and returns that delay, or a tuple of delays. The programs alongside,
+    each started by a call after the palette, are given to one_chord after the probe.
+    Returns the runs' medians, Vantle's and the floor's, each a tuple when one_chord's is."""
     def measure(program):
         def once():
             if program is VANTLE:
@@ -382,19 +384,25 @@ def chord_delays(session, floor_program, open_palette, one_chord, chords=12):
                 program.window = wait_for(lambda: find_window(program.window_class, program.window_title), 30,
                                           "the floor's window")
             palette = open_palette()
+            others = [make() for make in alongside]
             probe = session.fixture("probe", "--timed", "--hook", title="Vantle Probe")  # its hook runs first
-            delays = [one_chord(palette, probe) for _ in range(chords)]
+            delays = [one_chord(palette, probe, *others) for _ in range(chords)]
             probe.stop()
+            for other in others:
+                other.stop()
             palette.stop()
             if program is VANTLE:
                 VANTLE.stop()
             else:
                 post(program.window, WM_CLOSE)
                 program.process.wait(15)
+            if isinstance(delays[0], tuple):
+                return tuple(statistics.median(column) for column in zip(*delays))
             return statistics.median(delays)
         return once
 
-    return alternate(measure(VANTLE), measure(floor_program))
+    vantle, floor = alternate(measure(VANTLE), measure(floor_program))
+    return vantle, floor
 
 
 def chord_to_click(session):
@@ -426,25 +434,41 @@ def hidden(palette):
 def chord_to_summon(session):
     """From the S key-down of Windows+S, as a hook installed after Vantle's sees it, to
     today's palette taking its show event, both on the performance counter; against a bare
-    hook that sets the event itself."""
-    def one_chord(palette, probe):
+    hook that sets the event itself. And the key after the chord: from that S key-down to
+    its key-up as the same hook sees them, which Vantle's hand-off holds back at most its
+    budget, against the floor, which holds nothing."""
+    def one_chord(palette, probe, timer):
         bring_forward(probe)  # the palette hides itself, so the chord brings it up again
-        wait_for(lambda: hidden(palette), 10, "the palette to hide")
-        downs, events = len(probe.log.timed_lines()), palette.log.count("show event")
+        try:
+            wait_for(lambda: hidden(palette), 10, "the palette to hide")
+        except AssertionError:
+            print("the palette's last lines:", palette.log.lines()[-12:], "the probe's:", probe.log.lines()[-8:],
+                  file=sys.stderr)
+            raise
+        keys, events = len(timer.log.timed_lines()), palette.log.count("show event")
         xdotool(*CHORD)
         wait_for(lambda: palette.log.count("show event") > events, 10, "the show event")
-        pressed = [t for text, t in probe.log.timed_lines()[downs:] if text == "hook down 83"][0]
+        wait_for(lambda: any(text == "key up 83" for text, _ in timer.log.timed_lines()[keys:]), 10, "the S key-up")
+        lines = timer.log.timed_lines()[keys:]
+        pressed = [t for text, t in lines if text == "key down 83"][0]
+        released = [t for text, t in lines if text == "key up 83"][0]
         received = [t for text, t in palette.log.timed_lines() if text == "show event"][events]
-        return received - pressed
+        return received - pressed, released - pressed
 
     floor_program = Program(BENCH / "VantleChordFloor.exe", "VantleChordFloor", "Vantle Chord Floor", "--summon")
     # Hidden, as today's palette waits; it is never brought forward before a chord.
     def todays():
         return Fixture("palette", "--today", "--timed", log_dir=session.log_dir, path=TODAYS_PALETTE)
 
-    vantle, floor = chord_delays(session, floor_program, todays, one_chord)
-    return [("Chord to summon, S key-down to today's palette taking its show event (ms)", statistics.median(vantle),
-             statistics.median(floor), "at most 1.25x")]
+    def key_timer():
+        return Fixture("key_timer", "--hook", log_dir=session.log_dir, path=BENCH / "VantleKeyTimer.exe")
+
+    vantle, floor = chord_delays(session, floor_program, todays, one_chord, alongside=(key_timer,))
+    return [("Chord to summon, S key-down to today's palette taking its show event (ms)", statistics.median(
+                 run[0] for run in vantle), statistics.median(run[0] for run in floor), "at most 1.25x"),
+            ("Key after the chord, S key-down to its key-up as a hook before Vantle's sees them (ms)",
+             statistics.median(run[1] for run in vantle), statistics.median(run[1] for run in floor),
+             "at most the floor + 50 ms")]
 
 
 def table(rows):

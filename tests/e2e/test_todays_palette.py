@@ -9,8 +9,8 @@ from harness import (CHORD, TODAYS_PALETTE, TRAY_CALLBACK, VK_S, WM_CLOSE, Vantl
                      foreground_title, holds_for, post, register_url_handler, start, visible_windows, wait_for,
                      wine_path, xdotool)
 
-# Under Xvfb the stand-in's hiding takes 2.0 s of its own: Wine's X11 driver unmaps a
-# window moved off every screen and waits for a window manager, which Xvfb lacks.
+# Under Xvfb the stand-in's hiding takes 2.0 s of its own, whoever took the foreground
+# from it: its window's move off every screen (see palette.cpp).
 HIDING = 5
 
 NIN_SELECT = 0x0400  # a click on Vantle's icon, as the shell reports it in its version 4
