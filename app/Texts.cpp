@@ -23,9 +23,10 @@ std::wstring KeyNameFromLayout(std::uint32_t vk) {
 }
 
 // The entries of the options, in the order the usage text lists them.
-constexpr std::array<UINT, 12> UsageEntries{IDS_USAGE_START_AT_LOGON, IDS_USAGE_USER,
+constexpr std::array<UINT, 13> UsageEntries{IDS_USAGE_START_AT_LOGON, IDS_USAGE_USER,
                                             IDS_USAGE_ALL_USERS,      IDS_USAGE_START_FROM_LOGON_TASK,
-                                            IDS_USAGE_SHORTCUT,       IDS_USAGE_IGNORED_NAMES,
+                                            IDS_USAGE_SHORTCUT,       IDS_USAGE_SHORTCUT_NAMED,
+                                            IDS_USAGE_IGNORED_NAMES,
                                             IDS_USAGE_IGNORED_DEFAULT, IDS_USAGE_IGNORED_NONE,
                                             IDS_USAGE_FULL_SCREEN,    IDS_USAGE_EXIT,
                                             IDS_USAGE_HELP,           IDS_USAGE_QUIET};

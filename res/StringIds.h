@@ -119,6 +119,8 @@
 #define IDS_SHORTCUT_COPILOT_KEY 320
 #define IDS_SHORTCUT_WINDOWS_KEY_ALONE 321
 #define IDS_START_STAYS_REACHABLE 322
+// The entry of the usage text for the two, after IDS_USAGE_SHORTCUT's.
+#define IDS_USAGE_SHORTCUT_NAMED 323
 
 // The same in every language.
 #define IDS_APP_NAME 4000
