@@ -1,5 +1,5 @@
 # The front door. Each target installs what is missing first.
-.PHONY: deps exe run test native-test windows-test clang-test lint fuzz-build fuzz fuzz-test dist dist-test bench docs clean
+.PHONY: deps exe arm64 arm64-test native-arm64-test arm64-wine-test run test native-test windows-test clang-test lint fuzz-build fuzz fuzz-test dist dist-test bench docs clean
 
 deps:
 	@tools/install-deps
@@ -8,6 +8,34 @@ exe: deps
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows --target Vantle
 	@echo "built build/windows/Vantle.exe"
+
+# The same program for Windows on ARM64, from zig (tools/install-zig brings the pinned
+# version into build/cache once); cmake/zig-aarch64-windows.cmake says how it differs.
+arm64: deps
+	@tools/install-deps llvm-14 clang
+	@cmake --preset arm64 >/dev/null
+	@cmake --build --preset arm64 --target Vantle
+	@echo "built build/arm64/Vantle.exe"
+
+# The ARM64 file's headers, imports, resources and code, against the x64 build's.
+arm64-test: arm64 exe native-arm64-test
+	@cd tests/arm64 && python3 -m unittest -v test_static
+
+# The decision logic's unit tests built by the same zig for aarch64 Linux, under qemu.
+native-arm64-test: deps
+	@tools/install-deps qemu-user-static
+	@cmake --preset native-arm64 >/dev/null
+	@cmake --build --preset native-arm64
+	@ctest --preset native-arm64
+
+# The ARM64 program under Debian's arm64 Wine in qemu (fetched into build/cache once): its
+# --help box read by an ARM64 reader of boxes. Not part of make test: the download and the
+# emulated Wine take minutes of its budget.
+arm64-wine-test: arm64
+	@zig=$$(tools/install-zig) && $$(dirname $$zig)/bin/aarch64-windows-gnu-c++ -std=c++20 -Os -Wall -Wextra -Werror \
+		tests/arm64/box_text.cpp -o build/arm64/box_text.exe -luser32
+	@tools/arm64-wine-session bash -c 'cd tests/arm64 && python3 -m unittest -v test_wine'
+	@echo "arm64-wine-test: not checked under emulated Wine: the tray icon, and Windows+S to an ARM64 palette stand-in"
 
 run: exe
 	@tools/wine-session --use-display tools/wine-exec build/windows/Vantle.exe
@@ -56,9 +84,9 @@ fuzz: fuzz-build
 fuzz-test: fuzz-build
 	@tools/run-fuzz $(FUZZ_TEST_SECONDS)
 
-test: native-test windows-test clang-test lint fuzz-test dist-test
+test: native-test windows-test clang-test lint fuzz-test dist-test arm64-test
 
-dist: exe
+dist: exe arm64
 	@tools/install-deps wixl msitools osslsigncode
 	@python3 tools/dist.py
 
@@ -67,7 +95,7 @@ dist-test: dist
 	@cmake --build --preset windows --target fixtures
 	@tools/wine-session bash -c 'cd tests/dist && python3 -m unittest -v test_dist'
 
-bench: deps
+bench: deps arm64
 	@tools/install-deps libbenchmark-dev
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench --target decision_bench

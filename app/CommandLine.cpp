@@ -19,18 +19,20 @@ Request Bad(Tarn::Text::Message error, bool quiet) {
             .allUsers = false,
             .shortcut = {},
             .ignoredPrograms = {},
+            .ignoredWithoutExtension = {},
             .leaveFullScreenAlone = true,
             .error = std::move(error)};
 }
 
-bool Is(std::wstring_view argument, std::wstring_view option) { return argument == option; }
+// Options and their keywords are read without letter case, as Windows' own command lines are.
+bool Is(std::wstring_view argument, std::wstring_view option) { return Tarn::Text::EqualIgnoringCase(argument, option); }
 
 // Whether an argument is written as an option: every one of ours starts with "--" but the
 // two short forms of --help. No value of an option does (a SID, keys, on or off, file
 // names of programs), so an argument such as "--quiet" or a mistyped "--quite" is never
 // taken for one.
 bool IsOption(std::wstring_view argument) {
-    return argument.starts_with(L"--") || argument == L"-h" || argument == L"/?";
+    return argument.starts_with(L"--") || Is(argument, L"-h") || argument == L"/?";
 }
 
 // Whether the argument after arguments[i] is there to be its value: an option is never
@@ -51,6 +53,7 @@ Request Parse(std::span<const std::wstring> arguments) {
                     .allUsers = false,
                     .shortcut = {},
                     .ignoredPrograms = {},
+                    .ignoredWithoutExtension = {},
                     .leaveFullScreenAlone = true,
                     .error = {}};
     bool actionGiven = false;
@@ -90,7 +93,7 @@ Request Parse(std::span<const std::wstring> arguments) {
             if (!HasValue(arguments, i))
                 return Bad({IDS_ARG_SHORTCUT_NEEDS_KEYS, {}}, quiet);
             const std::wstring& keys = arguments[++i];
-            if (keys != L"default") {
+            if (!Is(keys, L"default")) {
                 const auto parsed = MainUI::ParseShortcut(keys);
                 if (const auto* error = std::get_if<MainUI::ShortcutError>(&parsed))
                     return Bad(error->reason, quiet);
@@ -105,14 +108,15 @@ Request Parse(std::span<const std::wstring> arguments) {
                 return Bad(error->reason, quiet);
             if (const auto* list = std::get_if<MainUI::ProgramList>(&parsed))
                 request.ignoredPrograms = *list;
+            request.ignoredWithoutExtension = MainUI::NamesWithoutExtension(arguments[i]);
             action = Action::SetIgnoredPrograms;
         } else if (Is(argument, L"--full-screen")) {
             if (!HasValue(arguments, i))
                 return Bad({IDS_ARG_FULL_SCREEN_NEEDS_VALUE, {}}, quiet);
             const std::wstring& value = arguments[++i];
-            if (value == L"leave-alone")
+            if (Is(value, L"leave-alone"))
                 request.leaveFullScreenAlone = true;
-            else if (value == L"take")
+            else if (Is(value, L"take"))
                 request.leaveFullScreenAlone = false;
             else
                 return Bad({IDS_ARG_FULL_SCREEN_BAD_VALUE, {value}}, quiet);
@@ -121,9 +125,9 @@ Request Parse(std::span<const std::wstring> arguments) {
             if (!HasValue(arguments, i))
                 return Bad({IDS_ARG_LOGON_NEEDS_VALUE, {}}, quiet);
             const std::wstring& value = arguments[++i];
-            if (value == L"on")
+            if (Is(value, L"on"))
                 action = Action::StartAtLogonOn;
-            else if (value == L"off")
+            else if (Is(value, L"off"))
                 action = Action::StartAtLogonOff;
             else
                 return Bad({IDS_ARG_LOGON_BAD_VALUE, {value}}, quiet);

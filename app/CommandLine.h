@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace CommandLine {
 
@@ -31,6 +32,7 @@ struct Request {
                            // starts this file
     std::wstring shortcut; // for --shortcut: the printed form; empty: back to Windows+S
     std::optional<MainUI::ProgramList> ignoredPrograms; // for --ignored-programs; none: the built-in list
+    std::vector<std::wstring> ignoredWithoutExtension; // for --ignored-programs: the names taken with .exe
     bool leaveFullScreenAlone = true; // for --full-screen: leave-alone, or take
     Tarn::Text::Message error; // what was wrong, for Bad
 };

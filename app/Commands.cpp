@@ -1,9 +1,11 @@
 #include "Commands.h"
 
+#include "ConsoleOutput.h"
 #include "EndingScope.h"
 #include "ExitSignal.h"
 #include "StartAtLogon.h"
 #include "Texts.h"
+#include "Usage.h"
 #include "UserSettings.h"
 
 #include "Tarn.Com.h"
@@ -32,9 +34,16 @@ constexpr wchar_t Title[] = L"Vantle"; // the running Vantle's main window, by i
 
 using ProcessHandle = Tarn::UniqueHandle<HANDLE, CloseHandle>;
 
+// Says the outcome: to the console Vantle was started from, where there is one (an error
+// to its standard error), else in a message box; nothing with --quiet.
 void Tell(const CommandLine::Request& request, const std::wstring& text, UINT icon) {
-    if (!request.quiet)
-        MessageBoxW(nullptr, text.c_str(), Texts::Get(IDS_APP_NAME).c_str(), MB_OK | icon | MB_SETFOREGROUND);
+    if (request.quiet)
+        return;
+    if (ConsoleOutput::Attached()) {
+        ConsoleOutput::Write(text, icon == MB_ICONERROR);
+        return;
+    }
+    MessageBoxW(nullptr, text.c_str(), Texts::Get(IDS_APP_NAME).c_str(), MB_OK | icon | MB_SETFOREGROUND);
 }
 
 // A Vantle that runs from this executable in the tray: its process, and its main window
@@ -115,12 +124,12 @@ int SetShortcut(const CommandLine::Request& request) {
     const LSTATUS status = request.shortcut.empty()
                                ? UserSettings::RemoveShortcut()
                                : UserSettings::WriteShortcut(std::get<MainUI::Shortcut>(parsed));
-    const std::wstring chosen = request.shortcut.empty() ? Texts::ShowShortcut(MainUI::DefaultShortcut) : request.shortcut;
-    const auto* named = std::get_if<MainUI::Shortcut>(&parsed);
+    const MainUI::Shortcut shortcut =
+        request.shortcut.empty() ? MainUI::DefaultShortcut : std::get<MainUI::Shortcut>(parsed);
     // The keys named alone are told by their names, with what stays of Start.
-    const std::wstring told = named && (*named == MainUI::CopilotKey || named->IsWindowsKeyAlone())
-                                  ? Texts::TellShortcutChosen(*named)
-                                  : Texts::Format(IDS_SHORTCUT_STORED, {chosen});
+    const std::wstring told = shortcut == MainUI::CopilotKey || shortcut.IsWindowsKeyAlone()
+                                  ? Texts::TellShortcutChosen(shortcut)
+                                  : Texts::Format(IDS_SHORTCUT_STORED, {Texts::ShowShortcut(shortcut)});
     return TellStored(request, status, IDS_STORE_SHORTCUT_FAILED, told);
 }
 
@@ -130,7 +139,12 @@ int SetIgnoredPrograms(const CommandLine::Request& request) {
                                : UserSettings::RemoveIgnoredPrograms();
     const MainUI::ProgramList now = request.ignoredPrograms.value_or(MainUI::DefaultIgnoredProgramList());
     const std::wstring names = now.empty() ? Texts::Get(IDS_NO_PROGRAM) : MainUI::DescribeIgnoredPrograms(now);
-    return TellStored(request, status, IDS_STORE_PROGRAMS_FAILED, Texts::Format(IDS_PROGRAMS_STORED, {names}));
+    std::wstring done = Texts::Format(IDS_PROGRAMS_STORED, {names});
+    if (!request.ignoredWithoutExtension.empty()) {
+        const std::wstring& given = request.ignoredWithoutExtension.front();
+        done += L"\n\n" + Texts::Format(IDS_PROGRAMS_TAKEN_AS_EXE, {given, MainUI::ProgramNamed(given)});
+    }
+    return TellStored(request, status, IDS_STORE_PROGRAMS_FAILED, done);
 }
 
 int SetFullScreen(const CommandLine::Request& request) {
@@ -162,10 +176,17 @@ bool EndRunningInstance() {
 bool CopyRunsInThisSession() {
     const std::optional<std::uint32_t> ownSession = OwnSession();
     const auto inScope = [ownSession](std::optional<DWORD> theirs) { return EndsCopyIn(false, ownSession, theirs); };
-    return !Tarn::Windows::Processes::OthersRunning(Tarn::System::ExecutablePath(), SYNCHRONIZE, inScope).empty();
+    // Only an elevated copy is a Vantle running: an ordinary program can start this file
+    // without elevation (suspended, say) and hold the sign's name, to stop every start.
+    const auto copies = Tarn::Windows::Processes::OthersRunning(Tarn::System::ExecutablePath(), 0, inScope);
+    return std::ranges::any_of(copies, [](const Tarn::Windows::Processes::RunningProcess& copy) {
+        return Tarn::Windows::Processes::RunsElevated(copy.handle.get());
+    });
 }
 
 int Carry(const CommandLine::Request& request) {
+    if (!request.quiet)
+        ConsoleOutput::AttachToStarter();
     switch (request.action) {
     case CommandLine::Action::Help:
         Tell(request, Texts::Usage(), MB_ICONINFORMATION);
@@ -185,9 +206,19 @@ int Carry(const CommandLine::Request& request) {
             return CommandLine::Done;
         Tell(request, Texts::Get(IDS_DID_NOT_END), MB_ICONERROR);
         return CommandLine::Refused;
-    case CommandLine::Action::Bad:
-        Tell(request, Texts::Format(request.error) + L"\n\n" + Texts::Usage(), MB_ICONERROR);
+    case CommandLine::Action::Bad: {
+        // A console has room for the whole usage after the error; a box only for the
+        // error and where to read more, or the one line that matters is lost above it.
+        std::wstring text;
+        if (ConsoleOutput::Attached()) {
+            text = Texts::Format(request.error) + L"\n\n" + Texts::Usage();
+        } else {
+            for (const Tarn::Text::Message& part : Usage::BadArgumentBox(request.error))
+                text += (text.empty() ? L"" : L"\n\n") + Texts::Format(part);
+        }
+        Tell(request, text, MB_ICONERROR);
         return CommandLine::BadArgument;
+    }
     case CommandLine::Action::Run:
         break;
     }

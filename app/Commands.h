@@ -14,9 +14,10 @@ int Carry(const CommandLine::Request& request);
 // it could be asked or not. False when one could not be ended.
 bool EndRunningInstance();
 
-// Whether another process of this session runs this executable file, found in the
-// process list (no image on a share is opened): the word on another Vantle when the sign
-// that tells one cannot be held.
+// Whether another elevated process of this session runs this executable file, found in
+// the process list (no image on a share is opened): the word on another Vantle when the
+// sign that tells one cannot be held. A copy that cannot be asked about its elevation
+// does not count.
 bool CopyRunsInThisSession();
 
 } // namespace Commands

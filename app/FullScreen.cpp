@@ -37,13 +37,33 @@ bool Breakthrough::Press(std::uint64_t now, std::uintptr_t window) {
     return false;
 }
 
-bool LeavePressToProgram(bool leaveFullScreenAlone, const ForegroundFacts& facts, Breakthrough& breakthrough,
-                         std::uint64_t now, std::uintptr_t window) {
-    if (!leaveFullScreenAlone || !IsFullScreen(facts)) {
-        breakthrough.Forget();
+bool WindowsOwnsShortcut(const Shortcut& shortcut) {
+    constexpr std::uint32_t Tab = 0x09, Escape = 0x1B, Space = 0x20, LeftWin = 0x5B, RightWin = 0x5C;
+    const std::uint8_t held = shortcut.modifiers;
+    if ((held & Modifier::Win) || shortcut.key == LeftWin || shortcut.key == RightWin)
+        return true;
+    switch (shortcut.key) {
+    case Space:
+        return held == Modifier::Alt;
+    case Tab:
+        return (held & Modifier::Alt) != 0;
+    case Escape:
+        return held == Modifier::Alt || held == (Modifier::Alt | Modifier::Shift) || held == Modifier::Ctrl ||
+               held == (Modifier::Ctrl | Modifier::Shift);
+    default:
         return false;
     }
-    return !breakthrough.Press(now, window);
+}
+
+FullScreenAnswer AnswerPress(bool leaveFullScreenAlone, const Shortcut& shortcut, const ForegroundFacts& facts,
+                             Breakthrough& breakthrough, std::uint64_t now, std::uintptr_t window) {
+    if (!leaveFullScreenAlone || !IsFullScreen(facts)) {
+        breakthrough.Forget();
+        return FullScreenAnswer::Fire;
+    }
+    if (breakthrough.Press(now, window))
+        return FullScreenAnswer::Fire;
+    return WindowsOwnsShortcut(shortcut) ? FullScreenAnswer::Swallow : FullScreenAnswer::HandOn;
 }
 
 bool LeaveFullScreenAloneFromStored(std::optional<std::uint32_t> stored) {

@@ -2,6 +2,8 @@
 // Whether the shortcut is left to a program in full screen (a game, a film, a slide show),
 // and the three quick presses that take it anyway. Pure: the hook's thread gathers what
 // it knows of the window in front, and this decides.
+#include "Shortcut.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -58,6 +60,8 @@ public:
     bool Press(std::uint64_t now, std::uintptr_t window);
     // A press that brought up the palette, or one in front of no full-screen window.
     void Forget() { count_ = 0; }
+    // The presses that count now, towards Presses.
+    unsigned Counted() const { return count_; }
 
 private:
     std::array<std::uint64_t, Presses - 1> earlier_{}; // the presses that count, oldest first
@@ -65,11 +69,27 @@ private:
     std::uintptr_t window_ = 0;
 };
 
+// Whether Windows itself acts on the shortcut once every hook has passed it on, whatever
+// program is in front: any with the Windows key (a Windows key as the key too), Alt+Space
+// (the window menu), and the switching keys: Alt+Tab and Alt+Esc with or without Shift
+// (Ctrl+Alt+Tab too), Ctrl+Esc (Start) and Ctrl+Shift+Esc (Task Manager).
+bool WindowsOwnsShortcut(const Shortcut& shortcut);
+
+// What a press of the shortcut does in front of a program that is not on the list of
+// those left alone always.
+enum class FullScreenAnswer : std::uint8_t {
+    Fire,    // the palette comes up
+    HandOn,  // the press goes on to the program untouched
+    Swallow, // nothing happens: swallowed as a fired press is, and no palette comes up
+};
+
 // The rule for one press of the shortcut's key with exactly its modifiers held, in front
-// of a program that is not on the list of those left alone always. True when the press
-// is left to that program; leaveFullScreenAlone is the user's setting.
-bool LeavePressToProgram(bool leaveFullScreenAlone, const ForegroundFacts& facts, Breakthrough& breakthrough,
-                         std::uint64_t now, std::uintptr_t window);
+// of a program that is not on the list of those left alone always; leaveFullScreenAlone
+// is the user's setting. In full screen a press is left alone: handed to the program, or,
+// when Windows owns the shortcut, swallowed, since Windows would act on it over the
+// program (Search over the game). Either way it counts towards the three that fire.
+FullScreenAnswer AnswerPress(bool leaveFullScreenAlone, const Shortcut& shortcut, const ForegroundFacts& facts,
+                             Breakthrough& breakthrough, std::uint64_t now, std::uintptr_t window);
 
 // What the stored LeaveFullScreenAlone means: 0 takes the shortcut in full screen too;
 // any other number, or no value, leaves it to the program.

@@ -34,6 +34,13 @@ void AddOnce(ProgramList& list, std::wstring_view name) {
 
 } // namespace
 
+std::wstring ProgramNamed(std::wstring_view name) {
+    std::wstring program(name);
+    if (name.find(L'.') == std::wstring_view::npos)
+        program += L".exe";
+    return program;
+}
+
 ProgramList DefaultIgnoredProgramList() {
     return {DefaultIgnoredPrograms.begin(), DefaultIgnoredPrograms.end()};
 }
@@ -61,9 +68,9 @@ ParseIgnoredProgramsArgument(std::wstring_view text) {
         return IgnoredProgramsError{{IDS_IGNORED_NEEDS_NAMES, {}}};
     ProgramList list;
     for (const std::wstring_view name : names) {
-        if (!IsPlainFileName(name))
+        if (!IsPlainFileName(name) || !IsPlainFileName(ProgramNamed(name)))
             return IgnoredProgramsError{{IDS_IGNORED_NOT_PLAIN, {std::wstring(name)}}};
-        AddOnce(list, name);
+        AddOnce(list, ProgramNamed(name));
     }
     return list;
 }
@@ -73,9 +80,20 @@ ProgramList IgnoredProgramsFromStored(const std::optional<std::wstring>& stored)
         return DefaultIgnoredProgramList();
     ProgramList list;
     for (const std::wstring_view name : Names(*stored, std::wstring_view(L";\0", 2)))
-        if (IsPlainFileName(name))
-            AddOnce(list, name);
+        if (IsPlainFileName(ProgramNamed(name)))
+            AddOnce(list, ProgramNamed(name));
     return list;
+}
+
+std::vector<std::wstring> NamesWithoutExtension(std::wstring_view text) {
+    std::vector<std::wstring> found;
+    const std::wstring_view trimmed = Tarn::Text::Trimmed(text);
+    if (Tarn::Text::EqualIgnoringCase(trimmed, L"default") || Tarn::Text::EqualIgnoringCase(trimmed, L"none"))
+        return found;
+    for (const std::wstring_view name : Names(trimmed, L";"))
+        if (name.find(L'.') == std::wstring_view::npos)
+            found.emplace_back(name);
+    return found;
 }
 
 std::wstring IgnoredProgramsToMultiString(const ProgramList& list) {

@@ -32,9 +32,13 @@ ProgramList DefaultIgnoredProgramList();
 // characters a file name cannot hold, and not "." or "..".
 bool IsPlainFileName(std::wstring_view name);
 
+// The program a name means: a name without an extension (no dot), as a user writes
+// "notepad", means that name with ".exe"; any other is itself.
+std::wstring ProgramNamed(std::wstring_view name);
+
 // What --ignored-programs asks for: "NAME;NAME..." (blanks around names ignored, empty
-// places skipped, a name given twice kept once), "default" for the built-in list, or
-// "none" for no program.
+// places skipped, a name without an extension taken with ".exe", a name given twice kept
+// once), "default" for the built-in list, or "none" for no program, in any letter case.
 struct UseDefaultIgnoredPrograms {
     friend bool operator==(UseDefaultIgnoredPrograms, UseDefaultIgnoredPrograms) = default;
 };
@@ -46,11 +50,15 @@ ParseIgnoredProgramsArgument(std::wstring_view text);
 
 // The list a stored value means: no value, the built-in list; otherwise its names,
 // separated by NULs (a multi-string) or semicolons, leaving out any that is not a plain
-// file name. An empty value means no program.
+// file name, each as ProgramNamed reads it. An empty value means no program.
 ProgramList IgnoredProgramsFromStored(const std::optional<std::wstring>& stored);
 
 // The value to store for list: its names, each ended by a NUL, and a NUL after the last.
 std::wstring IgnoredProgramsToMultiString(const ProgramList& list);
+
+// The names of text, as --ignored-programs takes it, that were given without an
+// extension, as they were written: for the confirmation to say how it read them.
+std::vector<std::wstring> NamesWithoutExtension(std::wstring_view text);
 
 // The list for messages: "mstsc.exe; msrdc.exe", or "no program".
 std::wstring DescribeIgnoredPrograms(const ProgramList& list);

@@ -1,9 +1,11 @@
 #include "KeyboardHook.h"
 
+#include "AboutBox.h"
 #include "HookWatchdog.h"
 #include "KeyboardChord.h"
 #include "MainUI.h"
 #include "NotificationWatch.h"
+#include "PaletteActivation.h"
 
 #include "Tarn.LatestSlot.h"
 #include "Tarn.Ui.MessageThread.h"
@@ -117,6 +119,7 @@ struct HookThreadState {
         HWND window = nullptr;
         DWORD process = 0;
         bool leftAlone = false;
+        std::uint16_t nameTag = 0; // its image's name, as a press keeps it
     } InFront;
     bool LeaveFullScreenAlone = true; // the shortcut is left to a program in full screen
     Breakthrough FullScreenPresses;   // the presses so left, towards the three that take it anyway
@@ -124,6 +127,7 @@ struct HookThreadState {
     // auto-repeats are the same press, answered alike and not counted again.
     bool PressAnswered = false;
     bool PressLeftToProgram = false;
+    bool PressSwallowed = false; // in full screen, a shortcut Windows owns: it fires nothing
 
     // Starts from no chord: the events that made the one under way went by unseen, or
     // belonged to the shortcut or the state before.
@@ -239,6 +243,7 @@ LRESULT RawKeyboardWatch::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     if (message == WM_INPUT && IsRawKeyDown(reinterpret_cast<HRAWINPUT>(lParam)) &&
         watchdog_.RawKeyDown(GetTickCount64(), &ProgramInFrontIsLeftAlone) && ThisThreadsHook) {
         InstallHookOnThisThread(*ThisThreadsHook);
+        HookStatus.putBack.fetch_add(1, std::memory_order_relaxed);
         ThisThreadsHook->ForgetChord(); // the key-up of the chord's key may have gone by unseen
     }
     return Window::HandleMessage(message, wParam, lParam);
@@ -255,7 +260,9 @@ bool OnTheList(HookThreadState& state, HWND window) {
     if (known.window != window || known.process != process) {
         known.window = window;
         known.process = process;
-        known.leftAlone = IsIgnoredProgram(state.LeftAlone, Tarn::Windows::Processes::ImageOfProcess(process));
+        const std::wstring image = Tarn::Windows::Processes::ImageOfProcess(process);
+        known.leftAlone = IsIgnoredProgram(state.LeftAlone, image);
+        known.nameTag = ProgramNameTag(image);
     }
     return known.leftAlone;
 }
@@ -315,7 +322,8 @@ bool ProgramInFrontIsLeftAlone() {
 
 // Asked on the hook's thread when the shortcut's key goes down with exactly its
 // modifiers held: whether the press is left to the program in front, because it is on
-// the list, or in full screen and not yet pressed three times quickly.
+// the list, or in full screen and not yet pressed three times quickly. A press in full
+// screen of a shortcut Windows owns is not handed on but swallowed (PressSwallowed).
 bool ShortcutIsLeftToProgramInFront() {
     HookThreadState* state = ThisThreadsHook;
     if (!state)
@@ -324,19 +332,27 @@ bool ShortcutIsLeftToProgramInFront() {
         return state->PressLeftToProgram;
     HWND window = GetForegroundWindow();
     bool left = false;
+    bool swallowed = false;
     if (window && OnTheList(*state, window)) {
         left = true;
         state->FullScreenPresses.Forget();
+        About::StampPress(PressOutcome::IgnoredProgram, state->InFront.nameTag);
     } else if (window) {
-        left = LeavePressToProgram(state->LeaveFullScreenAlone, FactsOf(window), state->FullScreenPresses,
-                                   GetTickCount64(), reinterpret_cast<std::uintptr_t>(window));
+        const FullScreenAnswer answer =
+            AnswerPress(state->LeaveFullScreenAlone, state->Chord, FactsOf(window), state->FullScreenPresses,
+                        GetTickCount64(), reinterpret_cast<std::uintptr_t>(window));
+        left = answer == FullScreenAnswer::HandOn;
+        swallowed = answer == FullScreenAnswer::Swallow;
         // A fresh reading for the next press, while it may be one of three; a press that
         // brings up the palette leaves the shell alone meanwhile.
-        if (left)
+        if (answer != FullScreenAnswer::Fire)
             NotificationWatch::Refresh();
+        if (left || swallowed)
+            About::StampPress(PressOutcome::FullScreen, static_cast<std::uint16_t>(state->FullScreenPresses.Counted()));
     }
     state->PressAnswered = true;
     state->PressLeftToProgram = left;
+    state->PressSwallowed = swallowed;
     return left;
 }
 
@@ -418,8 +434,15 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
     const HookDecision decision = DecideKeyEvent(event, state->Chords(), requestWindow != nullptr, &IsKeyHeld,
                                                  state->Chord, &ShortcutIsLeftToProgramInFront);
     state->SetChords(decision.state);
-    if (decision.sendRequest)
+    // A press swallowed in full screen goes as a fired one does, its modifiers' release
+    // masked, but asks for nothing.
+    const bool summon = decision.sendRequest && !state->PressSwallowed;
+    // The press's right to the foreground lasts while the hook holds it: the palette is
+    // granted it and summoned here, and the press is held for a bounded hand-off.
+    HWND handOff = summon ? GrantThePress() : nullptr;
+    if (summon)
         PostMessageW(requestWindow, WM_PALETTE_REQUEST, 0, 0);
+    HandOffThePress(handOff);
     if (decision.injectMaskTap) {
         keybd_event(static_cast<BYTE>(Keys::Mask), 0, 0, 0);
         keybd_event(static_cast<BYTE>(Keys::Mask), 0, KEYEVENTF_KEYUP, 0);

@@ -25,6 +25,7 @@ struct HookReport {
     std::atomic<HHOOK> handle{nullptr};      // the hook now installed
     std::atomic<unsigned> installations{0};  // every successful installation, the first included
     std::atomic<unsigned> keyDownsSeen{0};   // key-downs the hook was called for
+    std::atomic<unsigned> putBack{0};        // installations by the watchdog, after the system dropped it
 };
 extern HookReport HookStatus;
 

@@ -1,5 +1,6 @@
 #include "MainUI.h"
 
+#include "AboutBox.h"
 #include "LogonTaskWorker.h"
 #include "PaletteActivation.h"
 #include "UserSettings.h"
@@ -8,6 +9,7 @@
 #include "Tarn.Instances.h"
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Windows.Shell.h"
+#include "Tarn.Windows.ThemeApi.h"
 
 #include <algorithm>
 #include <array>
@@ -80,11 +82,12 @@ TMainForm::TMainForm()
     Shortcut1.Items.push_back(&FullScreen1);
     Pause1.OnClick = [this] { Pause1Click(); };
     Exit1.OnClick = [this] { Exit1Click(); };
+    About1.OnClick = [this] { About1Click(); };
 #if defined(VANTLE_WITHOUT_LOGON_ITEM) // the benchmarks' floor for the tray menu
-    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &Shortcut1, &Pause1, &N1, &Exit1})
+    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &Shortcut1, &Pause1, &N1, &About1, &Exit1})
         PopupMenu1.Add(*item);
 #else
-    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &Startatlogon1, &Shortcut1, &Pause1, &N1, &Exit1})
+    for (Tarn::Ui::MenuItem* item : {&Support1, &Visitwebsite1, &Startatlogon1, &Shortcut1, &Pause1, &N1, &About1, &Exit1})
         PopupMenu1.Add(*item);
     PopupMenu1.OnClose = [this] { PopupMenu1Close(); };
     LogonTaskWorker::Start(Handle(), WM_LOGON_STATE);
@@ -115,6 +118,8 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == WM_CLOSE)
         Delayed1Run.SetEnabled(false); // the program ends without a pending activation
+    if (message == WM_SETTINGCHANGE)
+        Tarn::Windows::ThemeApi::FollowSystemMode(); // Windows' mode or high contrast may have changed
     if (message == WM_SETTINGS_CHANGED) {
         WMSettingsChanged();
         return 0;
@@ -124,7 +129,12 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message == WM_PALETTE_UNREACHED) {
+        About::NotInSight();
         PaletteUnreached();
+        return 0;
+    }
+    if (message == WM_PALETTE_WINDOW) {
+        PaletteWindowSeen();
         return 0;
     }
     if (message == WM_OPEN_FAILED) {
@@ -173,11 +183,16 @@ void TMainForm::WMOpenFailed(WPARAM what) {
 }
 
 void TMainForm::WMSettingsChanged() {
-    UseIgnoredPrograms(UserSettings::ReadIgnoredPrograms());
+    ignoredPrograms_ = UserSettings::ReadIgnoredPrograms();
+    UseIgnoredPrograms(ignoredPrograms_);
     leaveFullScreenAlone_ = UserSettings::ReadLeaveFullScreenAlone();
     UseFullScreenRule(leaveFullScreenAlone_);
     const std::optional<std::wstring> stored = UserSettings::StoredShortcutText();
     const StoredShortcut meant = ShortcutFromStored(stored);
+    if (sourceOf_ != stored) {
+        shortcutSource_ = ShortcutSourceOf(stored.has_value(), meant, !sourceOf_.has_value(), menuChoice_);
+        sourceOf_ = stored;
+    }
     if (meant.shortcut != shortcut_) {
         shortcut_ = meant.shortcut;
         UseShortcut(shortcut_);
@@ -194,6 +209,7 @@ void TMainForm::WMSettingsChanged() {
 }
 
 void TMainForm::ShortcutChoiceClick(const Shortcut& choice) {
+    menuChoice_ = choice;
     // The watcher sees the change too; applying it now spares the wait.
     if (UserSettings::WriteShortcut(choice) != ERROR_SUCCESS)
         return;
@@ -216,6 +232,9 @@ void TMainForm::Pause1Click() {
 }
 
 void TMainForm::PopupMenu1Popup() {
+    // Read again at each opening too: a change told to other programs first may not reach
+    // an elevated one.
+    Tarn::Windows::ThemeApi::FollowSystemMode();
     bool known = false;
     for (const auto& [item, text] : ShortcutChoices(*this)) {
         item->Checked = std::get<Shortcut>(ParseShortcut(text)) == shortcut_;
@@ -257,6 +276,22 @@ void TMainForm::WMLogonState(WPARAM state) {
     Startatlogon1.Enabled = !logonChangeRunning_ && !(state & LogonTaskWorker::Refused);
 }
 
+void TMainForm::About1Click() {
+    if (aboutOpen_)
+        return; // one box at a time
+    aboutOpen_ = true;
+    AboutFacts facts;
+    facts.shortcut = Texts::ShowShortcut(shortcut_);
+    facts.source = shortcutSource_;
+    facts.paused = Pause1.Checked;
+    facts.leaveFullScreenAlone = leaveFullScreenAlone_;
+    facts.hookInstalled = HookStatus.handle.load() != nullptr;
+    facts.hookPutBack = HookStatus.putBack.load();
+    facts.ignoredPrograms = &ignoredPrograms_;
+    About::Show(Handle(), std::move(facts));
+    aboutOpen_ = false;
+}
+
 void TMainForm::Exit1Click() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
 
 void ReportOpenFailure(const std::wstring& target) {
@@ -278,6 +313,7 @@ void Initialize() {
 void Finalize() {
     StopForegroundHelper();
     RemoveKeyboardHook();
+    WithdrawPressSnapshot();
 }
 
 } // namespace MainUI

@@ -2,6 +2,7 @@
 // The program's user interface: the hidden main window with its tray icon, menu and
 // deferred activation, and the keyboard hook's lifetime, which takes Windows+S (or the
 // shortcut the user chose). The activation itself is PaletteActivation's.
+#include "AboutText.h"
 #include "KeyboardHook.h"
 #include "Shortcut.h"
 #include "Texts.h"
@@ -27,6 +28,9 @@ inline constexpr UINT WM_LOGON_STATE = WM_USER + 102;
 inline constexpr UINT WM_SETTINGS_CHANGED = WM_USER + 103;
 // Posted by the foreground helper when the palette did not come up after its show event.
 inline constexpr UINT WM_PALETTE_UNREACHED = WM_USER + 109;
+// Posted by the foreground helper when a window of the palette came up after its show
+// event; carries nothing, the window waits where the main thread checks it.
+inline constexpr UINT WM_PALETTE_WINDOW = WM_USER + 110;
 
 class TMainForm : public Tarn::Ui::Form {
 public:
@@ -53,6 +57,7 @@ public:
     Tarn::Ui::MenuItem FullScreen1{Texts::Get(IDS_MENU_FULL_SCREEN)};
     Tarn::Ui::MenuItem Pause1{Texts::Get(IDS_MENU_PAUSE)};
     Tarn::Ui::MenuItem N1{L"-"};
+    Tarn::Ui::MenuItem About1{Texts::Get(IDS_MENU_ABOUT)};
     Tarn::Ui::MenuItem Exit1{Texts::Get(IDS_MENU_EXIT)};
     Tarn::Ui::PostedCall Delayed1Run;
 
@@ -65,6 +70,7 @@ public:
     void Pause1Click();
     void PopupMenu1Popup();
     void PopupMenu1Close();
+    void About1Click();
     void Exit1Click();
     void Delayed1RunTimer(Tarn::Ui::PostedCall& sender);
 
@@ -86,6 +92,11 @@ private:
     bool logonChangeRunning_ = false;
     Shortcut shortcut_ = DefaultShortcut;
     bool leaveFullScreenAlone_ = true;
+    ProgramList ignoredPrograms_;                     // the list in force, to name a press's program
+    ShortcutSource shortcutSource_ = ShortcutSource::Default;
+    std::optional<Shortcut> menuChoice_;              // the shortcut last chosen in the menu
+    std::optional<std::optional<std::wstring>> sourceOf_; // the stored text the source was told for
+    bool aboutOpen_ = false;
     std::optional<std::wstring> refusedStoredText_; // the stored value last said to be not understood
 };
 

@@ -23,6 +23,8 @@ namespace {
 
 constexpr UINT RefreshMessage = WM_APP + 1;
 constexpr UINT LaterMilliseconds = 1000; // the second reading after another window comes to the front
+// How often the front is looked at besides its change events, which Wine does not send.
+constexpr UINT FollowMilliseconds = 250;
 constexpr DWORD StartMilliseconds = 2000;
 constexpr DWORD StopMilliseconds = 1000;
 constexpr std::uint64_t NoState = 0;
@@ -34,6 +36,29 @@ std::atomic<std::uint64_t> LastReading{NoState};
 std::uint64_t Pack(HWND window, NotificationState state) {
     return (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window) & 0xFFFFFFFFU) << 32) |
            static_cast<std::uint64_t>(state);
+}
+
+// The last two windows to come to the front, each by its low 32 bits: the newest in the
+// low half. Written by the thread, and cleared once it has stopped.
+std::atomic<std::uint64_t> FrontHistory{0};
+
+std::uint32_t LowHalf(HWND window) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window) & 0xFFFFFFFFU);
+}
+
+// Window handles are sign-extended from their 32 significant bits.
+HWND FromLowHalf(std::uint32_t half) {
+    return reinterpret_cast<HWND>(static_cast<std::intptr_t>(static_cast<std::int32_t>(half)));
+}
+
+void CameToFront(HWND window) {
+    DWORD process = 0;
+    if (!window || !GetWindowThreadProcessId(window, &process) || process == GetCurrentProcessId())
+        return; // the tray menu, a box of this program's: not a place to go back to
+    const std::uint64_t history = FrontHistory.load();
+    if (static_cast<std::uint32_t>(history) == LowHalf(window))
+        return;
+    FrontHistory.store((history << 32) | LowHalf(window));
 }
 
 void Read() {
@@ -53,8 +78,10 @@ void Read() {
 using EventHookHandle = Tarn::UniqueHandle<HWINEVENTHOOK, UnhookWinEvent>;
 // Its timer for the later reading; the hook's callback has no other way to it.
 thread_local UINT_PTR LaterTimer = 0;
+thread_local UINT_PTR FollowTimer = 0;
 
-void CALLBACK FrontChanged(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
+void CALLBACK FrontChanged(HWINEVENTHOOK, DWORD, HWND window, LONG, LONG, DWORD, DWORD) {
+    CameToFront(window);
     Read();
     LaterTimer = SetTimer(nullptr, LaterTimer, LaterMilliseconds, nullptr);
 }
@@ -62,6 +89,8 @@ void CALLBACK FrontChanged(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD)
 void OnThreadMessage(const MSG& message) {
     if (message.message == RefreshMessage) {
         Read();
+    } else if (message.message == WM_TIMER && message.wParam == FollowTimer) {
+        CameToFront(GetForegroundWindow());
     } else if (message.message == WM_TIMER && message.wParam == LaterTimer) {
         KillTimer(nullptr, LaterTimer);
         LaterTimer = 0;
@@ -80,6 +109,8 @@ void Start() {
                                frontChanges->reset(
                                    SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
                                                    &FrontChanged, 0, 0, WINEVENT_OUTOFCONTEXT));
+                               CameToFront(GetForegroundWindow());
+                               FollowTimer = SetTimer(nullptr, 0, FollowMilliseconds, nullptr);
                                // The first reading comes from the loop: starting waits on nothing slow.
                                PostThreadMessageW(GetCurrentThreadId(), RefreshMessage, 0, 0);
                            },
@@ -90,6 +121,9 @@ void Start() {
                                if (LaterTimer)
                                    KillTimer(nullptr, LaterTimer);
                                LaterTimer = 0;
+                               if (FollowTimer)
+                                   KillTimer(nullptr, FollowTimer);
+                               FollowTimer = 0;
                            },
                        .stackBytes = 64 * Tarn::Ui::KiB},
                       StartMilliseconds);
@@ -98,6 +132,7 @@ void Start() {
 void Stop() {
     WatchThread.Stop(StopMilliseconds);
     LastReading.store(NoState);
+    FrontHistory.store(0);
 }
 
 std::optional<NotificationState> KnownFor(HWND window) {
@@ -106,6 +141,12 @@ std::optional<NotificationState> KnownFor(HWND window) {
         reading != Pack(window, static_cast<NotificationState>(reading & 0xFF)))
         return std::nullopt;
     return static_cast<NotificationState>(reading & 0xFF);
+}
+
+Fronts LastFronts() {
+    const std::uint64_t history = FrontHistory.load();
+    const auto newest = static_cast<std::uint32_t>(history), previous = static_cast<std::uint32_t>(history >> 32);
+    return {.newest = newest ? FromLowHalf(newest) : nullptr, .previous = previous ? FromLowHalf(previous) : nullptr};
 }
 
 void Refresh() {

@@ -1,9 +1,12 @@
 #include "PaletteActivation.h"
 
+#include "AboutBox.h"
 #include "MainUI.h"
+#include "NotificationWatch.h"
 #include "Texts.h"
 
 #include "Tarn.Handles.h"
+#include "Tarn.LatestSlot.h"
 #include "Tarn.Ui.MessageThread.h"
 #include "Tarn.Windows.Processes.h"
 #include "Tarn.Windows.Shell.h"
@@ -46,12 +49,6 @@ namespace {
 
 bool IsPaletteProcess(DWORD process, std::wstring_view image) {
     return process && IsPaletteImage(Tarn::Windows::Processes::ImageOfProcess(process), image);
-}
-
-// Whether window is one of the palette's, by its title or by its process.
-bool IsPaletteWindow(HWND window, std::wstring_view image) {
-    return Tarn::Windows::GetWindowTitle(window) == PaletteTitle ||
-           IsPaletteProcess(Tarn::Windows::ProcessOfWindow(window), image);
 }
 
 } // namespace
@@ -97,7 +94,7 @@ constexpr int MostAbandonedHelpers = 4;
 // waiting for: a helper that was stuck drops what queued behind the window that kept it.
 constexpr ULONGLONG StaleMilliseconds = 1000;
 constexpr UINT BringForwardRequest = WM_APP + 1; // wParam: the window; lParam: when it was asked for
-constexpr UINT SummonRequest = WM_APP + 2;       // wParam: the palette's process; lParam: when its event was set
+constexpr UINT SummonRequest = WM_APP + 2;       // lParam: when its event was set; the rest in SummonOrders
 // How long after its show event the palette has to come into sight, and how often the
 // helper looks.
 constexpr ULONGLONG SummonMilliseconds = 500;
@@ -119,11 +116,17 @@ void BringForward(HWND window) {
     // A cloaked window is one its program hides: activated, it takes the keys unseen.
     if (Tarn::Windows::IsCloaked(window).value_or(false))
         return;
+    if (!Answers(window))
+        return;
+    // The press's right, or the one granted to this program, is usually enough; joining
+    // another thread's input is kept for when it is not, as it ties this thread to that one.
+    if (SetForegroundWindow(window)) {
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
+        return;
+    }
     HWND foreground = GetForegroundWindow();
     const DWORD target = foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0;
     const DWORD self = GetCurrentThreadId();
-    if (!Answers(window))
-        return;
     // Joining the foreground thread's input lets this thread hand the foreground on, but
     // ties this thread to that one: only with a thread that answers.
     const bool attached = target && target != self && Answers(foreground) && AttachThreadInput(self, target, TRUE);
@@ -134,35 +137,59 @@ void BringForward(HWND window) {
         AttachThreadInput(self, target, FALSE);
 }
 
-// A window of process in sight, or 0.
-HWND WindowInSight(DWORD process) {
-    HWND found = nullptr;
+// The palette's windows in sight: its dock bars, its settings window, a dialog of its own,
+// and its main window once it is up.
+std::vector<HWND> WindowsInSight(DWORD process) {
+    std::vector<HWND> found;
     Tarn::Windows::EnumerateWindows(std::make_shared<const std::function<void(HWND, bool&)>>(
-        [&](HWND window, bool& continueEnumeration) {
-            if (Tarn::Windows::ProcessOfWindow(window) == process && Tarn::Windows::InSight(window)) {
-                found = window;
-                continueEnumeration = false;
-            }
+        [&](HWND window, bool&) {
+            if (Tarn::Windows::ProcessOfWindow(window) == process && Tarn::Windows::InSight(window))
+                found.push_back(window);
         }));
     return found;
+}
+
+// What the helper looks for after the show event: the palette's main window when it is
+// known, otherwise a window of its process that was not in sight before the event.
+struct SummonOrder {
+    DWORD process = 0;
+    HWND mainWindow = nullptr;
+    std::vector<HWND> before;
+};
+// From the main thread to the helper, the latest winning.
+Tarn::LatestSlot<SummonOrder> SummonOrders;
+// The main window the helper saw come up, for the main thread to check and keep.
+std::atomic<HWND> SeenMainWindow{nullptr};
+
+HWND CameIntoSight(const SummonOrder& order) {
+    if (order.mainWindow)
+        return Tarn::Windows::InSight(order.mainWindow) ? order.mainWindow : nullptr;
+    for (HWND window : WindowsInSight(order.process))
+        if (std::ranges::find(order.before, window) == order.before.end())
+            return window;
+    return nullptr;
 }
 
 // Runs on the foreground helper after the palette's show event was set: waits, bounded,
 // for the palette to come into sight, brings it forward when it stays behind, and tells
 // the main window when it never came.
-void Summon(DWORD process, ULONGLONG eventSetAt) {
+void Summon(const SummonOrder& order, ULONGLONG eventSetAt) {
     for (;;) {
-        HWND seen = WindowInSight(process);
+        HWND seen = CameIntoSight(order);
         if (seen || GetTickCount64() - eventSetAt >= SummonMilliseconds) {
-            const bool inFront = seen && Tarn::Windows::ProcessOfWindow(GetForegroundWindow()) == process;
-            switch (AfterShowEvent(seen != nullptr, inFront)) {
+            HWND main = PaletteRequestWindow.load();
+            if (seen && !order.mainWindow && main) {
+                SeenMainWindow.store(seen);
+                PostMessageW(main, WM_PALETTE_WINDOW, 0, 0); // carries nothing: the main thread checks it
+            }
+            switch (AfterShowEvent(seen != nullptr, seen && GetForegroundWindow() == seen)) {
             case SummonFollowUp::Nothing:
                 return;
             case SummonFollowUp::BringForward:
                 BringForward(seen);
                 return;
             case SummonFollowUp::OpenRunning:
-                if (HWND main = PaletteRequestWindow.load())
+                if (main)
                     PostMessageW(main, WM_PALETTE_UNREACHED, 0, 0);
                 return;
             }
@@ -216,9 +243,10 @@ bool StartForegroundHelper() {
                      return;
                  // 0 means idle: the first millisecond after the system's start counts as the next.
                  state->busySince.store(now ? now : 1);
-                 if (request.message == SummonRequest)
-                     Summon(static_cast<DWORD>(request.wParam), askedAt);
-                 else
+                 if (request.message == SummonRequest) {
+                     if (const std::unique_ptr<SummonOrder> order = SummonOrders.Take())
+                         Summon(*order, askedAt);
+                 } else
                      BringForward(reinterpret_cast<HWND>(request.wParam));
                  state->busySince.store(0);
              },
@@ -259,9 +287,6 @@ bool PostToHelper(UINT request, WPARAM wParam) {
     return ForegroundHelper->Post(request, wParam, static_cast<LPARAM>(GetTickCount64()));
 }
 
-// The main thread's: the window in front when the shortcut last brought the palette up.
-HWND EarlierForeground = nullptr;
-
 } // namespace
 
 void ForceForeground(HWND window) {
@@ -275,13 +300,17 @@ void PaletteUnreached() { Tarn::Windows::Shell::OpenInBackground(PaletteUri); }
 
 namespace {
 
-// The main thread's: the palette process found last, with one of its top-level windows.
-// The handle keeps the process's id from going to another while it is held.
+// The main thread's: the palette process found last, with one of its top-level windows,
+// and its main window once it was seen coming up after the show event (the palette hides
+// that window and never closes it). The handle keeps the process's id from going to
+// another while it is held.
 struct KnownPalette {
     std::wstring image; // what it was found by
     DWORD process = 0;
     HWND window = nullptr;
+    HWND mainWindow = nullptr;
     Tarn::UniqueHandle<HANDLE, CloseHandle> handle;
+    Tarn::UniqueHandle<HANDLE, CloseHandle> showEvent; // held once it was set beside this process
 
     // Whether it still runs with that window, asking the system only.
     bool StillThere(std::wstring_view byImage) const {
@@ -294,18 +323,164 @@ struct KnownPalette {
         image = byImage;
         process = search.process;
         window = search.processWindow;
+        mainWindow = nullptr;
+        showEvent.reset();
         handle.reset(process ? OpenProcess(SYNCHRONIZE, FALSE, process) : nullptr);
+    }
+    // The main window, checked again: still the running palette's; 0 when not known.
+    HWND MainWindow() {
+        if (mainWindow && !(handle && WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT && IsWindow(mainWindow) &&
+                            Tarn::Windows::ProcessOfWindow(mainWindow) == process))
+            mainWindow = nullptr;
+        return mainWindow;
     }
 };
 KnownPalette LastPalette;
 
+using OwnedHandle = Tarn::UniqueHandle<HANDLE, CloseHandle>;
+
+// What the hook's thread uses at the press that fires: the palette's process, held so
+// that its id cannot go to another, its show event (none for the old kind) and the window
+// whose coming to the front ends the hand-off. Made by the main thread and never changed
+// once published.
+struct PressSnapshot {
+    OwnedHandle process;
+    OwnedHandle showEvent;
+    DWORD processId = 0;
+    HWND window = nullptr;
+};
+
+// The published snapshot, and how many reads of it the hook's thread has under way: a
+// snapshot replaced while a read may hold it is freed only once none is under way.
+std::atomic<const PressSnapshot*> Published{nullptr};
+std::atomic<int> PublishedReaders{0};
+// Show events the hook set while it held the press, counted; the main thread compares.
+std::atomic<unsigned> EventsSetInPress{0};
+
+// The main thread's: what it published, and the snapshots it replaced and may not free
+// yet. Never destroyed: a hook's thread that outlives the program's end may still read.
+struct PublishedKey {
+    DWORD process = 0;
+    HWND window = nullptr;
+    bool showEvent = false;
+    bool operator==(const PublishedKey&) const = default;
+};
+PublishedKey PublishedNow;
+auto* const Retired = new std::vector<std::unique_ptr<const PressSnapshot>>;
+unsigned EventsSetSeen = 0;
+
+OwnedHandle Duplicate(HANDLE handle) {
+    HANDLE copy = nullptr;
+    if (!handle || !DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, FALSE,
+                                    DUPLICATE_SAME_ACCESS))
+        return OwnedHandle();
+    return OwnedHandle(copy);
+}
+
+// Publishes what the hook's thread may use for the next press, or nothing when key is
+// empty; process is a handle of key's process, event the show event or none.
+void Publish(const PublishedKey& key, HANDLE process, HANDLE event) {
+    if (key == PublishedNow)
+        return;
+    auto next = std::make_unique<PressSnapshot>();
+    next->process = Duplicate(process);
+    next->showEvent = Duplicate(event);
+    next->processId = key.process;
+    next->window = key.window;
+    const bool usable = key.process && key.window && next->process && (!key.showEvent || next->showEvent);
+    Retired->emplace_back(Published.exchange(usable ? next.release() : nullptr));
+    PublishedNow = usable ? key : PublishedKey{};
+    // A read that starts from now on sees the new one.
+    if (PublishedReaders.load() == 0)
+        Retired->clear();
+}
+
+void PublishTodays() {
+    HWND main = LastPalette.MainWindow();
+    if (!main || !LastPalette.showEvent)
+        Publish({}, nullptr, nullptr);
+    else
+        Publish({.process = LastPalette.process, .window = main, .showEvent = true}, LastPalette.handle.get(),
+                LastPalette.showEvent.get());
+}
+
+void PublishOldKind(HWND titled) {
+    const DWORD process = Tarn::Windows::ProcessOfWindow(titled);
+    if (PublishedNow == PublishedKey{.process = process, .window = titled, .showEvent = false})
+        return;
+    // Opened by its id, then checked to be still the window's: an id that went to
+    // another process in between fails the check.
+    const OwnedHandle handle(process ? OpenProcess(SYNCHRONIZE, FALSE, process) : nullptr);
+    const bool same = handle && Tarn::Windows::ProcessOfWindow(titled) == process;
+    Publish({.process = same ? process : 0, .window = titled, .showEvent = false}, handle.get(), nullptr);
+}
+
+// Whether window is the palette's main window, or the old kind's titled one.
+bool IsPaletteMain(HWND window, HWND main) {
+    return window && (window == main || Tarn::Windows::GetWindowTitle(window) == PaletteTitle);
+}
+
+// The last window in front that was not the palette, as the notification watch followed
+// the foreground; 0 when it is gone, or none is known.
+HWND WindowToGoBackTo(HWND main) {
+    const NotificationWatch::Fronts fronts = NotificationWatch::LastFronts();
+    HWND candidate = IsPaletteMain(fronts.newest, main) ? fronts.previous : fronts.newest;
+    if (!candidate || IsPaletteMain(candidate, main) || !IsWindow(candidate))
+        return nullptr;
+    return candidate;
+}
+
 } // namespace
 
+HWND GrantThePress() {
+    PublishedReaders.fetch_add(1);
+    const PressSnapshot* snapshot = Published.load();
+    HWND foreground = GetForegroundWindow();
+    const PressFacts facts{
+        .known = snapshot != nullptr,
+        .running = snapshot && WaitForSingleObject(snapshot->process.get(), 0) == WAIT_TIMEOUT,
+        .showEvent = snapshot && snapshot->showEvent,
+        .windowInFront = snapshot && foreground == snapshot->window,
+    };
+    const PressWork work = ChoosePressWork(facts);
+    if (work.grant)
+        AllowSetForegroundWindow(snapshot->processId);
+    if (work.setEvent && SetEvent(snapshot->showEvent.get()))
+        EventsSetInPress.fetch_add(1);
+    HWND heldFor = work.handOff ? snapshot->window : nullptr;
+    PublishedReaders.fetch_sub(1);
+    return heldFor;
+}
+
+void HandOffThePress(HWND window) {
+    if (!window)
+        return;
+    const ULONGLONG start = GetTickCount64();
+    while (!HandOffEnds(GetTickCount64() - start, GetForegroundWindow() == window))
+        Sleep(1);
+}
+
+void PaletteWindowSeen() {
+    HWND seen = SeenMainWindow.exchange(nullptr);
+    if (!seen || !LastPalette.process || Tarn::Windows::ProcessOfWindow(seen) != LastPalette.process)
+        return;
+    LastPalette.mainWindow = seen;
+    PublishTodays();
+}
+
+void WithdrawPressSnapshot() { Publish({}, nullptr, nullptr); }
+
 void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
+    bool eventSetInPress = false;
+    if (request == PaletteRequest::Shortcut) {
+        const unsigned set = EventsSetInPress.load();
+        eventSetInPress = set != EventsSetSeen;
+        EventsSetSeen = set;
+    }
     // Each look is only as wide as the choice needs. The event first: any program of the
     // session may have made one of that name, so it counts only beside a palette process,
     // and the palette found last is asked about before every window is.
-    Tarn::UniqueHandle<HANDLE, CloseHandle> showEvent(OpenEventW(EVENT_MODIFY_STATE, FALSE, names.showEvent));
+    OwnedHandle showEvent(OpenEventW(EVENT_MODIFY_STATE, FALSE, names.showEvent));
     PaletteSearch search;
     if (showEvent) {
         if (LastPalette.StillThere(names.image)) {
@@ -324,59 +499,75 @@ void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
         if (!search.titled)
             search = FindCommandPalette(names.image, PaletteLook::ByProcess);
     }
-    // A palette process in front is the one found, or the old kind by its title: a look that
-    // found no process saw every window.
+    // In front means the palette's main window, or the old kind's titled one: any other
+    // window of the palette is an ordinary window to bring it up over and go back to.
+    HWND main = search.process == LastPalette.process ? LastPalette.MainWindow() : nullptr;
     HWND foreground = GetForegroundWindow();
-    const bool paletteInFront =
-        foreground && ((search.process && Tarn::Windows::ProcessOfWindow(foreground) == search.process) ||
-                       Tarn::Windows::GetWindowTitle(foreground) == PaletteTitle);
-    // Asked only when it can count: the shortcut, with the palette in front.
-    const bool earlierWindow = request == PaletteRequest::Shortcut && paletteInFront && EarlierForeground &&
-                               IsWindow(EarlierForeground) && !IsPaletteWindow(EarlierForeground, names.image);
+    const bool paletteInFront = IsPaletteMain(foreground, main);
+    HWND goBackTo = request == PaletteRequest::Shortcut && paletteInFront ? WindowToGoBackTo(main) : nullptr;
     const PaletteFindings found{
         .paletteProcess = search.process != 0, // not looked for beside a titled window without the event
         .showEvent = static_cast<bool>(showEvent),
         .titledWindow = search.titled != nullptr, // not looked for when the event was enough
         .paletteInFront = paletteInFront,
-        .earlierWindow = earlierWindow,
+        .earlierWindow = goBackTo != nullptr,
+        .eventSetInPress = eventSetInPress,
     };
     const PaletteWay way = ChoosePaletteWay(request, found);
-    if (way == PaletteWay::PutAway) {
-        // The palette hides itself once it is no longer in front.
-        ForceForeground(EarlierForeground);
+    switch (way) {
+    case PaletteWay::PutAway:
+        About::Activated(request, PressOutcome::PutAway);
+        // The palette hides itself once it is no longer in front. With the window gone, the
+        // desktop's takes the foreground: nothing of the user's is brought up.
+        ForceForeground(goBackTo ? goBackTo : GetShellWindow());
+        return;
+    case PaletteWay::ShownInPress:
+    case PaletteWay::ShowEvent: {
+        // Windows of the palette in sight before the event are never the palette coming up.
+        SummonOrder order{.process = search.process, .mainWindow = main, .before = {}};
+        if (!main)
+            order.before = WindowsInSight(search.process);
+        if (way == PaletteWay::ShowEvent) {
+            AllowSetForegroundWindow(search.process); // it takes the foreground itself
+            if (!SetEvent(showEvent.get())) {
+                About::Activated(request, PressOutcome::OpenedRunning);
+                PaletteUnreached();
+                return;
+            }
+        }
+        About::Activated(request, PressOutcome::ShowEvent);
+        LastPalette.showEvent = std::move(showEvent);
+        SummonOrders.Put(std::move(order));
+        PostToHelper(SummonRequest, 0);
+        PublishTodays();
         return;
     }
-    if (request == PaletteRequest::Shortcut && foreground && !paletteInFront)
-        EarlierForeground = foreground;
-    switch (way) {
-    case PaletteWay::ShowEvent:
-        AllowSetForegroundWindow(search.process); // it takes the foreground itself
-        if (SetEvent(showEvent.get())) {
-            PostToHelper(SummonRequest, search.process);
-            return;
-        }
-        PaletteUnreached();
-        return;
     case PaletteWay::TrayClick:
+        About::Activated(request, PressOutcome::Clicked);
+        PublishOldKind(search.titled);
         SendTrayClick(search.titled);
         ForceForeground(search.titled);
         return;
     case PaletteWay::OpenRunning:
+        WithdrawPressSnapshot();
+        About::Activated(request, PressOutcome::OpenedRunning);
         PaletteUnreached(); // it runs: no word about starting it
         return;
-    case PaletteWay::PutAway:
     case PaletteWay::Start:
+        WithdrawPressSnapshot();
         break;
     }
     // Asked at each activation, so a palette installed meanwhile is started at the next.
     // Without a handler the shell could only put up a box of its own about the address.
     if (!Tarn::Windows::Shell::HasHandler(PaletteScheme)) {
+        About::Activated(request, PressOutcome::NotInstalled);
         if (MainForm)
             MainForm->ShowBalloon(
                 Texts::Get(IDS_BALLOON_NOT_INSTALLED_TITLE).c_str(),
                 Texts::Format(IDS_BALLOON_NOT_INSTALLED_TEXT, {Texts::ShowShortcut(MainForm->CurrentShortcut())}));
         return;
     }
+    About::Activated(request, PressOutcome::Started);
     Tarn::Windows::Shell::OpenInBackground(PaletteUri); // the shell may be slow or hung
     if (MainForm)
         MainForm->ShowBalloon(Texts::Get(IDS_BALLOON_STARTING_TITLE).c_str(), Texts::Get(IDS_BALLOON_STARTING_TEXT));

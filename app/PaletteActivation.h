@@ -3,7 +3,13 @@
 // today's palette up through its show event and an older one through the click pair its
 // tray icon would get, the foreground brought on a helper thread; asking the shell for
 // its address when it cannot be reached or does not run; and a second press of the
-// shortcut that hands the foreground back.
+// shortcut that hands the foreground back to the last other window in front.
+//
+// The press's own right to the foreground is used inside the keyboard hook: the main
+// thread publishes the palette it knows (its process, its show event, its main window) as
+// one snapshot, and the hook grants that process the right and sets the event before it
+// returns, then holds the press for a bounded hand-off. Without a snapshot, or with one of
+// a palette that ended, the press goes the main thread's way alone.
 #include "PaletteChoice.h"
 
 #include <windows.h>
@@ -48,6 +54,20 @@ void OpenCommandPalette(PaletteRequest request = PaletteRequest::TrayClick,
 // The helper saw no window of the palette come up after its show event: its address,
 // which the running copy takes. On the main thread, told by WM_PALETTE_UNREACHED.
 void PaletteUnreached();
+
+// The helper saw the palette's main window come up: the main thread checks that it is
+// the palette's and keeps it. On the main thread, told by WM_PALETTE_WINDOW.
+void PaletteWindowSeen();
+// On the hook's thread, for the key-down that fires the shortcut and before the hook
+// returns: grants the published palette the right to the foreground and sets its show
+// event, through calls that never wait. Returns the window the press is to be held for,
+// or 0 when the press is left to the main thread.
+HWND GrantThePress();
+// On the hook's thread: holds the press until window is in front, at most the hand-off's
+// budget (HandOffBudgetMilliseconds), so the grant outlives the gap to the next input.
+void HandOffThePress(HWND window);
+// Publishes nothing for the hook; at the program's end.
+void WithdrawPressSnapshot();
 
 // Foreground helpers left behind in a window that kept them, and not ended yet.
 int AbandonedForegroundHelpers();

@@ -6,9 +6,11 @@
 namespace MainUI {
 
 PaletteWay ChoosePaletteWay(PaletteRequest request, const PaletteFindings& found) {
-    // With nothing to hand the foreground to, the palette stays up: a second press is no
-    // reason to summon it again, nor to leave the user with no window in front.
-    if (request == PaletteRequest::Shortcut && found.paletteInFront && found.earlierWindow)
+    // The hook's work for the press stands: the palette may be in front by now because of it.
+    if (request == PaletteRequest::Shortcut && found.eventSetInPress && found.paletteProcess)
+        return PaletteWay::ShownInPress;
+    // A second press puts the palette away, with or without a window to go back to.
+    if (request == PaletteRequest::Shortcut && found.paletteInFront)
         return PaletteWay::PutAway;
     // The event's name is open to any program of the session: it counts only beside a
     // palette that runs.
@@ -25,6 +27,17 @@ SummonFollowUp AfterShowEvent(bool inSight, bool inFront) {
     if (!inSight)
         return SummonFollowUp::OpenRunning;
     return inFront ? SummonFollowUp::Nothing : SummonFollowUp::BringForward;
+}
+
+PressWork ChoosePressWork(const PressFacts& facts) {
+    // Missing or stale, the press goes the main thread's way; in front, it is put away there.
+    if (!facts.known || !facts.running || facts.windowInFront)
+        return {};
+    return {.grant = true, .setEvent = facts.showEvent, .handOff = true};
+}
+
+bool HandOffEnds(unsigned long long elapsedMilliseconds, bool paletteInFront) {
+    return paletteInFront || elapsedMilliseconds >= HandOffBudgetMilliseconds;
 }
 
 bool IsPaletteImage(std::wstring_view imagePath, std::wstring_view paletteImage) {

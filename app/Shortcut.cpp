@@ -1,10 +1,12 @@
 #include "Shortcut.h"
 
+#include "RefusedShortcuts.h"
 #include "Tarn.Text.h"
 
 #include <array>
 #include <cwctype>
 #include <optional>
+#include <utility>
 
 namespace MainUI {
 namespace {
@@ -37,7 +39,7 @@ constexpr std::array<ModifierName, 6> ModifierNames{{
     {L"Shift", Modifier::Shift},
 }};
 
-constexpr std::uint32_t F1 = 0x70, Delete = 0x2E, L = 0x4C;
+constexpr std::uint32_t F1 = 0x70;
 
 std::optional<std::uint8_t> ModifierOf(std::wstring_view name) {
     for (const ModifierName& modifier : ModifierNames)
@@ -132,10 +134,8 @@ std::variant<Shortcut, ShortcutError> ParseShortcut(std::wstring_view text) {
     }
     if (shortcut.modifiers == 0 || shortcut.modifiers == Modifier::Shift)
         return ShortcutError{{IDS_SHORTCUT_NEEDS_MODIFIER, {}}};
-    const Shortcut ctrlAltDelete{.modifiers = Modifier::Ctrl | Modifier::Alt, .key = Delete};
-    const Shortcut windowsL{.modifiers = Modifier::Win, .key = L};
-    if (shortcut == ctrlAltDelete || shortcut == windowsL)
-        return ShortcutError{{IDS_SHORTCUT_SYSTEM_KEPT, {PrintShortcut(shortcut)}}};
+    if (auto refusal = RefusalOf(shortcut))
+        return ShortcutError{std::move(*refusal)};
     return shortcut;
 }
 
@@ -147,12 +147,17 @@ std::wstring DescribeShortcut(const Shortcut& shortcut) {
     return shortcut.IsWindowsKeyAlone() ? L"Windows" : Print(shortcut, L"Windows");
 }
 
+std::wstring ShownKeyName(std::uint32_t vk, std::wstring_view layoutName) {
+    const bool latin = (vk >= L'A' && vk <= L'Z') || (vk >= L'0' && vk <= L'9');
+    return latin || layoutName.empty() ? KeyText(vk) : std::wstring(layoutName);
+}
+
 std::wstring ShowShortcut(const Shortcut& shortcut, const ShortcutNames& names, std::wstring_view keyName) {
     if (shortcut == CopilotKey && !names.copilotKey.empty())
         return std::wstring(names.copilotKey);
     if (shortcut.IsWindowsKeyAlone())
         return std::wstring(names.windowsKeyAlone.empty() ? names.windows : names.windowsKeyAlone);
-    return Print(shortcut, names, keyName);
+    return Print(shortcut, names, ShownKeyName(shortcut.key, keyName));
 }
 
 bool IsExtendedKey(std::uint32_t vk) {

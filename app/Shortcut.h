@@ -48,8 +48,7 @@ struct ShortcutError {
 // Reads "Win+S", "win + space", "Ctrl+Alt+K", and the two keys named alone, "Copilot"
 // (Win+Shift+F23) and "Win" (the Windows key alone): names are case-insensitive and
 // blanks around them are ignored. Refused: no modifier, Shift alone, an unknown name, a
-// modifier given as the key, a name given twice, and the chords the system keeps before
-// any hook (Ctrl+Alt+Delete, Windows+L).
+// modifier given as the key, a name given twice, and what RefusalOf refuses.
 std::variant<Shortcut, ShortcutError> ParseShortcut(std::wstring_view text);
 
 // The printed form, in the one order Vantle uses: Win, Ctrl, Alt, Shift, then the key;
@@ -65,9 +64,16 @@ struct ShortcutNames {
     std::wstring_view copilotKey = {}, windowsKeyAlone = {}; // the two keys shown by a name of their own
 };
 
-// The shortcut as shown, in the same order as the printed form, with keyName for its key
-// (the keyboard layout's name); an empty keyName takes Vantle's own name for the key.
-// The Copilot key and the Windows key alone are shown by their names, where given.
+// The name a key is shown with: a letter or digit key by its Latin letter or digit, as
+// Windows' own documentation writes shortcuts in every language (the layout's character,
+// "Ы" for S on a Russian layout, is not what the user looks for); any other key by
+// layoutName (the keyboard layout's, in the user's language), or, when that is empty, by
+// Vantle's own name for it.
+std::wstring ShownKeyName(std::uint32_t vk, std::wstring_view layoutName);
+
+// The shortcut as shown, in the same order as the printed form, with its key named by
+// ShownKeyName from keyName (the keyboard layout's name). The Copilot key and the Windows
+// key alone are shown by their names, where given.
 std::wstring ShowShortcut(const Shortcut& shortcut, const ShortcutNames& names, std::wstring_view keyName);
 
 // Whether a key's name is asked for with the extended-key flag: the navigation keys that

@@ -231,7 +231,7 @@ Outcome StartNow(const std::wstring& forUser) {
     if (task.failed)
         return *task.failed;
     if (OwnershipOf(task.xml, task.user) != LogonTask::Ownership::ThisProgram)
-        return {.done = true, .message = Texts::Get(IDS_LOGON_NOTHING_STARTED)};
+        return {.done = false, .message = Texts::Get(IDS_LOGON_NOTHING_STARTED)}; // an installer's log tells
     if (const HRESULT status = LogonTask::RunTask(LogonTask::TaskFolder, task.name); FAILED(status))
         return {.done = false,
                 .message = Texts::Format(IDS_LOGON_START_REFUSED, {Tarn::System::DescribeError(status)})};
@@ -246,7 +246,7 @@ Outcome StartNowForAllUsers() {
     // A user who is not signed in is no failure: the task waits for the next logon.
     for (const LogonTask::NamedTask& task : tasks)
         started += SUCCEEDED(LogonTask::RunTask(LogonTask::TaskFolder, task.name));
-    return {.done = true, .message = Texts::Get(started ? IDS_LOGON_STARTED_ALL : IDS_LOGON_NOTHING_STARTED)};
+    return {.done = started > 0, .message = Texts::Get(started ? IDS_LOGON_STARTED_ALL : IDS_LOGON_NOTHING_STARTED)};
 }
 
 Outcome TurnOffForAllUsers() {

@@ -1,6 +1,7 @@
 #include "Texts.h"
 
 #include "Tarn.Text.h"
+#include "Usage.h"
 
 #include <array>
 #include <span>
@@ -21,15 +22,6 @@ std::wstring KeyNameFromLayout(std::uint32_t vk) {
     const int length = GetKeyNameTextW(keyData, name.data(), static_cast<int>(name.size()));
     return length > 0 ? std::wstring(name.data(), static_cast<std::size_t>(length)) : std::wstring();
 }
-
-// The entries of the options, in the order the usage text lists them.
-constexpr std::array<UINT, 13> UsageEntries{IDS_USAGE_START_AT_LOGON, IDS_USAGE_USER,
-                                            IDS_USAGE_ALL_USERS,      IDS_USAGE_START_FROM_LOGON_TASK,
-                                            IDS_USAGE_SHORTCUT,       IDS_USAGE_SHORTCUT_NAMED,
-                                            IDS_USAGE_IGNORED_NAMES,
-                                            IDS_USAGE_IGNORED_DEFAULT, IDS_USAGE_IGNORED_NONE,
-                                            IDS_USAGE_FULL_SCREEN,    IDS_USAGE_EXIT,
-                                            IDS_USAGE_HELP,           IDS_USAGE_QUIET};
 
 } // namespace
 
@@ -71,14 +63,14 @@ std::wstring TellShortcutChosen(const MainUI::Shortcut& shortcut) {
 }
 
 std::wstring Usage() {
-    std::wstring options;
-    for (const UINT entry : UsageEntries) {
-        if (!options.empty())
-            options += L'\n';
-        options += entry == IDS_USAGE_IGNORED_DEFAULT ? Format(entry, {Get(IDS_USAGE_BUILT_IN_PROGRAMS)}) : Get(entry);
+    std::wstring text;
+    for (const Usage::Section& section : Usage::Sections()) {
+        if (section.heading != 0)
+            text += L"\n\n" + Get(section.heading);
+        for (const unsigned entry : section.entries)
+            text += (text.empty() ? L"" : L"\n") + Get(entry);
     }
-    return Format(IDS_USAGE_SYNOPSIS, {Get(IDS_USAGE_FORMS)}) + L"\n\n" + Get(IDS_USAGE_INTRO) + L"\n\n" + options +
-           L"\n\n" + Get(IDS_USAGE_EXIT_CODES);
+    return text;
 }
 
 } // namespace Texts

@@ -81,6 +81,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     RegisterApplicationRestart(nullptr, RESTART_NO_CRASH | RESTART_NO_HANG | RESTART_NO_REBOOT);
     Application.Run();
 
+    // From here the program only ends: a start made meanwhile waits for it to be gone.
+    Tarn::Instances::MarkEnding();
     Tarn::System::FinalizeModules(); // the main form first, then the modules in reverse
     return Tarn::System::ExitCode();
 }

@@ -4,7 +4,7 @@ the input stall of a launch. Run by `make bench` inside a private Wine session.
 Every figure is a ratio to a floor measured in the same run, the two alternating, and
 the median of the runs, so that the machine's noise cancels. Prints a Markdown table
 and writes it to build/bench/results.md. Names given as arguments (decision, size,
-startup, memory, typing, stall, menu, click, summon) measure only those figures. The tray menu's floor
+startup, memory, typing, stall, menu, click, summon, clang, arm64) measure only those figures. The tray menu's floor
 is Vantle built without its Start at logon item.
 """
 import contextlib
@@ -236,6 +236,29 @@ def clang():
                            Program(floor, "VantleFloor", "Vantle Floor"), "clang: start-up to tray icon (ms)")
 
 
+ARM64 = ROOT / "build" / "arm64"
+
+
+def arm64():
+    """The ARM64 file beside the x64 one, whole and its code alone. Only sizes: its speed,
+    memory and start-up under qemu and emulated Wine would say nothing of an ARM64 PC."""
+    if not (ARM64 / "Vantle.exe").exists():
+        print("no ARM64 build in build/arm64 (make arm64): its figures are left out", file=sys.stderr)
+        return []
+    sys.path.insert(0, str(ROOT / "tests" / "arm64"))
+    import pe
+
+    def code(path):
+        return sum(section.raw_size for section in pe.read(path).sections if section.executable)
+
+    arm, x64 = ARM64 / "Vantle.exe", BENCH / "Vantle.exe"
+    unmeasured = "speed, memory and start-up: not measurable here (qemu), only on an ARM64 PC"
+    return [("ARM64 (zig, clang 16, libc++): whole file, against x64's (KiB)", arm.stat().st_size / KIB,
+             x64.stat().st_size / KIB, unmeasured),
+            ("ARM64: code sections, against x64's (KiB)", code(arm) / KIB, code(x64) / KIB, "AArch64 code is "
+             "fixed-width, 4 bytes an instruction")]
+
+
 class HookOnly:
     """The bare pass-through hook, which has a window but no tray icon."""
 
@@ -444,6 +467,7 @@ FIGURES = {
     "click": chord_to_click,
     "summon": chord_to_summon,
     "clang": lambda session: clang(),
+    "arm64": lambda session: arm64(),
 }
 
 

@@ -23,7 +23,7 @@ add_library(vantle_platform STATIC
 target_link_libraries(vantle_platform PUBLIC vantle_logic user32 shell32 shlwapi ole32 oleaut32 advapi32 uuid taskschd kernel32)
 vantle_warnings(vantle_platform)
 
-add_library(vantle_app STATIC app/Commands.cpp app/ExitSignal.cpp app/KeyboardHook.cpp app/LogonTaskWorker.cpp app/MainUI.cpp app/NotificationWatch.cpp app/PaletteActivation.cpp
+add_library(vantle_app STATIC app/AboutBox.cpp app/Commands.cpp app/ConsoleOutput.cpp app/ExitSignal.cpp app/KeyboardHook.cpp app/LogonTaskWorker.cpp app/MainUI.cpp app/NotificationWatch.cpp app/PaletteActivation.cpp
                                app/Texts.cpp app/UserSettings.cpp)
 target_include_directories(vantle_app PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_include_directories(vantle_app PUBLIC ${CMAKE_SOURCE_DIR}/res) # the string table's numbers
@@ -34,6 +34,14 @@ set(VANTLE_MANIFEST_PATH ${CMAKE_BINARY_DIR}/generated/Vantle.manifest)
 set(VANTLE_ICON_PATH ${CMAKE_SOURCE_DIR}/res/Vantle.ico)
 configure_file(res/Vantle.manifest.in ${VANTLE_MANIFEST_PATH} @ONLY)
 configure_file(res/Version.h.in ${CMAKE_BINARY_DIR}/generated/Version.h @ONLY)
+# The commit the About box names: written at configuration, and again before each build
+# when HEAD has moved.
+set(VANTLE_BUILD_INFO_ARGS -DSOURCE=${CMAKE_SOURCE_DIR} -DOUTPUT=${CMAKE_BINARY_DIR}/generated/BuildInfo.h
+    -P ${CMAKE_SOURCE_DIR}/cmake/BuildInfo.cmake)
+execute_process(COMMAND ${CMAKE_COMMAND} ${VANTLE_BUILD_INFO_ARGS})
+add_custom_target(vantle_build_info COMMAND ${CMAKE_COMMAND} ${VANTLE_BUILD_INFO_ARGS}
+                  BYPRODUCTS ${CMAKE_BINARY_DIR}/generated/BuildInfo.h)
+add_dependencies(vantle_app vantle_build_info)
 
 # The string table, one file per language; the program's resources include it, and so
 # does any test that loads its texts.

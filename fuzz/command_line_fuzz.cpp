@@ -2,6 +2,7 @@
 // option's value is never one of the flags; a bad one always says why.
 #include "CommandLine.h"
 #include "FuzzSupport.h"
+#include "Tarn.Text.h"
 
 #include <vector>
 
@@ -12,23 +13,28 @@ namespace {
 
 constexpr std::wstring_view Flags[] = {L"--quiet", L"--user", L"--all-users", L"--help", L"-h", L"/?", L"--exit",
                                        L"--start-from-logon-task", L"--shortcut", L"--ignored-programs",
-                                       L"--start-at-logon", L"--full-screen"};
+                                       L"--start-at-logon", L"--full-screen", L"--QUIET", L"--Help", L"-H"};
 constexpr std::wstring_view Values[] = {L"on", L"off", L"leave-alone", L"take", L"default", L"none", L"S-1-5-21-1-2-3-1001", L"S-1-5-18",
                                         L"S-1-05-18", L"S-1-5-018", L"S-1-5-19", L"S-1-5-020", L"Win+R",
                                         L"Alt+Space", L"ctrl + alt + k", L"Win+L", L"mstsc.exe;vmconnect.exe",
-                                        L"a.exe; b.exe;;a.exe", L"none;", L"C:\\x.exe", L""};
+                                        L"a.exe; b.exe;;a.exe", L"none;", L"C:\\x.exe", L"",
+                                        L"ON", L"Off", L"Leave-Alone", L"TAKE", L"Default", L"NONE", L"notepad",
+                                        L"Notepad;notepad.exe"};
 constexpr std::wstring_view Text = L"abS-15+;. \\:\"*WinAltCtrl0123";
 
 bool IsFlag(std::wstring_view argument) {
     for (std::wstring_view flag : Flags)
-        if (argument == flag)
+        if (Tarn::Text::EqualIgnoringCase(argument, flag))
             return true;
     return false;
 }
 
 bool TakesValue(std::wstring_view argument) {
-    return argument == L"--user" || argument == L"--shortcut" || argument == L"--ignored-programs" ||
-           argument == L"--start-at-logon" || argument == L"--full-screen";
+    for (std::wstring_view option : {L"--user", L"--shortcut", L"--ignored-programs", L"--start-at-logon",
+                                     L"--full-screen"})
+        if (Tarn::Text::EqualIgnoringCase(argument, option))
+            return true;
+    return false;
 }
 
 // The SID with each number read as a number: S-1-05-018 is S-1-5-18.
@@ -119,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK((request.action == Action::Bad) == !request.error.empty(), described);
     bool quiet = false;
     for (const std::wstring& argument : arguments)
-        quiet = quiet || argument == L"--quiet";
+        quiet = quiet || Tarn::Text::EqualIgnoringCase(argument, L"--quiet");
     FUZZ_CHECK(request.quiet == quiet, described);
     if (request.action == Action::Bad)
         return 0;

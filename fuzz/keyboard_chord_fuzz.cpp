@@ -24,9 +24,9 @@ std::bitset<256> Held;
 
 bool IsHeld(std::uint32_t vk) { return Held[vk]; }
 
-constexpr std::wstring_view Shortcuts[] = {L"Win+S",      L"Alt+Space",     L"Alt+Q",      L"Alt+E",
-                                           L"Alt+7",      L"Ctrl+Alt+K",    L"Ctrl+Shift+K", L"Win+Shift+S",
-                                           L"Ctrl+Space", L"Win+Alt+Space", L"Ctrl+Alt+Shift+A", L"Copilot",
+constexpr std::wstring_view Shortcuts[] = {L"Win+S",           L"Alt+Space",     L"Ctrl+Alt+Q",      L"Alt+Enter",
+                                           L"Alt+F7",          L"Ctrl+Alt+K",    L"Win+Ctrl+Shift+K", L"Win+Shift+R",
+                                           L"Win+Ctrl+Space", L"Win+Alt+Space", L"Ctrl+Alt+Shift+A", L"Copilot",
                                            L"Win"};
 
 struct Keyboard {

@@ -33,4 +33,10 @@ SignAnswer ReadSign(bool created, bool alreadyExisted, bool trustedOwner) {
     return trustedOwner ? SignAnswer::AnotherRuns : SignAnswer::CannotTell;
 }
 
+bool WaitsForTheEndingInstance(SignAnswer answer, std::optional<std::uint8_t> mark, std::uint64_t since,
+                               std::uint64_t now) {
+    // A clock that went back wraps to a long time, which gives no more time.
+    return answer == SignAnswer::AnotherRuns && mark == SignEnding && now - since < EndingWaitMilliseconds;
+}
+
 } // namespace Tarn::Instances

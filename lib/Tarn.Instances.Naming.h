@@ -3,6 +3,7 @@
 // using Tarn.Instances derives the same name, so the rule stays exactly as it is.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,22 @@ std::wstring RunningSignName(std::wstring_view instanceName, std::uint32_t sessi
 // nothing: then neither answer can be trusted.
 enum class SignAnswer { First, AnotherRuns, CannotTell };
 SignAnswer ReadSign(bool created, bool alreadyExisted, bool trustedOwner);
+
+// The sign's one byte: what the first instance says of itself. Only an administrator or
+// the system can open the sign, so no ordinary program can write it.
+inline constexpr std::uint8_t SignRunning = 0;
+inline constexpr std::uint8_t SignEnding = 1; // written as its message loop has ended
+
+// How long a start that finds the sign held by an instance that is ending (Exit, then a
+// start at once) waits for that one to be gone, asking again every EndingAskMilliseconds.
+inline constexpr std::uint64_t EndingWaitMilliseconds = 5000;
+inline constexpr std::uint32_t EndingAskMilliseconds = 50;
+
+// Whether a start asks the sign again after this answer, rather than end as the second:
+// another instance holds it, it says it is ending (mark, the sign's byte; none when it
+// could not be read), and the time given for that, from the first answer, is not up.
+// Any other mark, or none, is an instance that runs.
+bool WaitsForTheEndingInstance(SignAnswer answer, std::optional<std::uint8_t> mark, std::uint64_t since,
+                               std::uint64_t now);
 
 } // namespace Tarn::Instances

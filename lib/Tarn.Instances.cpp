@@ -37,9 +37,20 @@ bool CannotTell = false;
 // neither stops this instance nor is read.
 bool IsSquatter(HANDLE object) { return !Windows::KernelObjects::HasTrustedOwner(object); }
 
+// The byte of a sign: what the instance that made it says of itself; none when it
+// cannot be read.
+std::optional<std::uint8_t> MarkOf(HANDLE sign) {
+    const MappedView view(MapViewOfFile(sign, FILE_MAP_READ, 0, 0, 1));
+    if (!view)
+        return std::nullopt;
+    return *static_cast<const volatile std::uint8_t*>(view.get());
+}
+
 // Whether another first instance of this executable runs in this session, from the sign
 // only an administrator or the system can make; this process's own when it is the first.
-SignAnswer AskTheSign() {
+// mark: the byte of a sign another instance holds.
+SignAnswer AskTheSign(std::optional<std::uint8_t>& mark) {
+    mark.reset();
     DWORD session = 0;
     Windows::KernelObjects::AdministratorsOnly security;
     if (!ProcessIdToSessionId(GetCurrentProcessId(), &session) || !security.get())
@@ -52,12 +63,25 @@ SignAnswer AskTheSign() {
     // Only a sign this process made is held: one found goes with the process that made it.
     if (answer == SignAnswer::First)
         Sign = std::move(sign);
+    else if (answer == SignAnswer::AnotherRuns)
+        mark = MarkOf(sign.get());
     return answer;
 }
 
 // Asks the sign, and keeps what it said for IsOtherInstanceRunning and OtherInstanceUnknown.
-void TakeTheSignsAnswer() {
-    const SignAnswer answer = AskTheSign();
+// At a start, a sign held by an instance that is ending is asked again until that one is
+// gone, for a bounded time: a start made right after Exit then runs, rather than end as
+// the second. Asked again later, by a running instance, such a sign tells nothing yet.
+void TakeTheSignsAnswer(bool starting) {
+    std::optional<std::uint8_t> mark;
+    SignAnswer answer = AskTheSign(mark);
+    const std::uint64_t since = GetTickCount64();
+    while (starting && WaitsForTheEndingInstance(answer, mark, since, GetTickCount64())) {
+        Sleep(EndingAskMilliseconds);
+        answer = AskTheSign(mark);
+    }
+    if (!starting && answer == SignAnswer::AnotherRuns && mark == SignEnding)
+        answer = SignAnswer::CannotTell;
     OtherInstance = answer == SignAnswer::AnotherRuns;
     CannotTell = answer == SignAnswer::CannotTell;
 }
@@ -71,7 +95,7 @@ void CreateInstanceSemaphore() {
         Semaphore.reset(); // another program's: not kept alive by this one
     // Whether the name existed tells nothing: any program can create it first, or create
     // it fresh the moment after a squatter let it go.
-    TakeTheSignsAnswer();
+    TakeTheSignsAnswer(true);
 }
 
 void Publish() {
@@ -100,10 +124,18 @@ bool IsOtherInstanceRunning() {
 
 bool OtherInstanceUnknown() { return CannotTell; }
 
+void MarkEnding() {
+    if (!Sign)
+        return;
+    const MappedView view(MapViewOfFile(Sign.get(), FILE_MAP_WRITE, 0, 0, 1));
+    if (view)
+        *static_cast<volatile std::uint8_t*>(view.get()) = SignEnding;
+}
+
 bool AskTheSignAgain() {
     if (!CannotTell)
         return true;
-    TakeTheSignsAnswer();
+    TakeTheSignsAnswer(false);
     return !CannotTell;
 }
 

@@ -50,8 +50,13 @@ bool OtherInstanceUnknown();
 // While the last check could not tell, asks the sign again: true once it could tell, with
 // IsOtherInstanceRunning saying whether another instance made the sign meanwhile (this
 // one then ends: the later holds the sign, and two would take the shortcut), and false
-// while the name is still held by something else.
+// while the name is still held by something else, or by an instance that is ending.
 bool AskTheSignAgain();
+
+// Says on the sign this instance holds, if it holds one, that it is ending: a start made
+// from now until the process is gone waits for it to go (within
+// EndingWaitMilliseconds) and then runs, rather than end as the second.
+void MarkEnding();
 
 // The name derived from this executable's path, cached for the process's life.
 std::wstring InstanceName();

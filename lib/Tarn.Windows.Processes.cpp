@@ -1,6 +1,7 @@
 #include "Tarn.Windows.Processes.h"
 
 #include "Tarn.System.h"
+#include "Tarn.Windows.Processes.Rules.h"
 #include "Tarn.Windows.LogonTask.Rules.h"
 #include "Tarn.Windows.Paths.Rules.h"
 
@@ -50,6 +51,24 @@ std::wstring ImageOfProcess(DWORD id) {
     const UniqueHandle<HANDLE, CloseHandle> process(
         OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
     return process ? ImageOf(process.get()) : std::wstring();
+}
+
+static_assert(sizeof(TOKEN_ELEVATION) == TokenElevationBytes);
+
+bool RunsElevated(HANDLE process) {
+    ElevationReading reading{.processOpened = process != nullptr};
+    HANDLE token = nullptr;
+    reading.tokenOpened = reading.processOpened && OpenProcessToken(process, TOKEN_QUERY, &token);
+    const UniqueHandle<HANDLE, CloseHandle> ownedToken(reading.tokenOpened ? token : nullptr);
+    if (reading.tokenOpened) {
+        TOKEN_ELEVATION elevation{};
+        DWORD returned = 0;
+        reading.answered =
+            GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &returned) != FALSE;
+        reading.returnedBytes = returned;
+        reading.tokenIsElevated = elevation.TokenIsElevated;
+    }
+    return RunsElevated(reading);
 }
 
 std::vector<RunningProcess> OthersRunningAmong(std::span<const ListedProcess> listed,

@@ -59,4 +59,9 @@ std::vector<RunningProcess> OthersRunning(const std::wstring& executable, DWORD 
 // be read. Asks the system only, never the process.
 std::wstring ImageOfProcess(DWORD id);
 
+// Whether the process runs elevated, from its token's TokenElevation; false when the
+// process or its token cannot be asked. process needs no more than
+// PROCESS_QUERY_LIMITED_INFORMATION, which any process grants an administrator.
+bool RunsElevated(HANDLE process);
+
 } // namespace Tarn::Windows::Processes

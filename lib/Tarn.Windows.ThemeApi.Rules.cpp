@@ -26,4 +26,17 @@ AllowDarkModeForm FormForBuild(std::uint32_t build) {
     return build < ModeFormBuild ? AllowDarkModeForm::Boolean : AllowDarkModeForm::Mode;
 }
 
+PreferredAppMode MenuMode(std::optional<std::uint32_t> systemUsesLightTheme, bool highContrast) {
+    if (highContrast)
+        return PreferredAppMode::Default;
+    if (!systemUsesLightTheme)
+        return PreferredAppMode::AllowDark;
+    return *systemUsesLightTheme == 0 ? PreferredAppMode::ForceDark : PreferredAppMode::ForceLight;
+}
+
+bool AllowDarkForMenu(std::optional<std::uint32_t> systemUsesLightTheme, bool highContrast) {
+    const PreferredAppMode mode = MenuMode(systemUsesLightTheme, highContrast);
+    return mode == PreferredAppMode::AllowDark || mode == PreferredAppMode::ForceDark;
+}
+
 } // namespace Tarn::Windows::ThemeApi

@@ -8,11 +8,13 @@ namespace {
 // Ordinals of uxtheme.dll.
 constexpr WORD RefreshPolicyOrdinal = 104;
 constexpr WORD AllowDarkModeOrdinal = 135;
+constexpr WORD FlushMenuThemesOrdinal = 136; // optional: menus drop the theme they cached
 constexpr WORD RequiredOrdinals[] = {133, 137, 132}; // looked up only: the opt-in needs them present
 
 using AllowDarkModeForApp = BOOL(WINAPI*)(BOOL allow);     // builds before 18362
 using SetPreferredAppMode = int(WINAPI*)(int mode);        // from build 18362 on
 using RefreshImmersivePolicyState = void(WINAPI*)();
+using FlushMenuThemes = void(WINAPI*)();
 
 constexpr BOOL AllBitsTrue = -1;
 constexpr int AllowDarkMode = 1;
@@ -22,6 +24,8 @@ UniqueHandle<HMODULE, FreeLibrary> Library;
 AllowDarkModeForApp BooleanForm = nullptr;
 SetPreferredAppMode ModeForm = nullptr;
 RefreshImmersivePolicyState RefreshPolicy = nullptr;
+FlushMenuThemes FlushMenus = nullptr;
+bool OptedIn = false;
 
 FARPROC Export(WORD ordinal) { return GetProcAddress(Library.get(), MAKEINTRESOURCEA(ordinal)); }
 
@@ -51,6 +55,36 @@ void SetAppDarkModeAllowed(bool allow) {
         ModeForm(allow ? AllowDarkMode : DefaultMode);
 }
 
+std::optional<std::uint32_t> ReadSystemUsesLightTheme() {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                     L"SystemUsesLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+bool HighContrastOn() {
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof contrast;
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+void FollowSystemMode() {
+    if (!OptedIn)
+        return;
+    const std::optional<std::uint32_t> light = ReadSystemUsesLightTheme();
+    const bool highContrast = HighContrastOn();
+    if (BooleanForm)
+        BooleanForm(AllowDarkForMenu(light, highContrast) ? AllBitsTrue : FALSE);
+    else if (ModeForm)
+        ModeForm(static_cast<int>(MenuMode(light, highContrast)));
+    RefreshPolicy();
+    if (FlushMenus)
+        FlushMenus();
+}
+
 void OptInDarkAppMode(const OsVersion& version, const wchar_t* library, DWORD loadFlags) {
     if (!ShouldOptIn(version))
         return;
@@ -68,8 +102,9 @@ void OptInDarkAppMode(const OsVersion& version, const wchar_t* library, DWORD lo
         ModeForm = As<SetPreferredAppMode>(allowDarkMode);
     if (!allPresent || !RefreshPolicy || !allowDarkMode)
         return;
-    SetAppDarkModeAllowed(true);
-    RefreshPolicy();
+    FlushMenus = As<FlushMenuThemes>(Export(FlushMenuThemesOrdinal));
+    OptedIn = true;
+    FollowSystemMode();
 }
 
 void OptInDarkAppMode() {
@@ -83,6 +118,8 @@ void Finalize() {
     BooleanForm = nullptr;
     ModeForm = nullptr;
     RefreshPolicy = nullptr;
+    FlushMenus = nullptr;
+    OptedIn = false;
     Library.reset();
 }
 

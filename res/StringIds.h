@@ -57,8 +57,7 @@
 #define IDS_LOGON_OFF_ALL 142
 #define IDS_LOGON_NONE_OFF_ALL 143
 
-// The usage text of --help, one entry each, in the order shown.
-#define IDS_USAGE_SYNOPSIS 144
+// The usage text of --help, one entry each; app/Usage orders them.
 #define IDS_USAGE_INTRO 145
 #define IDS_USAGE_START_AT_LOGON 146
 #define IDS_USAGE_USER 147
@@ -66,13 +65,10 @@
 #define IDS_USAGE_START_FROM_LOGON_TASK 149
 #define IDS_USAGE_SHORTCUT 150
 #define IDS_USAGE_IGNORED_NAMES 151
-#define IDS_USAGE_IGNORED_DEFAULT 152
-#define IDS_USAGE_IGNORED_NONE 153
 #define IDS_USAGE_FULL_SCREEN 154
 #define IDS_USAGE_EXIT 155
 #define IDS_USAGE_HELP 156
 #define IDS_USAGE_QUIET 157
-#define IDS_USAGE_EXIT_CODES 158
 
 // What is wrong with the command line, a shortcut or a list of programs.
 #define IDS_ARG_USER_NEEDS_SID 160
@@ -114,15 +110,60 @@
 #define IDS_PLACE_NETWORK_SHARE 194
 #define IDS_PLACE_NOTHING_TO_CHECK 195
 
+// Why a shortcut is refused, and what the command line, the menu and the balloons say.
+#define IDS_SHORTCUT_PROGRAMS_OWN 260
+#define IDS_SHORTCUT_MENU_KEY 261
+#define IDS_SHORTCUT_SYSTEM_NAVIGATION 262
+#define IDS_PROGRAMS_TAKEN_AS_EXE 263
 // The two shortcuts shown by a name of their own, and what stays of Start without the
 // Windows key's lone press.
 #define IDS_SHORTCUT_COPILOT_KEY 320
 #define IDS_SHORTCUT_WINDOWS_KEY_ALONE 321
 #define IDS_START_STAYS_REACHABLE 322
-// The entry of the usage text for the two, after IDS_USAGE_SHORTCUT's.
-#define IDS_USAGE_SHORTCUT_NAMED 323
+// The About box: the item, and the lines of its text.
+#define IDS_MENU_ABOUT 330
+#define IDS_ABOUT_BUILD 331
+#define IDS_ABOUT_SHORTCUT 332
+#define IDS_ABOUT_FROM_DEFAULT 333
+#define IDS_ABOUT_FROM_MENU 334
+#define IDS_ABOUT_FROM_COMMAND_LINE 335
+#define IDS_ABOUT_FROM_SETTINGS 336
+#define IDS_ABOUT_PAUSED 337
+#define IDS_ABOUT_YES 338
+#define IDS_ABOUT_NO 339
+#define IDS_ABOUT_FULL_SCREEN_LEFT 340
+#define IDS_ABOUT_FULL_SCREEN_TAKEN 341
+#define IDS_ABOUT_HOOK 342
+#define IDS_ABOUT_HOOK_INSTALLED 343
+#define IDS_ABOUT_HOOK_MISSING 344
+#define IDS_ABOUT_PALETTE 345
+#define IDS_ABOUT_PALETTE_NOT_LOOKED 346
+#define IDS_ABOUT_PALETTE_TODAYS 347
+#define IDS_ABOUT_PALETTE_OLD_KIND 348
+#define IDS_ABOUT_PALETTE_RUNNING 349
+#define IDS_ABOUT_PALETTE_IN_FRONT 350
+#define IDS_ABOUT_PALETTE_NOT_RUNNING 351
+#define IDS_ABOUT_PALETTE_NOT_INSTALLED 352
+#define IDS_ABOUT_PRESSES 353
+#define IDS_ABOUT_NO_PRESSES 354
+#define IDS_ABOUT_PRESS 355
+#define IDS_ABOUT_SECONDS 356
+#define IDS_ABOUT_MINUTES 357
+#define IDS_ABOUT_HOURS 358
+#define IDS_ABOUT_DAYS 359
+#define IDS_PRESS_SHOW_EVENT 360
+#define IDS_PRESS_CLICKED 361
+#define IDS_PRESS_STARTED 362
+#define IDS_PRESS_PUT_AWAY 363
+#define IDS_PRESS_OPENED_RUNNING 364
+#define IDS_PRESS_IGNORED 365
+#define IDS_PRESS_IGNORED_UNNAMED 366
+#define IDS_PRESS_FULL_SCREEN 367
+#define IDS_PRESS_NOT_INSTALLED 368
+#define IDS_PRESS_NOT_IN_SIGHT 369
+// The usage: the heading of the installers' forms, and where a bad argument's box sends.
+#define IDS_USAGE_FOR_INSTALLERS 264
+#define IDS_ARG_SEE_HELP 265
 
 // The same in every language.
 #define IDS_APP_NAME 4000
-#define IDS_USAGE_FORMS 4001
-#define IDS_USAGE_BUILT_IN_PROGRAMS 4002

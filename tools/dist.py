@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Builds the release files into build/dist: the MSI, the portable zip, SHA256SUMS, and
-the winget and Scoop manifests. Run by `make dist`, after the release Vantle.exe is built.
+"""Builds the release files into build/dist, for x64 and for ARM64: the MSI and the
+portable zip of each, SHA256SUMS, and the winget and Scoop manifests with an entry for
+each. Run by `make dist`, after both release builds of Vantle.exe (make exe, make arm64).
 
 Settings, from the environment, each checked before anything is built:
   VANTLE_RELEASE_URL     where a release's files are published; {version} stands for the
@@ -18,7 +19,8 @@ Settings, from the environment, each checked before anything is built:
   VANTLE_TIMESTAMP_URL   the timestamp server for the signatures, required with a
                          certificate: a signature without a timestamp stops being valid
                          when the certificate expires. "none" signs without one.
-Arguments, for the tests: --exe PATH packs another build of Vantle.exe; --version V
+Arguments, for the tests: --exe PATH packs another x64 build of Vantle.exe, --arm64-exe
+PATH another ARM64 build; --version V
 builds for another version than the one CMakeLists.txt holds; --out DIR writes there.
 """
 import argparse
@@ -39,6 +41,12 @@ UPGRADE_CODE = "6f1f1ff1-b483-4970-a428-71962e40c670"  # the same for every vers
 CODES = uuid.UUID("8b46887b-632c-467a-8283-6810d3c34c80")  # names the product and package codes
 HOST = r"[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*"
 MIN_OS = "10.0.17763.0"
+# Each architecture: its name in the files' names and in winget, its Scoop architecture and
+# the platform of its MSI's summary. wixl knows no ARM64: it lays the package out as for
+# x64 (64-bit components, the 64-bit Program Files), and the summary names Arm64, which
+# Windows Installer on ARM64 installs natively.
+ARCHITECTURES = {"x64": {"scoop": "64bit", "template": "x64;1033"},
+                 "arm64": {"scoop": "arm64", "template": "Arm64;1033"}}
 
 
 class SettingError(Exception):
@@ -154,16 +162,19 @@ def sign(path, config, date):
     return True
 
 
-def product_code(version):
-    """The product code, the same for every build of a version."""
-    return str(uuid.uuid5(CODES, f"product {version}")).upper()
+def product_code(version, arch="x64"):
+    """The product code, the same for every build of a version on one architecture; the
+    two architectures' packages are two products of one upgrade code, so either replaces
+    the other."""
+    return str(uuid.uuid5(CODES, f"product {version}" + ("" if arch == "x64" else f" {arch}"))).upper()
 
 
-def package_code(version, exe):
+def package_code(version, exe, arch="x64"):
     """The package code, from what the package holds: two packages that differ in any
     file or in their source never share one."""
     content = "\n".join([version, sha256(exe)] + [sha256(ROOT / part) for part in ("dist/Vantle.wxs", "res/Vantle.ico",
-                                                                                 "LICENSE")])
+                                                                                 "LICENSE")] +
+                        ([] if arch == "x64" else [arch]))
     return str(uuid.uuid5(CODES, f"package {content}")).upper()
 
 
@@ -230,9 +241,9 @@ def build_urls():
             found.get("SupportUrl", "https://support.tarn.example/support/"))
 
 
-def build_msi(exe, version, out, date):
-    product, package = product_code(version), package_code(version, exe)
-    msi = out / f"Vantle-{version}-x64.msi"
+def build_msi(exe, version, out, date, arch):
+    product, package = product_code(version, arch), package_code(version, exe, arch)
+    msi = out / f"Vantle-{version}-{arch}.msi"
     # wixl takes the files it packs by paths relative to where it runs.
     shutil.copy(ROOT / "res" / "Vantle.ico", exe.parent / "Vantle.ico")
     licence = exe.parent / "LICENSE.txt"
@@ -256,7 +267,8 @@ def build_msi(exe, version, out, date):
                                f"('SecureCustomProperties', '{';'.join(sorted(secure))}')")
     # wixl ignores the package code it is given: the summary is written again with it, and
     # its times, which msitools takes from the clock, are set to the commit's.
-    run("msibuild", msi, "-s", "Vantle: Windows+S brings up the Command Palette", "Tarn", "x64;1033", f"{{{package}}}")
+    run("msibuild", msi, "-s", "Vantle: Windows+S brings up the Command Palette", "Tarn",
+        ARCHITECTURES[arch]["template"], f"{{{package}}}")
     stamp_summary_times(msi, date)
     os.utime(msi, (date, date))
     return msi, product
@@ -276,8 +288,8 @@ def crlf(text):
     return text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
 
 
-def build_zip(exe, version, out, date):
-    archive = out / f"Vantle-{version}-x64.zip"
+def build_zip(exe, version, out, date, arch):
+    archive = out / f"Vantle-{version}-{arch}.zip"
     stamp = tuple(__import__("time").gmtime(max(date, 315532800))[:6])
     with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
         for name, source in (("Vantle.exe", exe), ("README.txt", ROOT / "dist" / "README.txt"),
@@ -293,11 +305,11 @@ def build_zip(exe, version, out, date):
     return archive
 
 
-def winget_manifests(config, version, msi, product, out):
+def winget_manifests(config, version, packages, out):
     publisher, package = config["winget"].split(".", 1)
     folder = out / "manifests" / "winget" / "manifests" / publisher[0].lower() / publisher / package / version
     folder.mkdir(parents=True, exist_ok=True)
-    url = config["url"].replace("{version}", version) + msi.name
+    base = config["url"].replace("{version}", version)
     head = f"PackageIdentifier: {config['winget']}\nPackageVersion: {version}\n"
     schema = "# yaml-language-server: $schema=https://aka.ms/winget-manifest.{}.1.6.0.schema.json\n"
     files = {
@@ -308,11 +320,12 @@ def winget_manifests(config, version, msi, product, out):
         # manifest tools. The install folder is fixed.
         f"MinimumOSVersion: {MIN_OS}\nInstallerType: msi\nScope: machine\nUpgradeBehavior: install\n"
         "UnsupportedArguments:\n- location\n"
-        "Installers:\n- Architecture: x64\n"
-        f"  InstallerUrl: {url}\n  InstallerSha256: {sha256(msi)}\n  ProductCode: '{{{product}}}'\n"
-        "  AppsAndFeaturesEntries:\n"
-        f"  - DisplayName: Vantle\n    Publisher: Tarn\n    ProductCode: '{{{product}}}'\n"
-        f"    UpgradeCode: '{{{UPGRADE_CODE.upper()}}}'\n"
+        "Installers:\n" + "".join(
+            f"- Architecture: {arch}\n"
+            f"  InstallerUrl: {base + msi.name}\n  InstallerSha256: {sha256(msi)}\n  ProductCode: '{{{product}}}'\n"
+            "  AppsAndFeaturesEntries:\n"
+            f"  - DisplayName: Vantle\n    Publisher: Tarn\n    ProductCode: '{{{product}}}'\n"
+            f"    UpgradeCode: '{{{UPGRADE_CODE.upper()}}}'\n" for arch, (msi, product, _) in packages.items()) +
         "ManifestType: installer\nManifestVersion: 1.6.0\n",
         f"{config['winget']}.locale.en-US.yaml": schema.format("defaultLocale") + head +
         "PackageLocale: en-US\nPublisher: Tarn\nPackageName: Vantle\nLicense: MIT\n"
@@ -327,7 +340,7 @@ def winget_manifests(config, version, msi, product, out):
     return folder
 
 
-def scoop_manifest(config, version, archive, out):
+def scoop_manifest(config, version, packages, out):
     folder = out / "manifests" / "scoop"
     folder.mkdir(parents=True, exist_ok=True)
     base = config["url"]
@@ -336,8 +349,9 @@ def scoop_manifest(config, version, archive, out):
         "description": "Windows+S brings up the Command Palette.",
         "homepage": "https://www.tarn.example/",
         "license": "MIT",
-        "architecture": {"64bit": {"url": base.replace("{version}", version) + archive.name,
-                                   "hash": sha256(archive).lower()}},
+        "architecture": {ARCHITECTURES[arch]["scoop"]: {"url": base.replace("{version}", version) + archive.name,
+                                                        "hash": sha256(archive).lower()}
+                         for arch, (_, _, archive) in packages.items()},
         "bin": "Vantle.exe",
         "shortcuts": [["Vantle.exe", "Vantle"]],
         "notes": ["Vantle asks for administrator rights and refuses to start at logon from a folder that "
@@ -346,10 +360,10 @@ def scoop_manifest(config, version, archive, out):
                   "Before scoop uninstall or update, choose Exit in Vantle's tray menu, or the file stays in use."],
         "checkver": {"url": base.replace("{version}", "latest") + "SHA256SUMS",
                      "regex": "Vantle-([\\d.]+)-x64\\.zip"},
-        "autoupdate": {"architecture": {"64bit": {
-            "url": base.replace("{version}", "$version") + "Vantle-$version-x64.zip",
+        "autoupdate": {"architecture": {ARCHITECTURES[arch]["scoop"]: {
+            "url": base.replace("{version}", "$version") + f"Vantle-$version-{arch}.zip",
             # Scoop matches the whole file at once, not line by line: no anchors.
-            "hash": {"url": "$baseurl/SHA256SUMS", "regex": "([a-fA-F0-9]{64})\\s+$basename"}}}},
+            "hash": {"url": "$baseurl/SHA256SUMS", "regex": "([a-fA-F0-9]{64})\\s+$basename"}} for arch in packages}},
     }
     path = folder / f"{config['scoop']}.json"
     path.write_text(json.dumps(manifest, indent=4) + "\n", newline="\n")
@@ -359,6 +373,7 @@ def scoop_manifest(config, version, archive, out):
 def main(argv):
     parser = argparse.ArgumentParser(description="Builds Vantle's release files.")
     parser.add_argument("--exe", default=str(ROOT / "build" / "windows" / "Vantle.exe"))
+    parser.add_argument("--arm64-exe", default=str(ROOT / "build" / "arm64" / "Vantle.exe"))
     parser.add_argument("--version")
     parser.add_argument("--out", default=str(ROOT / "build" / "dist"))
     args = parser.parse_args(argv)
@@ -368,32 +383,38 @@ def main(argv):
     except SettingError as error:
         print(f"dist: {error}", file=sys.stderr)
         return 2
-    if not Path(args.exe).is_file():
-        print(f"dist: no {args.exe}; build it first (make exe)", file=sys.stderr)
-        return 2
+    builds = {"x64": (Path(args.exe), "make exe"), "arm64": (Path(args.arm64_exe), "make arm64")}
+    for path, target in builds.values():
+        if not path.is_file():
+            print(f"dist: no {path}; build it first ({target})", file=sys.stderr)
+            return 2
     date = source_date()
     out = Path(args.out)
     shutil.rmtree(out, ignore_errors=True)
     out.mkdir(parents=True)
-    with tempfile.TemporaryDirectory() as work:
-        exe = Path(work) / "Vantle.exe"
-        shutil.copy(args.exe, exe)
-        signed = sign(exe, config, date)
-        os.utime(exe, (date, date))
-        msi, product = build_msi(exe, version, out, date)
-        sign(msi, config, date)
-        archive = build_zip(exe, version, out, date)
+    packages = {}
+    for arch, (source, _) in builds.items():
+        with tempfile.TemporaryDirectory() as work:
+            exe = Path(work) / "Vantle.exe"
+            shutil.copy(source, exe)
+            signed = sign(exe, config, date)
+            os.utime(exe, (date, date))
+            msi, product = build_msi(exe, version, out, date, arch)
+            sign(msi, config, date)
+            packages[arch] = (msi, product, build_zip(exe, version, out, date, arch))
     sums = out / "SHA256SUMS"
-    sums.write_text("".join(f"{sha256(f).lower()}  {f.name}\n" for f in (msi, archive)), newline="\n")
+    sums.write_text("".join(f"{sha256(f).lower()}  {f.name}\n" for msi, _, archive in packages.values()
+                            for f in (msi, archive)), newline="\n")
     # Scoop's checkver reads the newest version from here: published at the release
     # address with "latest" for the version, beside each release's own copy.
     (out / "latest").mkdir()
     shutil.copy(sums, out / "latest" / "SHA256SUMS")
-    winget_manifests(config, version, msi, product, out)
-    scoop_manifest(config, version, archive, out)
-    print(f"dist: built {msi.name}, {archive.name}, SHA256SUMS and the manifests in {out}")
+    winget_manifests(config, version, packages, out)
+    scoop_manifest(config, version, packages, out)
+    names = ", ".join(f.name for msi, _, archive in packages.values() for f in (msi, archive))
+    print(f"dist: built {names}, SHA256SUMS and the manifests in {out}")
     if signed:
-        print("dist: signed Vantle.exe and the MSI, " +
+        print("dist: signed both builds of Vantle.exe and both MSIs, " +
               (f"timestamped by {config['timestamp']}" if config["timestamp"] else
                "WITHOUT A TIMESTAMP: the signatures end with the certificate"))
     else:

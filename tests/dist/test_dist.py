@@ -1,4 +1,4 @@
-"""The release files of `make dist`: what the zip holds, the checksums, the manifests a
+"""The release files of `make dist`, for x64 and ARM64: what the zips hold, the checksums, the manifests a
 package manager reads, signing, and the MSI installed, upgraded and removed under Wine.
 
 Runs inside tools/wine-session after `make dist`. The MSI tests build installers of their
@@ -32,6 +32,9 @@ PROGRAM_FILES = PREFIX / "drive_c" / "Program Files" / "Vantle"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 # Wine's msiexec returns exit codes modulo 256: 3010 (restart required) comes back as 194.
 MSI_SUCCESS = (0, 3010 % 256)
+ERROR_INSTALL_PLATFORM_UNSUPPORTED = 1633 % 256
+ARCHITECTURES = ("x64", "arm64")
+ARM64_BUILD = ROOT / "build" / "arm64"
 
 
 def sha256(path):
@@ -60,7 +63,7 @@ def msi_property(msi, name):
     return next((value for key, _, value in (l.partition("\t") for l in table.splitlines()) if key == name), None)
 
 
-def winget_problems(folder, msi):
+def winget_problems(folder, msis):
     """What winget's validation would reject in the three manifests of one version."""
     problems = []
     files = {kind: folder / f"Tarn.Vantle{suffix}.yaml"
@@ -75,15 +78,23 @@ def winget_problems(folder, msi):
             if values.get(key) != [expected]:
                 problems.append(f"{kind}: {key} is {values.get(key)}, not {expected}")
     installer = manifests["installer"]
-    for key, pattern in (("InstallerType", "msi"), ("Scope", "machine"), ("Architecture", "x64"),
-                         ("MinimumOSVersion", r"10\.0\.17763\.0"), ("InstallerUrl", r"https://[^ ]+/" + re.escape(msi.name)),
-                         ("InstallerSha256", sha256(msi).upper())):
+    for key, pattern in (("InstallerType", "msi"), ("Scope", "machine"), ("MinimumOSVersion", r"10\.0\.17763\.0")):
         if not installer.get(key) or not all(re.fullmatch(pattern, v) for v in installer[key]):
             problems.append(f"installer: {key} is {installer.get(key)}")
-    product = msi_property(msi, "ProductCode")
-    if installer.get("ProductCode") != [product, product]:
-        problems.append(f"installer: ProductCode is {installer.get('ProductCode')}, the MSI's {product}")
-    if installer.get("UpgradeCode") != [UPGRADE_CODE]:
+    # One entry per architecture, in the same order in every key.
+    if installer.get("Architecture") != list(msis):
+        problems.append(f"installer: the architectures are {installer.get('Architecture')}, not {list(msis)}")
+    for key, expected in (("InstallerUrl", [r"https://[^ ]+/" + re.escape(msi.name) for msi in msis.values()]),
+                          ("InstallerSha256", [sha256(msi).upper() for msi in msis.values()])):
+        found = installer.get(key, [])
+        if len(found) != len(expected) or not all(re.fullmatch(e, v) for e, v in zip(expected, found)):
+            problems.append(f"installer: {key} is {found}")
+    products = [msi_property(msi, "ProductCode") for msi in msis.values()]
+    if installer.get("ProductCode") != [code for product in products for code in (product, product)]:
+        problems.append(f"installer: ProductCode is {installer.get('ProductCode')}, the MSIs' {products}")
+    if len(set(products)) != len(products):
+        problems.append("installer: two architectures share a product code")
+    if installer.get("UpgradeCode") != [UPGRADE_CODE] * len(msis):
         problems.append(f"installer: UpgradeCode is {installer.get('UpgradeCode')}")
     locale = manifests["defaultLocale"]
     for key in ("PackageLocale", "Publisher", "PackageName", "License", "ShortDescription"):
@@ -92,16 +103,31 @@ def winget_problems(folder, msi):
     return problems
 
 
-def scoop_problems(path, archive):
+SCOOP_ARCHITECTURES = {"x64": "64bit", "arm64": "arm64"}
+
+
+def scoop_problems(path, archives):
     manifest = json.loads(Path(path).read_text())
     problems = []
     if manifest.get("version") != VERSION:
         problems.append(f"version {manifest.get('version')}")
-    arch = manifest.get("architecture", {}).get("64bit", {})
-    if not re.fullmatch(r"https://[^ ]+/" + re.escape(archive.name), arch.get("url", "")):
-        problems.append(f"url {arch.get('url')}")
-    if arch.get("hash") != sha256(archive):
-        problems.append(f"hash {arch.get('hash')}")
+    if sorted(manifest.get("architecture", {})) != sorted(SCOOP_ARCHITECTURES[a] for a in archives):
+        problems.append(f"architectures {sorted(manifest.get('architecture', {}))}")
+    for name, archive in archives.items():
+        arch = manifest.get("architecture", {}).get(SCOOP_ARCHITECTURES[name], {})
+        if not re.fullmatch(r"https://[^ ]+/" + re.escape(archive.name), arch.get("url", "")):
+            problems.append(f"{name}: url {arch.get('url')}")
+        if arch.get("hash") != sha256(archive):
+            problems.append(f"{name}: hash {arch.get('hash')}")
+        rule = manifest.get("autoupdate", {}).get("architecture", {}).get(SCOOP_ARCHITECTURES[name], {})
+        if rule.get("url", "").replace("$version", VERSION).rsplit("/", 1)[-1] != archive.name:
+            problems.append(f"{name}: autoupdate url {rule.get('url')}")
+        # Scoop applies the hash's regex to the whole SHA256SUMS at once, not line by
+        # line, with $basename standing for the file's escaped name.
+        regex = rule.get("hash", {}).get("regex", "")
+        match = re.search(regex.replace("$basename", re.escape(archive.name)), (DIST / "SHA256SUMS").read_text())
+        if not match or match.group(1) != sha256(archive):
+            problems.append(f"{name}: the hash rule does not find the zip's hash in SHA256SUMS")
     if manifest.get("bin") != "Vantle.exe":
         problems.append("no bin")
     if ["Vantle.exe", "Vantle"] not in manifest.get("shortcuts", []):
@@ -111,12 +137,6 @@ def scoop_problems(path, archive):
         problems.append("autoupdate does not read SHA256SUMS")
     if not manifest.get("checkver") or not manifest.get("notes"):
         problems.append("no checkver or notes")
-    # Scoop applies the hash's regex to the whole SHA256SUMS at once, not line by line,
-    # with $basename standing for the file's escaped name.
-    rule = manifest.get("autoupdate", {}).get("architecture", {}).get("64bit", {}).get("hash", {}).get("regex", "")
-    match = re.search(rule.replace("$basename", re.escape(archive.name)), (DIST / "SHA256SUMS").read_text())
-    if not match or match.group(1) != sha256(archive):
-        problems.append("the hash rule does not find the zip's hash in SHA256SUMS")
     latest = DIST / "latest" / "SHA256SUMS"
     found = re.search(manifest.get("checkver", {}).get("regex", "^$"), latest.read_text()) if latest.exists() else None
     if not found or found.group(1) != VERSION:
@@ -127,22 +147,28 @@ def scoop_problems(path, archive):
 class ReleaseFiles(unittest.TestCase):
     msi = DIST / f"Vantle-{VERSION}-x64.msi"
     archive = DIST / f"Vantle-{VERSION}-x64.zip"
+    msis = {arch: DIST / f"Vantle-{VERSION}-{arch}.msi" for arch in ARCHITECTURES}
+    archives = {arch: DIST / f"Vantle-{VERSION}-{arch}.zip" for arch in ARCHITECTURES}
+    builds = {"x64": BUILD / "Vantle.exe", "arm64": ARM64_BUILD / "Vantle.exe"}
 
-    def test_the_zip_holds_exactly_its_files(self):
-        with zipfile.ZipFile(self.archive) as z:
-            self.assertEqual(sorted(z.namelist()), ["LICENSE.txt", "README.txt", "Vantle.exe"])
-            self.assertEqual(hashlib.sha256(z.read("Vantle.exe")).hexdigest(), sha256(BUILD / "Vantle.exe"),
-                             "the release build, unsigned here")
-            self.assertIn(b"--start-at-logon on", z.read("README.txt"))
+    def test_each_zip_holds_exactly_its_files(self):
+        for arch, archive in self.archives.items():
+            with self.subTest(arch), zipfile.ZipFile(archive) as z:
+                self.assertEqual(sorted(z.namelist()), ["LICENSE.txt", "README.txt", "Vantle.exe"])
+                self.assertEqual(hashlib.sha256(z.read("Vantle.exe")).hexdigest(), sha256(self.builds[arch]),
+                                 "the release build of this architecture, unsigned here")
+                self.assertIn(b"--start-at-logon on", z.read("README.txt"))
+        self.assertNotEqual(sha256(self.builds["x64"]), sha256(self.builds["arm64"]), "two different builds")
 
     def test_the_checksums_match_the_files(self):
         lines = (DIST / "SHA256SUMS").read_text().splitlines()
-        self.assertEqual(lines, [f"{sha256(self.msi)}  {self.msi.name}", f"{sha256(self.archive)}  {self.archive.name}"])
+        self.assertEqual(lines, [f"{sha256(f)}  {f.name}" for arch in ARCHITECTURES
+                                 for f in (self.msis[arch], self.archives[arch])])
 
     def test_the_manifests_carry_the_hashes_versions_and_required_fields(self):
         folder = DIST / "manifests" / "winget" / "manifests" / "t" / "Tarn" / "Vantle" / VERSION
-        self.assertEqual(winget_problems(folder, self.msi), [])
-        self.assertEqual(scoop_problems(DIST / "manifests" / "scoop" / "vantle.json", self.archive), [])
+        self.assertEqual(winget_problems(folder, self.msis), [])
+        self.assertEqual(scoop_problems(DIST / "manifests" / "scoop" / "vantle.json", self.archives), [])
 
     def test_what_a_package_manager_would_reject_is_caught(self):
         source = DIST / "manifests" / "winget" / "manifests" / "t" / "Tarn" / "Vantle" / VERSION
@@ -151,6 +177,8 @@ class ReleaseFiles(unittest.TestCase):
                 ("missing version", "version", f"PackageVersion: {VERSION}\n", ""),
                 ("plain http", "installer", "InstallerUrl: https://", "InstallerUrl: http://"),
                 ("wrong architecture", "installer", "Architecture: x64", "Architecture: x86"),
+                ("the ARM64 entry named x64", "installer", "Architecture: arm64", "Architecture: x64"),
+                ("the ARM64 entry with the x64 file", "installer", "-arm64.msi", "-x64.msi"),
                 ("wrong identifier", "defaultLocale", "PackageIdentifier: Tarn.Vantle", "PackageIdentifier: Tarn.Other"),
                 ("no product code", "installer", "  ProductCode:", "  Product:")):
             with self.subTest(name), tempfile.TemporaryDirectory() as work:
@@ -161,24 +189,52 @@ class ReleaseFiles(unittest.TestCase):
                 text = path.read_text()
                 self.assertIn(old, text)
                 path.write_text(text.replace(old, new, 1))
-                self.assertNotEqual(winget_problems(folder, self.msi), [])
+                self.assertNotEqual(winget_problems(folder, self.msis), [])
         with tempfile.TemporaryDirectory() as work:
-            for change in ({"version": "9.9"}, {"bin": None}):
-                manifest = json.loads((DIST / "manifests" / "scoop" / "vantle.json").read_text())
-                manifest.update(change)
+            original = json.loads((DIST / "manifests" / "scoop" / "vantle.json").read_text())
+            swapped = dict(original["architecture"], arm64=original["architecture"]["64bit"])
+            for change in ({"version": "9.9"}, {"bin": None}, {"architecture": swapped},
+                           {"architecture": {"64bit": original["architecture"]["64bit"]}}):
+                manifest = dict(original, **change)
                 path = Path(work) / "vantle.json"
                 path.write_text(json.dumps(manifest))
-                self.assertNotEqual(scoop_problems(path, self.archive), [], change)
+                self.assertNotEqual(scoop_problems(path, self.archives), [], change)
 
-    def test_the_same_source_gives_the_same_zip_and_msi(self):
+    def test_the_same_source_gives_the_same_zips_and_msis(self):
         with tempfile.TemporaryDirectory() as work:
             self.assertEqual(build_dist(work).returncode, 0)
-            self.assertEqual(sha256(Path(work) / self.archive.name), sha256(self.archive))
-            self.assertEqual(sha256(Path(work) / self.msi.name), sha256(self.msi), "the unsigned MSI too")
+            for arch in ARCHITECTURES:
+                with self.subTest(arch):
+                    self.assertEqual(sha256(Path(work) / self.archives[arch].name), sha256(self.archives[arch]))
+                    self.assertEqual(sha256(Path(work) / self.msis[arch].name), sha256(self.msis[arch]),
+                                     "the unsigned MSI too")
 
-    def table(self, name):
-        """The rows of one table of the built MSI, as msiinfo exports them."""
-        text = subprocess.run(["msiinfo", "export", str(self.msi), name], capture_output=True, text=True,
+    def test_the_arm64_msi_is_a_64_bit_package_for_arm64_only(self):
+        summary = subprocess.run(["msiinfo", "suminfo", str(self.msis["arm64"])], capture_output=True,
+                                 text=True, check=True).stdout
+        self.assertIn("Template: Arm64;1033", summary)
+        components = self.table("Component", self.msis["arm64"])
+        self.assertTrue(components)
+        for row in components:
+            self.assertTrue(int(row[3]) & 256, f"{row[0]} is not marked 64-bit")
+        exe = next(row for row in self.table("File", self.msis["arm64"]) if row[0] == "VantleExe")
+        self.assertEqual(exe[4], file_version(ARM64_BUILD / "Vantle.exe"))
+        self.assertIn("ProgramFiles64Folder", [row[0] for row in self.table("Directory", self.msis["arm64"])],
+                      "installed into the 64-bit Program Files")
+        self.assertNotEqual(msi_property(self.msis["arm64"], "ProductCode"), msi_property(self.msi, "ProductCode"))
+        self.assertEqual(msi_property(self.msis["arm64"], "UpgradeCode"), msi_property(self.msi, "UpgradeCode"),
+                         "either architecture's package replaces the other's")
+
+    def test_x64_windows_refuses_the_arm64_msi(self):
+        # Wine's Windows Installer, like an x64 Windows, reads the platform from the
+        # summary and refuses a package for another; nothing is installed.
+        self.assertEqual(msiexec("/i", wine_path(self.msis["arm64"]), "/qn", "START_AT_LOGON=0"),
+                         ERROR_INSTALL_PLATFORM_UNSUPPORTED)
+        self.assertFalse((PROGRAM_FILES / "Vantle.exe").exists())
+
+    def table(self, name, msi=None):
+        """The rows of one table of a built MSI, the x64 one unless named, as msiinfo exports them."""
+        text = subprocess.run(["msiinfo", "export", str(msi or self.msi), name], capture_output=True, text=True,
                               check=True).stdout
         return [line.split("\t") for line in text.splitlines()[3:]]
 
@@ -398,11 +454,13 @@ class Installer(unittest.TestCase):
         # No timestamp server is reachable here.
         result = build_dist(out, "--exe", self.first, env=dict(signing, VANTLE_TIMESTAMP_URL="none"))
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("signed Vantle.exe and the MSI, WITHOUT A TIMESTAMP", result.stdout)
+        self.assertIn("signed both builds of Vantle.exe and both MSIs, WITHOUT A TIMESTAMP", result.stdout)
         msi = out / f"Vantle-{VERSION}-x64.msi"
-        with zipfile.ZipFile(out / f"Vantle-{VERSION}-x64.zip") as z:
-            (self.work / "signed.exe").write_bytes(z.read("Vantle.exe"))
-        for path in (msi, self.work / "signed.exe"):
+        for arch in ARCHITECTURES:
+            with zipfile.ZipFile(out / f"Vantle-{VERSION}-{arch}.zip") as z:
+                (self.work / f"signed-{arch}.exe").write_bytes(z.read("Vantle.exe"))
+        for path in (msi, out / f"Vantle-{VERSION}-arm64.msi", self.work / "signed-x64.exe",
+                     self.work / "signed-arm64.exe"):
             with self.subTest(path.name):
                 self.assertTrue(verifies(path, cert))
                 tampered = self.work / f"tampered-{path.name}"

@@ -361,9 +361,24 @@ class VantleTestCase(unittest.TestCase):
         self.vantles.append(process)
         self.vantle_exe = Path(exe).name.lower()  # the X class of its menu
         if wait_icon:
-            wait_for(tray_window, 40, "Vantle's tray icon")
+            self.wait_for_icon(process)
             self.main_window = wait_for(lambda: find_window("TMainForm", "Vantle"), 10, "Vantle's main window")
         return process
+
+    def wait_for_icon(self, process, timeout=40):
+        """Waits for the tray icon of the Vantle that process runs; a wait that fails says
+        why: the process ended (with its exit code), or it still runs, with or without a
+        main window."""
+        deadline = time.monotonic() + timeout
+        while not tray_window():
+            code = process.poll()
+            if code is not None:
+                raise AssertionError(f"Vantle ended with exit code {code} and gave no tray icon")
+            if time.monotonic() > deadline:
+                window = "with its main window" if find_window("TMainForm", "Vantle") else "without a window"
+                raise AssertionError(f"timed out after {timeout} s waiting for Vantle's tray icon: "
+                                     f"it still runs, {window}")
+            time.sleep(0.05)
 
     def assert_ends_as_second(self, exe=VANTLE):
         """A launch of exe while Vantle runs ends at once with 0 and leaves one main window."""

@@ -1,5 +1,6 @@
-"""The shortcut in full screen: left to the program (a borderless window covering the
-screen plays the game or the film), three presses within 2 s that take it anyway, and
+"""The shortcut in full screen: left alone (a borderless window covering the screen plays
+the game or the film), swallowed when Windows owns it (Windows would act on it over the
+game) and handed to the game otherwise, three presses within 2 s that take it anyway, and
 the setting that takes it in full screen too, from the command line and the menu.
 
 Under Wine, SHQueryUserNotificationState always answers QUNS_ACCEPTS_NOTIFICATIONS, so
@@ -8,9 +9,12 @@ what Windows reports as busy, and the rule reads it directly (the notification s
 are the native tests' table)."""
 import unittest
 
-from harness import clicks, holds_for, wait_for, wine, xdotool
+from harness import VK_LWIN, VK_MASK, clicks, holds_for, wait_for, wine, xdotool
+from test_chord import key_events
 from test_left_alone import LeftAloneTestCase
-from test_shortcut import KEY, VK_S, vantle_command
+from test_shortcut import KEY, VK_S, store, vantle_command
+
+VK_K = 0x4B
 
 FULL_SCREEN_ITEM = "In full screen: leave it to the program"
 
@@ -32,13 +36,44 @@ class FullScreen(LeftAloneTestCase):
         self.assertEqual(game.log.count("covers 1"), 1, "the probe covers its monitor")
         return game
 
-    def test_windows_s_reaches_a_program_in_full_screen_as_an_s_and_an_ordinary_window_as_before(self):
+    def press_windows_s(self, palette, game):
+        """What Windows+S with game in front did: "palette", "typed" (an S reached the
+        game) or "swallowed" (neither, and the Windows key's release, made before the S's,
+        reached the game masked, so Start does not open)."""
+        self.bring_forward(game)
+        clicked, seen = len(clicks(palette)), len(key_events(game))
+        xdotool("keydown", "super", "keydown", "s", "keyup", "super", "keyup", "s")
+        new = lambda: key_events(game)[seen:]
+        wait_for(lambda: len(clicks(palette)) > clicked or f"up {VK_S}" in new(), 5,
+                 f"Windows+S to land somewhere; the game saw {new()}")
+        if f"down {VK_S}" in new():
+            return "typed"
+        if not holds_for(lambda: len(clicks(palette)) == clicked, 1.0):
+            return "palette"
+        events = new()
+        release = events.index(f"up {VK_LWIN}")
+        self.assertEqual(events[release - 2:release], [f"down {VK_MASK}", f"up {VK_MASK}"], events)
+        return "swallowed"
+
+    def test_windows_s_in_full_screen_hands_no_s_on_masks_windows_and_brings_up_nothing(self):
+        # Windows owns Windows+S: handed on, it would open Search over the game.
         self.start_vantle()
         palette = self.fixture("palette")
         game = self.full_screen_probe()
-        self.assert_left_alone(palette, game)
+        self.assertEqual(self.press_windows_s(palette, game), "swallowed")
         game.stop()
         self.assert_shortcut_works("s", palette, self.probe(), VK_S)
+
+    def test_a_shortcut_windows_does_not_own_is_handed_to_the_program_in_full_screen(self):
+        store("Ctrl+Alt+K")
+        self.start_vantle()
+        palette = self.fixture("palette")
+        game = self.full_screen_probe()
+        self.bring_forward(game)
+        typed = game.log.count(f"down {VK_K}")
+        xdotool("keydown", "ctrl", "keydown", "alt", "keydown", "k", "keyup", "k", "keyup", "alt", "keyup", "ctrl")
+        wait_for(lambda: game.log.count(f"down {VK_K}") == typed + 1, 5, "the K of Ctrl+Alt+K at the game")
+        self.assertTrue(holds_for(lambda: clicks(palette) == [], 0.5), "the palette came up")
 
     def test_a_maximised_window_with_its_frame_keeps_the_shortcut_though_it_covers_the_screen(self):
         # Xvfb has no taskbar, so a maximised window covers the screen with its frame, as
@@ -54,15 +89,13 @@ class FullScreen(LeftAloneTestCase):
         palette = self.fixture("palette")
         game = self.full_screen_probe()
         self.bring_forward(game)
-        before, typed = len(clicks(palette)), game.log.count(f"down {VK_S}")
+        before = len(clicks(palette))
         # One xdotool run, so the three come well within the time.
         press = ["keydown", "super", "keydown", "s", "keyup", "s", "keyup", "super"]
         xdotool(*press, *press, *press)
         wait_for(lambda: len(clicks(palette)) == before + 2, 5, "the third press at the palette")
-        wait_for(lambda: game.log.count(f"down {VK_S}") == typed + 2, 5, "the first two presses at the game")
-        self.assertTrue(holds_for(lambda: len(clicks(palette)) == before + 2 and
-                                  game.log.count(f"down {VK_S}") == typed + 2, 0.5),
-                        "one activation, and the third S swallowed")
+        self.assertTrue(holds_for(lambda: len(clicks(palette)) == before + 2, 0.5), "one activation")
+        self.assertNotIn(f"down {VK_S}", game.log.lines(), "no S of the three reached the game")
 
     def test_take_from_the_command_line_brings_up_the_palette_on_the_first_press(self):
         self.assertEqual(vantle_command("--full-screen", "take"), 0)
@@ -85,8 +118,7 @@ class FullScreen(LeftAloneTestCase):
         self.choose_menu_item("Shortcut", then=FULL_SCREEN_ITEM)
         wait_for(lambda: stored_setting() == "0x1", 10, "the menu to store 1")
         game = self.full_screen_probe()
-        wait_for(lambda: not self.brings_up_palette(palette, game), 5, "the shortcut left to the game again")
-        self.assert_left_alone(palette, game)
+        wait_for(lambda: self.press_windows_s(palette, game) == "swallowed", 10, "the shortcut left alone again")
 
 
 if __name__ == "__main__":

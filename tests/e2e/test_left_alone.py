@@ -81,6 +81,14 @@ class LeftAlone(LeftAloneTestCase):
         self.assertEqual(vantle_command("--ignored-programs"), 2)
         self.assertEqual(stored_list(), stored, "--quiet is not stored as the list")
 
+    def test_a_name_without_an_extension_is_the_program_with_exe(self):
+        self.assertEqual(vantle_command("--ignored-programs", "Notepad"), 0)
+        self.assertIn("Notepad.exe", stored_list() or "", "stored with .exe")
+        self.start_vantle()
+        palette = self.fixture("palette")
+        client = self.probe(path=self.copy_of_probe("notepad.exe"))
+        self.assert_left_alone(palette, client)
+
     def test_paused_windows_s_types_an_s_and_resumed_it_brings_up_the_palette(self):
         self.start_vantle()
         palette = self.fixture("palette")

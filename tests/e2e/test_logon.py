@@ -52,7 +52,7 @@ class CommandLine(VantleTestCase):
         # That a task naming this file does start is decided by StartsThisExecutable, which
         # the Windows-layer tests check on a task's XML; Wine cannot run one here.
         self.assertEqual(vantle_command(TRUSTING, "--start-at-logon", "on"), 0)
-        self.assertEqual(vantle_command(TRUSTING, "--start-from-logon-task"), 0)
+        self.assertEqual(vantle_command(TRUSTING, "--start-from-logon-task"), 1, "nothing started")
         self.assertTrue(holds_for(lambda: not find_window("TMainForm", "Vantle"), 1.0))
         self.assertEqual(vantle_command(TRUSTING, "--start-from-logon-task", "--user", "S-1-5-18"), 2)
         # Wine's scheduler cannot list a folder's tasks, so the installer's form for every

@@ -7,7 +7,7 @@ import unittest
 from harness import (CHORD, HANDLER_LOG, PAIR, TRAY_CALLBACK, VANTLE, VK_S, WINE_ENV, WINE_EXIT_SLACK, WM_CLOSE,
                      WM_ENDSESSION, WM_QUERYENDSESSION, VantleTestCase, click_tray, clicks, find_window, geometry,
                      handler_calls, holds_for, poke, post, post_all, register_url_handler, send, start, tray_window,
-                     visible_windows, wait_for, xdotool)
+                     visible_windows, wait_for, wine, wine_path, xdotool)
 
 NIN_SELECT, NIN_KEYSELECT, WM_CONTEXTMENU = 0x0400, 0x0401, 0x007B
 HOME_URL = "https://www.tarn.example/"
@@ -28,6 +28,16 @@ class TrayAndMenu(VantleTestCase):
         with self.ends_within(process, 0, 2):
             self.choose_menu_item("Exit")
         wait_for(lambda: not tray_window(), 5, "the icon to be removed")
+
+    def test_a_start_right_after_exit_from_the_menu_gives_an_icon(self):
+        # As a user does: Exit, and start it again at once, while the first is still ending.
+        first = self.start_vantle()
+        self.choose_menu_item("Exit")
+        second = start(VANTLE)
+        self.vantles.append(second)
+        self.assertEqual(first.wait(10 + WINE_EXIT_SLACK), 0, "the first Vantle did not end")
+        self.wait_for_icon(second, 20)
+        self.assertIsNone(second.poll(), "the second start runs")
 
     def test_right_click_shows_the_menu_and_escape_closes_it(self):
         process = self.start_vantle()
@@ -144,6 +154,29 @@ class EndingPaths(VantleTestCase):
         process = self.start_vantle()
         send(self.main_window, WM_ENDSESSION, 0, 0)
         self.assertTrue(holds_for(lambda: process.poll() is None and tray_window(), 1.0))
+
+
+class FromAConsole(VantleTestCase):
+    """Started from cmd, the one-job forms write to its console, redirected or not, and show
+    no box: a box would wait for a click that never comes, and the run would time out."""
+
+    def from_cmd(self, *args):
+        return wine("cmd", "/c", wine_path(VANTLE), *args, check=False, timeout=30)
+
+    def test_help_writes_the_usage_to_the_console_with_the_installers_options_last(self):
+        result = self.from_cmd("--help")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        out = result.stdout
+        self.assertIn("--shortcut KEYS|default", out)
+        self.assertLess(out.index("--quiet"), out.index("These options are for installers:"))
+        self.assertLess(out.index("These options are for installers:"), out.index("--start-from-logon-task:"))
+        self.assertFalse(find_window("#32770", "Vantle"), "a message box")
+
+    def test_a_bad_argument_writes_the_error_then_the_usage_to_standard_error(self):
+        result = self.from_cmd("--shortcut", "Alt+F4")
+        self.assertEqual(result.returncode, 2, result.stdout)
+        self.assertTrue(result.stderr.startswith("Alt+F4 is one of Windows' own shortcuts"), result.stderr[:200])
+        self.assertIn("--shortcut KEYS|default", result.stderr)
 
 
 class ShellRestart(VantleTestCase):

@@ -125,6 +125,13 @@ class ChosenShortcut(ShortcutTestCase):
                 self.assertEqual(vantle_command("--shortcut", value), 2)
                 self.assertEqual(stored_shortcut(), "Win+Q")
 
+    def test_a_shortcut_of_every_program_or_of_windows_exits_2_and_stores_nothing(self):
+        for value in ("Alt+F4", "Ctrl+C", "Alt+Tab", "Win+D", "Win+E", "Win+Tab", "Ctrl+Esc", "Ctrl+Shift+Esc",
+                      "Alt+F"):
+            with self.subTest(value=value):
+                self.assertEqual(vantle_command("--shortcut", value), 2)
+                self.assertIsNone(stored_shortcut(), "nothing stored")
+
     def test_a_stored_value_that_does_not_read_means_windows_s(self):
         store("Win+Nonsense")
         self.start_vantle()

@@ -1,11 +1,17 @@
 """Windows+S against a stand-in of the Command Palette as it is built today (palette.cpp,
 --today): it drops the click pair on its main window, hides by moving its window out of
 sight (Wine cannot cloak), summons itself when its show event is set, and takes an
-x-cmdpal: address handed on by a second start."""
+x-cmdpal: address handed on by a second start. Its other windows, the dock and the
+settings window, live in the same process."""
 import unittest
 
-from harness import (CHORD, TODAYS_PALETTE, TRAY_CALLBACK, VK_S, VantleTestCase, find_window, foreground_title,
-                     holds_for, post, register_url_handler, wait_for, wine_path, xdotool)
+from harness import (CHORD, TODAYS_PALETTE, TRAY_CALLBACK, VK_S, WM_CLOSE, VantleTestCase, find_window, focus,
+                     foreground_title, holds_for, post, register_url_handler, start, visible_windows, wait_for,
+                     wine_path, xdotool)
+
+# Under Xvfb the stand-in's hiding takes 2.0 s of its own: Wine's X11 driver unmaps a
+# window moved off every screen and waits for a window manager, which Xvfb lacks.
+HIDING = 5
 
 NIN_SELECT = 0x0400  # a click on Vantle's icon, as the shell reports it in its version 4
 
@@ -63,7 +69,7 @@ class TodaysPalette(VantleTestCase):
         xdotool(*CHORD)
         self.assert_brought_up_by_its_event(palette, "Command Palette", probe)
         xdotool(*CHORD)
-        wait_for(lambda: palette.log.count("hidden") == 1, 2, "the palette to hide itself")
+        wait_for(lambda: palette.log.count("hidden") == 1, HIDING, "the palette to hide itself")
         wait_for(lambda: foreground_title() == "Vantle Probe", 2, "the probe in front again")
         self.assertTrue(holds_for(lambda: len(self.shown(palette)) == 1, 0.5), "summoned again")
         self.assertEqual(palette.log.count("show event"), 1, "the second chord set the event")
@@ -93,6 +99,75 @@ class TodaysPalette(VantleTestCase):
         self.assertIn("address x-cmdpal://", lines, "and from it to the running copy")
         self.assertEqual(len([l for l in lines if l.startswith("ready")]), 1, "a second palette runs")
         self.assertTrue(holds_for(lambda: self.balloons() == [], 1.0), "a balloon about starting it")
+
+
+    def assert_up_over_its_other_windows(self, palette, times=1):
+        self.assert_brought_up_by_its_event(palette, "Command Palette", self.probe_fixture, times)
+        self.assertTrue(holds_for(lambda: palette.log.count("hidden") == times - 1, 0.5),
+                        f"the palette lost the foreground: {palette.log.lines()}")
+        self.assertEqual(foreground_title(), "Command Palette")
+
+    def dock_case(self, *busy):
+        palette = self.palette("--dock", *busy)
+        self.probe_fixture = self.probe()
+        wait_for(lambda: visible_windows("--name", "^PowerDock$"), 10, "the dock in sight")
+        for times in (1, 2):  # brought up first by the main thread, then by the hook itself
+            if times == 2:
+                self.bring_forward(self.probe_fixture)
+                wait_for(lambda: palette.log.count("hidden") == 1, HIDING, "the palette to hide itself")
+            xdotool(*CHORD)
+            self.assert_up_over_its_other_windows(palette, times)
+            self.assertNotIn("dock active", palette.log.lines(), "the dock was brought forward")
+
+    def test_with_its_dock_up_the_palette_comes_up_and_the_dock_is_never_activated(self):
+        self.dock_case()
+
+    def test_with_its_dock_up_a_palette_busy_before_it_shows_still_comes_up_in_front(self):
+        self.dock_case("--busy", "150")
+
+    def test_with_its_settings_window_in_front_the_chord_brings_the_palette_up_over_it(self):
+        palette = self.palette("--settings")
+        self.probe_fixture = self.probe()
+        xdotool(*CHORD)
+        self.assert_up_over_its_other_windows(palette)
+        # The settings window in front is an ordinary window: the palette comes up over it.
+        self.bring_forward(palette, "Command Palette Settings")
+        wait_for(lambda: palette.log.count("hidden") == 1, HIDING, "the palette to hide itself")
+        activations = palette.log.count("settings active")
+        xdotool(*CHORD)
+        self.assert_up_over_its_other_windows(palette, times=2)
+        self.assertEqual(palette.log.count("settings active"), activations, "the settings window was activated")
+        # And it is the window the next press goes back to.
+        xdotool(*CHORD)
+        wait_for(lambda: palette.log.count("hidden") == 2, HIDING, "the palette to hide itself")
+        wait_for(lambda: foreground_title() == "Command Palette Settings", 2, "the settings window in front again")
+
+    def brought_up_by_its_address_then_the_chord(self, window_title):
+        palette = self.palette()
+        wait_for(lambda: foreground_title() == window_title, 10, f"{window_title} in front")
+        # Its address, as another program or the user would open it: a second start hands it on.
+        handing = start(TODAYS_PALETTE, wine_path(palette.log.path), "--today", "x-cmdpal://")
+        self.assertEqual(handing.wait(20), 0, "the second start did not hand its address on")
+        wait_for(lambda: self.shown(palette) == ["shown by address"], 15, "the palette shown by its address")
+        wait_for(lambda: foreground_title() == "Command Palette", 2, "the palette in front")
+        xdotool(*CHORD)
+        wait_for(lambda: palette.log.count("hidden") == 1, HIDING, "the palette to hide itself")
+        wait_for(lambda: foreground_title() == window_title, 2, f"{window_title} in front again")
+        self.assertEqual(palette.log.count("show event"), 0, "the chord summoned it")
+
+    def test_brought_up_through_its_address_over_the_probe_the_chord_goes_back_to_the_probe(self):
+        self.probe()
+        self.brought_up_by_its_address_then_the_chord("Vantle Probe")
+
+    def test_brought_up_through_its_address_over_notepad_the_chord_goes_back_to_notepad(self):
+        notepad = start("notepad.exe")
+        try:
+            x_window = wait_for(lambda: visible_windows("--name", "Notepad$"), 20, "notepad's window")[0]
+            focus(x_window)
+            self.brought_up_by_its_address_then_the_chord("Untitled - Notepad")
+        finally:
+            post(find_window("Notepad"), WM_CLOSE)
+            notepad.wait(15)
 
 
 if __name__ == "__main__":

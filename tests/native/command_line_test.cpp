@@ -43,12 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"MissingValue", {L"--start-at-logon"}, Action::Bad, false},
                     Case{"MissingValueQuiet", {L"--start-at-logon", L"--quiet"}, Action::Bad, true},
                     Case{"WrongValue", {L"--start-at-logon", L"yes"}, Action::Bad, false},
-                    Case{"ValueIsCaseSensitive", {L"--start-at-logon", L"ON"}, Action::Bad, false},
+                    Case{"ValueInAnyCase", {L"--start-at-logon", L"ON"}, Action::StartAtLogonOn, false},
                     Case{"Unknown", {L"--verbose"}, Action::Bad, false},
                     Case{"BareWord", {L"on"}, Action::Bad, false},
                     Case{"TwoActions", {L"--exit", L"--start-at-logon", L"off"}, Action::Bad, false},
                     Case{"HelpAndExit", {L"--help", L"--exit"}, Action::Bad, false},
-                    Case{"OptionCaseMatters", {L"--EXIT"}, Action::Bad, false},
+                    Case{"OptionInAnyCase", {L"--EXIT"}, Action::ExitRunning, false},
+                    Case{"QuietInAnyCase", {L"--Exit", L"--QUIET"}, Action::ExitRunning, true},
                     Case{"Empty", {L""}, Action::Bad, false},
                     Case{"ForAUser", {L"--start-at-logon", L"on", L"--user", L"S-1-5-21-1-2-3-1001"},
                          Action::StartAtLogonOn, false},
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"FullScreenTakeQuiet", {L"--quiet", L"--full-screen", L"take"}, Action::SetFullScreen, true},
                     Case{"FullScreenMissing", {L"--full-screen"}, Action::Bad, false},
                     Case{"FullScreenOtherValue", {L"--full-screen", L"on"}, Action::Bad, false},
-                    Case{"FullScreenValueInOtherCase", {L"--full-screen", L"Take"}, Action::Bad, false},
+                    Case{"FullScreenValueInOtherCase", {L"--full-screen", L"Take"}, Action::SetFullScreen, false},
                     Case{"FullScreenAndShortcut", {L"--full-screen", L"take", L"--shortcut", L"Win+R"}, Action::Bad,
                          false},
                     Case{"FullScreenWithAUser", {L"--full-screen", L"take", L"--user", L"S-1-5-21-1-2-3-1001"},
@@ -194,7 +195,7 @@ TEST(CommandLine, KeepsTheShortcutInItsPrintedFormAndSaysWhyOneIsBad) {
     const std::vector<std::wstring> back{L"--shortcut", L"default"};
     EXPECT_EQ(CommandLine::Parse(back).shortcut, L"");
     const std::vector<std::wstring> bad{L"--shortcut", L"Win+L"};
-    EXPECT_EQ(CommandLine::Parse(bad).error, (Tarn::Text::Message{IDS_SHORTCUT_SYSTEM_KEPT, {L"Win+L"}}))
+    EXPECT_EQ(CommandLine::Parse(bad).error, (Tarn::Text::Message{IDS_SHORTCUT_SYSTEM_KEPT, {L"Windows+L"}}))
         << "handled by Windows";
 }
 
@@ -246,9 +247,12 @@ TEST(CommandLine, FullScreenTakesExactlyItsTwoValuesWhateverComes) {
             value = run % 20 == 0 ? L"leave-alone" : L"take";
         const std::vector<std::wstring> arguments{L"--full-screen", value};
         const CommandLine::Request request = CommandLine::Parse(arguments);
-        if (value == L"leave-alone" || value == L"take") {
+        std::wstring folded = value;
+        for (wchar_t& c : folded)
+            c = c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+        if (folded == L"leave-alone" || folded == L"take") {
             EXPECT_EQ(request.action, Action::SetFullScreen);
-            EXPECT_EQ(request.leaveFullScreenAlone, value == L"leave-alone");
+            EXPECT_EQ(request.leaveFullScreenAlone, folded == L"leave-alone");
         } else {
             EXPECT_EQ(request.action, Action::Bad) << "run " << run;
             EXPECT_TRUE(request.error.id == IDS_ARG_FULL_SCREEN_BAD_VALUE || request.error.id == IDS_ARG_FULL_SCREEN_NEEDS_VALUE)
@@ -267,3 +271,50 @@ TEST(CommandLine, KeepsWhatFullScreenAsksFor) {
 }
 
 } // namespace
+
+TEST(CommandLine, ARefusedShortcutIsABadArgumentWithItsReason) {
+    const std::vector<std::wstring> closeWindow{L"--shortcut", L"Alt+F4", L"--quiet"};
+    const CommandLine::Request request = CommandLine::Parse(closeWindow);
+    EXPECT_EQ(request.action, Action::Bad);
+    EXPECT_EQ(request.shortcut, L"") << "nothing to store";
+    EXPECT_EQ(request.error, (Tarn::Text::Message{IDS_SHORTCUT_SYSTEM_NAVIGATION, {L"Alt+F4"}}));
+}
+
+// Every keyword is read as a user writes it, in any letter case, as Windows' own command
+// lines read theirs.
+TEST(CommandLine, KeywordsInAnyLetterCase) {
+    struct Keyword {
+        const char* name;
+        std::vector<std::wstring> arguments;
+        Action action;
+    };
+    const Keyword cases[] = {
+        {"ShortcutDefault", {L"--shortcut", L"Default"}, Action::SetShortcut},
+        {"StartAtLogonOn", {L"--start-at-logon", L"ON"}, Action::StartAtLogonOn},
+        {"StartAtLogonOff", {L"--Start-At-Logon", L"Off"}, Action::StartAtLogonOff},
+        {"FullScreenTake", {L"--full-screen", L"Take"}, Action::SetFullScreen},
+        {"FullScreenLeaveAlone", {L"--FULL-SCREEN", L"Leave-Alone"}, Action::SetFullScreen},
+        {"IgnoredNone", {L"--ignored-programs", L"None"}, Action::SetIgnoredPrograms},
+        {"IgnoredDefault", {L"--Ignored-Programs", L"DEFAULT"}, Action::SetIgnoredPrograms},
+        {"Help", {L"--HELP"}, Action::Help},
+        {"ShortHelp", {L"-H"}, Action::Help},
+        {"StartFromLogonTask", {L"--Start-From-Logon-Task", L"--All-Users"}, Action::StartFromLogonTask},
+    };
+    for (const Keyword& c : cases) {
+        const CommandLine::Request request = CommandLine::Parse(c.arguments);
+        EXPECT_EQ(request.action, c.action) << c.name << ": message " << request.error.id;
+    }
+    const std::vector<std::wstring> take{L"--full-screen", L"TAKE"};
+    EXPECT_FALSE(CommandLine::Parse(take).leaveFullScreenAlone);
+    const std::vector<std::wstring> back{L"--shortcut", L"DEFAULT"};
+    EXPECT_EQ(CommandLine::Parse(back).shortcut, L"") << "back to Windows+S";
+    const std::vector<std::wstring> all{L"--start-at-logon", L"off", L"--ALL-USERS"};
+    EXPECT_TRUE(CommandLine::Parse(all).allUsers);
+}
+
+TEST(CommandLine, AProgramNamedWithoutAnExtensionIsTakenWithExeAndSaid) {
+    const std::vector<std::wstring> arguments{L"--ignored-programs", L"notepad;mstsc.exe"};
+    const CommandLine::Request request = CommandLine::Parse(arguments);
+    EXPECT_EQ(request.ignoredPrograms, (MainUI::ProgramList{L"notepad.exe", L"mstsc.exe"}));
+    EXPECT_EQ(request.ignoredWithoutExtension, std::vector<std::wstring>{L"notepad"}) << "for the confirmation";
+}

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <string>
+#include <variant>
 #include <vector>
 
 using namespace MainUI;
@@ -132,15 +134,71 @@ const Sequence Sequences[] = {
      {{5000, true}, {5100, true}, {100, true}, {200, true}, {300, false}}},
 };
 
-TEST(FullScreen, PressesAreLeftToTheProgramUntilTheThirdWithinTwoSeconds) {
-    for (const Sequence& s : Sequences) {
-        Breakthrough breakthrough;
-        for (std::size_t i = 0; i < s.presses.size(); ++i) {
-            const Press& p = s.presses[i];
-            EXPECT_EQ(LeavePressToProgram(s.setting, *p.facts, breakthrough, p.at, p.window), p.leftToProgram)
-                << s.name << ", press " << i + 1;
+constexpr Shortcut WindowsS{};
+constexpr Shortcut CtrlAltK{.modifiers = Modifier::Ctrl | Modifier::Alt, .key = 'K'};
+
+// A press left alone is swallowed when Windows owns the shortcut (it would act on it over
+// the program) and handed to the program otherwise; the count is the same for both.
+TEST(FullScreen, PressesAreLeftAloneUntilTheThirdWithinTwoSeconds) {
+    for (const Shortcut& shortcut : {WindowsS, CtrlAltK}) {
+        const FullScreenAnswer leftAlone =
+            shortcut == WindowsS ? FullScreenAnswer::Swallow : FullScreenAnswer::HandOn;
+        for (const Sequence& s : Sequences) {
+            Breakthrough breakthrough;
+            for (std::size_t i = 0; i < s.presses.size(); ++i) {
+                const Press& p = s.presses[i];
+                EXPECT_EQ(AnswerPress(s.setting, shortcut, *p.facts, breakthrough, p.at, p.window),
+                          p.leftToProgram ? leftAlone : FullScreenAnswer::Fire)
+                    << s.name << ", press " << i + 1 << (shortcut == WindowsS ? ", Windows+S" : ", Ctrl+Alt+K");
+            }
         }
     }
+}
+
+struct Owned {
+    const char* name;
+    Shortcut shortcut;
+    bool windowsOwns;
+};
+
+// Written as key codes rather than parsed: several of these (Alt+Tab, Ctrl+Esc) are
+// refused as a shortcut, yet the rule must still answer for them.
+constexpr std::uint32_t Tab = 0x09, Esc = 0x1B, Space = 0x20, F4 = 0x73, F12 = 0x7B;
+using namespace Modifier;
+const Owned OwnedShortcuts[] = {
+    {"Win+S", {.modifiers = Win, .key = 'S'}, true},
+    {"Win+Q", {.modifiers = Win, .key = 'Q'}, true},
+    {"Win+R", {.modifiers = Win, .key = 'R'}, true},
+    {"Win+Space", {.modifiers = Win, .key = Space}, true},
+    {"Win+Ctrl+Alt+Shift+F12", {.modifiers = Win | Ctrl | Alt | Shift, .key = F12}, true},
+    {"the Windows key alone", WindowsKeyAlone, true},
+    {"the Copilot key", CopilotKey, true},
+    {"Alt+Space", {.modifiers = Alt, .key = Space}, true},
+    {"Alt+Tab", {.modifiers = Alt, .key = Tab}, true},
+    {"Alt+Shift+Tab", {.modifiers = Alt | Shift, .key = Tab}, true},
+    {"Ctrl+Alt+Tab", {.modifiers = Ctrl | Alt, .key = Tab}, true},
+    {"Alt+Esc", {.modifiers = Alt, .key = Esc}, true},
+    {"Alt+Shift+Esc", {.modifiers = Alt | Shift, .key = Esc}, true},
+    {"Ctrl+Esc", {.modifiers = Ctrl, .key = Esc}, true},
+    {"Ctrl+Shift+Esc", {.modifiers = Ctrl | Shift, .key = Esc}, true},
+    // A user's own, which only the program in front would act on.
+    {"Ctrl+Alt+K", {.modifiers = Ctrl | Alt, .key = 'K'}, false},
+    {"Ctrl+Space", {.modifiers = Ctrl, .key = Space}, false},
+    {"Alt+Shift+Space", {.modifiers = Alt | Shift, .key = Space}, false},
+    {"Ctrl+Alt+Space", {.modifiers = Ctrl | Alt, .key = Space}, false},
+    {"Ctrl+Tab", {.modifiers = Ctrl, .key = Tab}, false},
+    {"Ctrl+Alt+Esc", {.modifiers = Ctrl | Alt, .key = Esc}, false},
+    {"Alt+S", {.modifiers = Alt, .key = 'S'}, false},
+    {"Ctrl+Shift+S", {.modifiers = Ctrl | Shift, .key = 'S'}, false},
+    {"Alt+F4", {.modifiers = Alt, .key = F4}, false},
+};
+
+TEST(FullScreen, WindowsOwnsEveryShortcutWithTheWindowsKeyTheWindowMenuAndTheSwitchingKeys) {
+    for (const Owned& row : OwnedShortcuts)
+        EXPECT_EQ(WindowsOwnsShortcut(row.shortcut), row.windowsOwns) << row.name;
+    // A Windows key as the key itself, with no modifier.
+    EXPECT_TRUE(WindowsOwnsShortcut({.modifiers = 0, .key = 0x5B}));
+    EXPECT_TRUE(WindowsOwnsShortcut({.modifiers = 0, .key = 0x5C}));
 }
 
 // However presses come, a press fires exactly when the two left alone before it came
@@ -154,8 +212,8 @@ TEST(FullScreen, RandomPressesBreakThroughOnlyOnTheThirdWithinTheTime) {
         for (int press = 0; press < 60; ++press) {
             now += random() % 1600;
             const bool inFullScreen = random() % 8 != 0;
-            const bool left =
-                LeavePressToProgram(true, inFullScreen ? Game : Editor, breakthrough, now, GameWindow);
+            const bool left = AnswerPress(true, WindowsS, inFullScreen ? Game : Editor, breakthrough, now,
+                                          GameWindow) != FullScreenAnswer::Fire;
             if (!inFullScreen) {
                 EXPECT_FALSE(left);
                 leftAlone.clear();

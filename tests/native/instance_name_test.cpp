@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 using Tarn::Instances::DeriveInstanceName;
@@ -94,6 +96,39 @@ TEST(InstanceSign, AnotherInstanceRunsOnlyWhenAnExistingSignIsAnAdministratorsOr
     };
     for (const Case& c : cases)
         EXPECT_EQ(Tarn::Instances::ReadSign(c.created, c.existed, c.trusted), c.answer) << c.name;
+}
+
+// A start waits only for an instance whose own sign says it is ending, and only for the
+// time given; a sign that is no administrator's is never read, so no ordinary program can
+// make a start wait, nor a running Vantle seem to end.
+TEST(InstanceSign, AStartWaitsForAnEndingInstanceOnlyWithinTheTime) {
+    using Tarn::Instances::EndingWaitMilliseconds;
+    using Tarn::Instances::SignAnswer;
+    using Tarn::Instances::SignEnding;
+    using Tarn::Instances::SignRunning;
+    struct Case {
+        const char* name;
+        SignAnswer answer;
+        std::optional<std::uint8_t> mark;
+        std::uint64_t since, now;
+        bool waits;
+    };
+    constexpr std::uint64_t Start = 100000;
+    const Case cases[] = {
+        {"EndingJustFound", SignAnswer::AnotherRuns, SignEnding, Start, Start, true},
+        {"EndingStillWithinTheTime", SignAnswer::AnotherRuns, SignEnding, Start, Start + EndingWaitMilliseconds - 1,
+         true},
+        {"EndingTimeUp", SignAnswer::AnotherRuns, SignEnding, Start, Start + EndingWaitMilliseconds, false},
+        {"EndingLongAfter", SignAnswer::AnotherRuns, SignEnding, Start, Start + 60000, false},
+        {"ClockWentBack", SignAnswer::AnotherRuns, SignEnding, Start, Start - 1, false},
+        {"Running", SignAnswer::AnotherRuns, SignRunning, Start, Start, false},
+        {"AnUnknownMark", SignAnswer::AnotherRuns, std::uint8_t{7}, Start, Start, false},
+        {"MarkUnreadable", SignAnswer::AnotherRuns, std::nullopt, Start, Start, false},
+        {"GoneNowFirst", SignAnswer::First, SignEnding, Start, Start + 10, false},
+        {"SomeoneElsesName", SignAnswer::CannotTell, SignEnding, Start, Start, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Tarn::Instances::WaitsForTheEndingInstance(c.answer, c.mark, c.since, c.now), c.waits) << c.name;
 }
 
 } // namespace

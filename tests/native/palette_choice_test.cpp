@@ -21,7 +21,7 @@ struct WayCase {
     PaletteWay way;
 };
 
-// found: {paletteProcess, showEvent, titledWindow, paletteInFront, earlierWindow}
+// found: {paletteProcess, showEvent, titledWindow, paletteInFront, earlierWindow, eventSetInPress}
 constexpr WayCase WayCases[] = {
     {"nothing runs", Shortcut, {}, PaletteWay::Start},
     {"nothing runs, from the icon", Tray, {}, PaletteWay::Start},
@@ -42,11 +42,22 @@ constexpr WayCase WayCases[] = {
     {"second press puts the old kind away", Shortcut, {false, false, true, true, true}, PaletteWay::PutAway},
     {"second press puts an unreachable one away", Shortcut, {true, false, false, true, true},
      PaletteWay::PutAway},
-    {"in front, nothing to hand back to: brought up as it is", Shortcut, {true, true, false, true, false},
-     PaletteWay::ShowEvent},
+    {"in front, the window to go back to gone: put away all the same", Shortcut, {true, true, false, true, false},
+     PaletteWay::PutAway},
+    {"the old kind in front, nothing to go back to", Shortcut, {false, false, true, true, false},
+     PaletteWay::PutAway},
     {"in front, from the icon: only brought up", Tray, {true, true, false, true, true}, PaletteWay::ShowEvent},
     {"old kind in front, from the icon", Tray, {false, false, true, true, true}, PaletteWay::TrayClick},
     {"an earlier window, palette not in front", Shortcut, {true, true, false, false, true},
+     PaletteWay::ShowEvent},
+    {"its dock or settings window in front: an ordinary window", Shortcut, {true, true, false, false, true},
+     PaletteWay::ShowEvent},
+    {"the hook set the event", Shortcut, {true, true, false, false, true, true}, PaletteWay::ShownInPress},
+    {"the hook set the event and the palette is in front already", Shortcut, {true, true, false, true, true, true},
+     PaletteWay::ShownInPress},
+    {"the hook set the event, the palette ended since", Shortcut, {false, false, false, false, true, true},
+     PaletteWay::Start},
+    {"a click on the icon is never the press's", Tray, {true, true, false, true, true, true},
      PaletteWay::ShowEvent},
 };
 
@@ -73,6 +84,52 @@ TEST(AfterShowEvent, Table) {
         SCOPED_TRACE(std::string(c.name));
         EXPECT_EQ(MainUI::AfterShowEvent(c.inSight, c.inFront), c.followUp);
     }
+}
+
+TEST(ChoosePressWork, Table) {
+    struct Case {
+        std::string_view name;
+        MainUI::PressFacts facts; // {known, running, showEvent, windowInFront}
+        bool grant, setEvent, handOff;
+    };
+    constexpr Case cases[] = {
+        {"nothing published: the main thread's way", {}, false, false, false},
+        {"today's palette, behind", {true, true, true, false}, true, true, true},
+        {"today's palette in front: put away by the main thread", {true, true, true, true}, false, false, false},
+        {"today's palette ended: never signalled", {true, false, true, false}, false, false, false},
+        {"the old kind: granted, its click posted by the main thread", {true, true, false, false}, true, false,
+         true},
+        {"the old kind ended", {true, false, false, false}, false, false, false},
+        {"the old kind in front", {true, true, false, true}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        const MainUI::PressWork work = MainUI::ChoosePressWork(c.facts);
+        EXPECT_EQ(work.grant, c.grant);
+        EXPECT_EQ(work.setEvent, c.setEvent);
+        EXPECT_EQ(work.handOff, c.handOff);
+    }
+}
+
+TEST(HandOffEnds, Table) {
+    struct Case {
+        std::string_view name;
+        unsigned long long elapsed;
+        bool inFront, ends;
+    };
+    constexpr Case cases[] = {
+        {"at once, palette not in front", 0, false, false},
+        {"palette in front at once", 0, true, true},
+        {"inside the budget", 49, false, false},
+        {"at the budget", 50, false, true},
+        {"past the budget", 500, false, true},
+        {"in front inside the budget", 20, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_EQ(MainUI::HandOffEnds(c.elapsed, c.inFront), c.ends);
+    }
+    EXPECT_LE(MainUI::HandOffBudgetMilliseconds, 50u) << "past the palette's own hand-off budget";
 }
 
 TEST(IsPaletteImage, Table) {

@@ -23,7 +23,7 @@ constexpr Accepted AcceptedCases[] = {
     {"WindowsSpeltOut", L"Windows+Space", L"Win+Space"},
     {"BlanksAroundNames", L" Ctrl + Alt + k ", L"Ctrl+Alt+K"},
     {"AnyOrderPrintsInOne", L"Shift+Alt+Ctrl+Win+F12", L"Win+Ctrl+Alt+Shift+F12"},
-    {"ControlSpeltOut", L"control+shift+1", L"Ctrl+Shift+1"},
+    {"ControlSpeltOut", L"control+alt+1", L"Ctrl+Alt+1"},
     {"AltSpace", L"ALT+SPACE", L"Alt+Space"},
     {"F24", L"Win+f24", L"Win+F24"},
     {"ShiftWithWindows", L"Win+Shift+Q", L"Win+Shift+Q"},
@@ -32,7 +32,7 @@ constexpr Accepted AcceptedCases[] = {
     {"PgUp", L"Win+PgUp", L"Win+PageUp"},
     {"Arrow", L"Ctrl+Win+Left", L"Win+Ctrl+Left"},
     {"Return", L"Alt+Return", L"Alt+Enter"},
-    {"Backspace", L"Ctrl+Backspace", L"Ctrl+Backspace"},
+    {"Backspace", L"Win+Backspace", L"Win+Backspace"},
     {"CtrlAltShiftDeleteIsNotTheSecureChord", L"Ctrl+Alt+Shift+Del", L"Ctrl+Alt+Shift+Delete"},
     {"CopilotKey", L"Copilot", L"Win+Shift+F23"},
     {"CopilotKeyAnyCase", L" copilot ", L"Win+Shift+F23"},
@@ -79,7 +79,7 @@ constexpr Refused RefusedCases[] = {
     {"F25", L"Win+F25", IDS_SHORTCUT_UNKNOWN_KEY, L"F25"},
     {"F01", L"Win+F01", IDS_SHORTCUT_UNKNOWN_KEY, L"F01"},
     {"SecureAttention", L"ctrl+alt+delete", IDS_SHORTCUT_SYSTEM_KEPT, L"Ctrl+Alt+Delete"},
-    {"LockTheComputer", L"Win+L", IDS_SHORTCUT_SYSTEM_KEPT, L"Win+L"},
+    {"LockTheComputer", L"Win+L", IDS_SHORTCUT_SYSTEM_KEPT, L"Windows+L"},
 };
 
 TEST(Shortcut, RefusesWithTheReason) {
@@ -100,7 +100,7 @@ TEST(Shortcut, DescribesWindowsInFullAndMasksOnlyWindowsAndAlt) {
     EXPECT_EQ(PrintShortcut(DefaultShortcut), L"Win+S");
     EXPECT_TRUE(DefaultShortcut.MasksRelease());
     EXPECT_TRUE(std::get<Shortcut>(ParseShortcut(L"Alt+Space")).MasksRelease());
-    EXPECT_FALSE(std::get<Shortcut>(ParseShortcut(L"Ctrl+Shift+K")).MasksRelease());
+    EXPECT_FALSE((Shortcut{.modifiers = Modifier::Ctrl | Modifier::Shift, .key = 0x4B}).MasksRelease());
 }
 
 TEST(Shortcut, AStoredValueMeansItsShortcutAndAnythingElseWindowsS) {
@@ -161,6 +161,37 @@ TEST(Shortcut, TheCopilotKeyAndTheWindowsKeyAloneAreShownByTheirNames) {
     EXPECT_TRUE(WindowsKeyAlone.IsWindowsKeyAlone());
     EXPECT_FALSE(CopilotKey.IsWindowsKeyAlone());
     EXPECT_FALSE(DefaultShortcut.IsWindowsKeyAlone());
+}
+
+// Letter and digit keys by their Latin letter or digit whatever the layout calls them;
+// keys with words by the layout's word, in the user's language.
+TEST(Shortcut, LettersAndDigitsAreNamedInLatinAndWordKeysByTheLayout) {
+    struct Case {
+        const char* name;
+        std::uint32_t vk;
+        std::wstring_view layoutName;
+        std::wstring_view shown;
+    };
+    constexpr std::array<Case, 14> cases{{
+        {"S on a Russian layout", 'S', L"\u042B", L"S"},
+        {"Q on a Russian layout", 'Q', L"\u0419", L"Q"},
+        {"R on a Greek layout", 'R', L"\u03A1", L"R"},
+        {"K on a Hebrew layout", 'K', L"\u05DC", L"K"},
+        {"A on a French layout, where it is Q's place", 'A', L"Q", L"A"},
+        {"Z on a German layout", 'Z', L"Z", L"Z"},
+        {"a digit on a French layout", '1', L"&", L"1"},
+        {"a digit on a Russian layout", '0', L"0", L"0"},
+        {"a letter the layout gives no name", 'W', L"", L"W"},
+        {"Space in Russian", 0x20, L"\u041F\u0420\u041E\u0411\u0415\u041B", L"\u041F\u0420\u041E\u0411\u0415\u041B"},
+        {"Enter in German", 0x0D, L"Eingabe", L"Eingabe"},
+        {"an arrow in French", 0x25, L"Gauche", L"Gauche"},
+        {"a function key", 0x7B, L"F12", L"F12"},
+        {"a word key the layout gives no name", 0x1B, L"", L"Escape"},
+    }};
+    for (const Case& c : cases)
+        EXPECT_EQ(ShownKeyName(c.vk, c.layoutName), c.shown) << c.name;
+    const ShortcutNames russian{.windows = L"Windows", .ctrl = L"Ctrl", .alt = L"Alt", .shift = L"Shift"};
+    EXPECT_EQ(ShowShortcut(DefaultShortcut, russian, L"\u042B"), L"Windows+S");
 }
 
 TEST(Shortcut, AsksForTheNavigationKeysNamesAsExtendedKeys) {

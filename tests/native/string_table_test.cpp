@@ -4,6 +4,7 @@
 #include "StringTable.h"
 
 #include "IgnoredPrograms.h"
+#include "Usage.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ TEST_P(EveryLanguage, KeepsTheEnglishPlaceholders) {
 TEST_P(EveryLanguage, GivesEachMenuCaptionOneAccessKeyUniqueInItsMenu) {
     const std::vector<std::vector<const char*>> menus = {
         {"IDS_MENU_SUPPORT", "IDS_MENU_WEBSITE", "IDS_MENU_START_AT_LOGON", "IDS_MENU_SHORTCUT", "IDS_MENU_PAUSE",
-         "IDS_MENU_EXIT"},
+         "IDS_MENU_ABOUT", "IDS_MENU_EXIT"},
         {"IDS_MENU_FULL_SCREEN"}, // the Shortcut submenu: its other items are shortcuts, shown without one
     };
     for (const auto& menu : menus) {
@@ -155,6 +156,13 @@ TEST_P(EveryLanguage, HoldsNoStrayControlCharacterOrPercent) {
     }
 }
 
+// The refusal names the folder by its real path, what the user types and the address bar
+// shows, rather than Explorer's translated name for it ("Programme", "Programmi").
+TEST_P(EveryLanguage, NamesTheProgramFilesFolderByItsRealPathInTheLogonRefusal) {
+    const std::u32string& text = Text("IDS_LOGON_UNSAFE_PLACE");
+    EXPECT_NE(text.find(U"C:\\Program Files"), std::u32string::npos) << Encode(text);
+}
+
 INSTANTIATE_TEST_SUITE_P(StringTable, EveryLanguage, testing::ValuesIn(Languages),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param.substr(0, info.param.find('.'));
@@ -189,15 +197,51 @@ TEST(StringTable, KeepsTheTextsOfOneBlockOfSixteenTogether) {
         EXPECT_EQ(id / 16 >= FirstNeutralId / 16, id >= FirstNeutralId) << name;
 }
 
-TEST(StringTable, NamesEachBuiltInProgramInTheUsageText) {
-    const std::u32string list = Read("Neutral.rc").texts["IDS_USAGE_BUILT_IN_PROGRAMS"];
-    for (const std::wstring& name : MainUI::DefaultIgnoredProgramList())
-        EXPECT_NE(list.find(std::u32string(name.begin(), name.end())), std::u32string::npos)
-            << std::string(name.begin(), name.end());
-    for (const std::string& file : Languages) {
-        const std::u32string entry = Read(file).texts["IDS_USAGE_IGNORED_DEFAULT"];
-        EXPECT_NE(entry.find(U"IgnoredPrograms"), std::u32string::npos) << file;
+TEST(StringTable, ShowsEveryUsageTextOnceInTheUsage) {
+    std::multiset<unsigned> shown;
+    for (const Usage::Section& section : Usage::Sections()) {
+        if (section.heading != 0)
+            shown.insert(section.heading);
+        shown.insert(section.entries.begin(), section.entries.end());
     }
+    for (const auto& [name, id] : Ids()) {
+        if (name.starts_with("IDS_USAGE_")) {
+            EXPECT_EQ(shown.count(static_cast<unsigned>(id)), 1u) << name;
+        }
+    }
+    EXPECT_EQ(shown.size(), static_cast<std::size_t>(std::ranges::count_if(
+                                Ids(), [](const auto& entry) { return entry.first.starts_with("IDS_USAGE_"); })));
+}
+
+// The columns a character takes in a message box's font: two for the wide scripts.
+std::size_t Columns(const std::u32string& text) {
+    std::size_t columns = 0;
+    for (const char32_t c : text)
+        columns += (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+                           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFF60)
+                       ? 2
+                       : 1;
+    return columns;
+}
+
+// --help's box must fit a 1024 x 768 screen at 150 %: 683 x 512 pixels as the box is laid
+// out, which leaves it about 24 lines of text after its title, button and taskbar, about 70
+// columns wide at the most. Every entry is a paragraph of its own, wrapped at that width.
+TEST_P(EveryLanguage, FitsTheUsageInABoxOnASmallScreen) {
+    constexpr std::size_t Width = 70, Lines = 24;
+    std::size_t lines = 0;
+    for (const Usage::Section& section : Usage::Sections()) {
+        if (section.heading != 0)
+            lines += 2; // a blank line, and the heading
+        for (const unsigned entry : section.entries) {
+            const auto name = std::ranges::find_if(ids_, [entry](const auto& id) { return id.second == static_cast<int>(entry); });
+            ASSERT_NE(name, ids_.end()) << entry;
+            const std::u32string& text = Text(name->first.c_str());
+            EXPECT_EQ(text.find(U"  "), std::u32string::npos) << name->first << ": no columns laid out with blanks";
+            lines += (Columns(text) + Width - 1) / Width;
+        }
+    }
+    EXPECT_LE(lines, Lines) << GetParam();
 }
 
 } // namespace

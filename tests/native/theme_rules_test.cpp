@@ -58,3 +58,38 @@ TEST(ThemeVersion, FormFollowsTheBuild) {
 }
 
 } // namespace
+
+namespace {
+
+// The tray menu follows Windows' own mode, not the apps'; high contrast always wins.
+struct MenuModeCase {
+    const char* name;
+    std::optional<std::uint32_t> systemUsesLightTheme;
+    bool highContrast;
+    PreferredAppMode mode;
+    bool allowDark; // the Boolean form's
+};
+
+const std::array<MenuModeCase, 8> MenuModeCases{{
+    {"DarkSystem", 0u, false, PreferredAppMode::ForceDark, true},
+    {"LightSystem", 1u, false, PreferredAppMode::ForceLight, false},
+    {"AnyOtherNumberIsLight", 7u, false, PreferredAppMode::ForceLight, false},
+    {"NoValueFollowsTheApps", std::nullopt, false, PreferredAppMode::AllowDark, true},
+    {"HighContrastOverDark", 0u, true, PreferredAppMode::Default, false},
+    {"HighContrastOverLight", 1u, true, PreferredAppMode::Default, false},
+    {"HighContrastWithoutValue", std::nullopt, true, PreferredAppMode::Default, false},
+    {"LargestNumber", 0xFFFFFFFFu, false, PreferredAppMode::ForceLight, false},
+}};
+
+class MenuModeTest : public testing::TestWithParam<MenuModeCase> {};
+
+TEST_P(MenuModeTest, FollowsWindowsOwnModeAndHighContrastWins) {
+    const MenuModeCase& c = GetParam();
+    EXPECT_EQ(MenuMode(c.systemUsesLightTheme, c.highContrast), c.mode);
+    EXPECT_EQ(AllowDarkForMenu(c.systemUsesLightTheme, c.highContrast), c.allowDark);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MenuModeTest, testing::ValuesIn(MenuModeCases),
+                         [](const testing::TestParamInfo<MenuModeCase>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -225,7 +225,7 @@ TEST_F(TaskScheduler, UnderWineEveryPlaceIsRefusedForAnElevatedStart) {
     // the check refuses every folder, the build folder as much as Program Files.
     const StartAtLogon::Outcome outcome = StartAtLogon::TurnOn();
     EXPECT_FALSE(outcome.done);
-    EXPECT_NE(outcome.message.find(L"Program Files"), std::wstring::npos);
+    EXPECT_NE(outcome.message.find(L"C:\\Program Files"), std::wstring::npos);
     EXPECT_FALSE(Exists(TaskFile(LogonTask::TaskFolder, MyTaskName()))) << "nothing registered";
 }
 

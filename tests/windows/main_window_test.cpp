@@ -61,10 +61,10 @@ TEST(MainWindow, IsAHiddenTopLevelWindowCaptionedVantleWithoutTaskbarButton) {
     EXPECT_TRUE(form.Tray.Visible());
 }
 
-TEST(MainWindow, MenuHoldsSupportVisitWebsiteStartAtLogonShortcutPauseSeparatorExit) {
+TEST(MainWindow, MenuHoldsSupportVisitWebsiteStartAtLogonShortcutPauseSeparatorAboutExit) {
     TMainForm form;
     HMENU menu = form.PopupMenu1.Handle();
-    ASSERT_EQ(GetMenuItemCount(menu), 7);
+    ASSERT_EQ(GetMenuItemCount(menu), 8);
     // The visible captions, each with its access key: the letter after "&", underlined.
     EXPECT_EQ(MenuCaption(menu, 0), L"&Support");
     EXPECT_EQ(MenuCaption(menu, 1), L"Visit &website");
@@ -72,7 +72,8 @@ TEST(MainWindow, MenuHoldsSupportVisitWebsiteStartAtLogonShortcutPauseSeparatorE
     EXPECT_EQ(MenuCaption(menu, 3), L"S&hortcut");
     EXPECT_EQ(MenuCaption(menu, 4), L"&Pause");
     EXPECT_TRUE(GetMenuState(menu, 5, MF_BYPOSITION) & MF_SEPARATOR);
-    EXPECT_EQ(MenuCaption(menu, 6), L"E&xit");
+    EXPECT_EQ(MenuCaption(menu, 6), L"&About Vantle");
+    EXPECT_EQ(MenuCaption(menu, 7), L"E&xit");
     HMENU shortcuts = GetSubMenu(menu, 3);
     ASSERT_NE(shortcuts, nullptr);
     ASSERT_EQ(GetMenuItemCount(shortcuts), 9) << "a shortcut of its own only when one is set";

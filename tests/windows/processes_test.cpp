@@ -148,6 +148,36 @@ TEST(Processes, TheListGivesEachProcessItsSession) {
     EXPECT_TRUE(seen);
 }
 
+// Wine gives every process an elevated token, so here every process that can be asked
+// says yes: what this shows is that the question is put through a handle with no more than
+// PROCESS_QUERY_LIMITED_INFORMATION and read in full, and that a process that cannot be
+// asked says no. A copy without elevation saying no is the native rows' to show.
+TEST(Processes, ElevationIsReadFromTheTokenThroughTheLimitedRight) {
+    HANDLE ownToken = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &ownToken));
+    TOKEN_ELEVATION own{};
+    DWORD returned = 0;
+    const BOOL answered = GetTokenInformation(ownToken, TokenElevation, &own, sizeof own, &returned);
+    CloseHandle(ownToken);
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(own.TokenIsElevated) << "Wine's tokens are all elevated";
+    EXPECT_EQ(RunsElevated(GetCurrentProcess()), own.TokenIsElevated != 0) << "this test's own token";
+
+    const LingeringCopy copy;
+    ASSERT_TRUE(copy.process.hProcess);
+    const Tarn::UniqueHandle<HANDLE, CloseHandle> limited(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, copy.process.dwProcessId));
+    ASSERT_TRUE(limited);
+    EXPECT_TRUE(RunsElevated(limited.get())) << "a copy, through the limited right only";
+
+    // Windows refuses the token through a handle without the query right; Wine opens it
+    // through any process handle, so a handle that is no process's stands for one here.
+    const Tarn::UniqueHandle<HANDLE, CloseHandle> noProcess(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(noProcess);
+    EXPECT_FALSE(RunsElevated(noProcess.get())) << "a handle that cannot be asked";
+    EXPECT_FALSE(RunsElevated(nullptr)) << "a process that could not be opened";
+}
+
 TEST(ProcessesChild, Lingers) {
     if (!std::getenv("VANTLE_PROCESSES_CHILD"))
         GTEST_SKIP() << "run by the Processes tests";

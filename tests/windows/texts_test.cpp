@@ -28,48 +28,21 @@ protected:
     }
 };
 
-// The usage text as the program had it written out before the table.
+// The usage text in English, whole: the forms for users, then those for installers.
 const std::wstring_view UsageInEnglish =
-    L"Usage: Vantle.exe [--start-at-logon on|off [--user SID] | --start-at-logon off --all-users |\n"
-    L"                   --start-from-logon-task [--user SID | --all-users] | --shortcut KEYS|default |\n"
-    L"                   --ignored-programs NAMES|default|none | --full-screen leave-alone|take |\n"
-    L"                   --exit | --help] [--quiet]\n"
+    L"Without options, Vantle runs in the notification area. Each option below does its one job, then Vantle ends.\n"
+    L"--shortcut KEYS|default: bring up the Command Palette with KEYS, such as Win+R, or with Windows+S again.\n"
+    L"--ignored-programs NAMES|default|none: the programs in front of which the shortcut is left alone, such as \"mstsc.exe;vmconnect.exe\", the built-in list, or none.\n"
+    L"--full-screen leave-alone|take: leave the shortcut to a program in full screen (three quick presses still take it), or take it there too.\n"
+    L"--start-at-logon on|off: start Vantle when you sign in, or no longer.\n"
+    L"--exit: end the Vantle that runs from this file.\n"
+    L"--help: show this text.\n"
+    L"--quiet: show no message. Exit codes: 0 done, 1 refused or nothing done, 2 bad argument.\n"
     L"\n"
-    L"Without arguments, Vantle runs in the notification area.\n"
-    L"\n"
-    L"  --start-at-logon on   start Vantle when you log on\n"
-    L"  --start-at-logon off  no longer start it at logon\n"
-    L"  --user SID            with --start-at-logon: for that user (an installer\n"
-    L"                        running as SYSTEM names the installing user)\n"
-    L"  --all-users           with --start-at-logon off: for every user (an\n"
-    L"                        uninstaller); with --start-from-logon-task: for every\n"
-    L"                        user signed in (an installer, after an upgrade)\n"
-    L"  --start-from-logon-task  start Vantle now through the logon task, when it\n"
-    L"                        starts this file (an installer, after installing)\n"
-    L"  --shortcut KEYS       bring up the palette with KEYS, such as Win+R or\n"
-    L"                        Alt+Space, instead of Windows+S\n"
-    L"  --shortcut default    bring it up with Windows+S again\n"
-    L"  --shortcut Copilot    bring it up with the Copilot key\n"
-    L"  --shortcut Win        bring it up with the Windows key pressed alone (Start\n"
-    L"                        stays reachable with Ctrl+Esc)\n"
-    L"  --ignored-programs NAMES  leave the shortcut alone while one of these\n"
-    L"                        programs is in front, such as \"mstsc.exe;vmconnect.exe\"\n"
-    L"  --ignored-programs default  the built-in list of remote-desktop and\n"
-    L"                        virtual-machine clients: mstsc.exe, msrdc.exe,\n"
-    L"                        vmconnect.exe, VirtualBoxVM.exe, vmware.exe,\n"
-    L"                        vmware-remotemks.exe, wfica32.exe, CDViewer.exe,\n"
-    L"                        vncviewer.exe, tvnviewer.exe, rustdesk.exe,\n"
-    L"                        RDCMan.exe, mRemoteNG.exe (the list is kept in\n"
-    L"                        HKCU\\Software\\Tarn\\Vantle, value IgnoredPrograms)\n"
-    L"  --ignored-programs none  no program\n"
-    L"  --full-screen leave-alone  leave the shortcut to a program in full screen\n"
-    L"                        (three quick presses still bring up the palette)\n"
-    L"  --full-screen take    take the shortcut in full screen too\n"
-    L"  --exit                end the Vantle that runs from this file\n"
-    L"  --help                show this text\n"
-    L"  --quiet               show no message; the exit code tells the result\n"
-    L"\n"
-    L"Exit codes: 0 done, 1 refused by the system, 2 bad argument.";
+    L"These options are for installers:\n"
+    L"--user SID: with --start-at-logon or --start-from-logon-task, for that user.\n"
+    L"--all-users: with --start-at-logon off, every user's task; with --start-from-logon-task, every user signed in.\n"
+    L"--start-from-logon-task: start Vantle now through the logon task, when it starts this file.";
 
 struct Expected {
     UINT id;
@@ -138,6 +111,10 @@ TEST_F(PreferredLanguages, EnglishIsTheTextsAsTheyWere) {
     EXPECT_EQ(Texts::Format(CommandLine::Parse(unknown).error), L"Unknown argument \"--frobnicate\".");
     EXPECT_EQ(Texts::Format(CommandLine::Parse(kept).error),
               L"Ctrl+Alt+Delete is handled by Windows before any program sees it.");
+    const std::vector<std::wstring> closing{L"--shortcut", L"Alt+F4"};
+    EXPECT_EQ(Texts::Format(CommandLine::Parse(closing).error),
+              L"Alt+F4 is one of Windows' own shortcuts for moving between windows, Start and the desktop: Vantle "
+              L"would take it from Windows.");
     EXPECT_EQ(Texts::Format(IDS_SHORTCUT_NOT_UNDERSTOOD, {L"Win+Q+", Texts::ShowShortcut({})}),
               L"The shortcut \"Win+Q+\" in Vantle's settings was not understood, so Windows+S brings up the Command "
               L"Palette.");
@@ -186,16 +163,18 @@ TEST_F(PreferredLanguages, GermanMenuTipAndShortcutsOfTheMainWindow) {
         GTEST_SKIP() << "under Wine only the user's language can make the texts German";
     MainUI::TMainForm form;
     HMENU menu = form.PopupMenu1.Handle();
-    const std::array<const wchar_t*, 7> captions{L"&Support",  L"&Website besuchen", L"Bei Anme&ldung starten",
-                                                 L"&Tastenkombination", L"&Aussetzen", L"", L"&Beenden"};
+    const std::array<const wchar_t*, 8> captions{L"&Support",           L"&Website besuchen", L"Bei Anme&ldung starten",
+                                                 L"&Tastenkombination", L"&Aussetzen",        L"",
+                                                 L"&Info über Vantle",  L"&Beenden"};
     for (UINT i = 0; i < captions.size(); ++i) {
         wchar_t text[64]{};
         GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
         EXPECT_STREQ(text, captions[i]) << i;
     }
-    form.ShortcutChoiceClick({.modifiers = MainUI::Modifier::Ctrl | MainUI::Modifier::Shift, .key = 'K'});
+    form.ShortcutChoiceClick(
+        {.modifiers = MainUI::Modifier::Ctrl | MainUI::Modifier::Alt | MainUI::Modifier::Shift, .key = 'K'});
     form.PopupMenu1.OnPopup();
-    EXPECT_EQ(form.ShortcutOther.Caption, L"Strg+Umschalt+K") << "a shortcut set another way, as shown";
+    EXPECT_EQ(form.ShortcutOther.Caption, L"Strg+Alt+Umschalt+K") << "a shortcut set another way, as shown";
     UserSettings::RemoveShortcut(); // this test's prefix keeps no setting of it
     EXPECT_EQ(form.Tray.Hint(), L"Vantle");
     form.Pause1Click();

@@ -1,0 +1,13 @@
+#pragma once
+// The shortcuts Vantle will not take, and why: those the system keeps before any hook,
+// those that would take a key from every program, and Windows' own navigation. Pure.
+#include "Shortcut.h"
+
+#include <optional>
+
+namespace MainUI {
+
+// The reason, for the user, when a shortcut is one of those; none when Vantle may take it.
+std::optional<Tarn::Text::Message> RefusalOf(const Shortcut& shortcut);
+
+} // namespace MainUI
