@@ -1,10 +1,12 @@
 """The shortcut the user chooses: from the command line, the menu or the registry, read
 again by a running Vantle within a second, kept across a restart; Pause; and the one
 balloon call each start of the palette makes, seen through a stand-in tray."""
+import shutil
 import unittest
+from pathlib import Path
 
-from harness import (CHORD as CHORD_S, HANDLER_LOG, TRAY_CALLBACK, VANTLE, VantleTestCase, clicks, find_window, handler_calls, holds_for,
-                     post, register_url_handler, visible_windows, wait_for, wine, xdotool)
+from harness import (BUILD, HANDLER_LOG, TRAY_CALLBACK, VANTLE, VantleTestCase, clicks, find_window, handler_calls,
+                     holds_for, post, register_url_handler, settled, visible_windows, wait_for, wine, xdotool)
 
 KEY = r"HKCU\Software\Tarn\Vantle"
 VK_R, VK_S, VK_SPACE, VK_E = 0x52, 0x53, 0x20, 0x45
@@ -165,9 +167,11 @@ class KeysNamedAlone(ShortcutTestCase):
         press(*steps)
         try:
             wait_for(lambda: len(clicks(palette)) > before, 0.5, "a click pair")
-            return True
         except AssertionError:
             return False
+        # The whole pair, so that the next count starts after it.
+        wait_for(lambda: len(clicks(palette)) >= before + 2, 5, "the second half of the click pair")
+        return True
 
     def assert_once(self, steps, palette, probe, what):
         self.bring_forward(probe)
@@ -212,31 +216,72 @@ class KeysNamedAlone(ShortcutTestCase):
         self.assertNotIn(f"up {VK_F23}", events)
         self.assertIn("up 16", events, "Shift's release goes on")
 
+    def launches(self):
+        return len(handler_calls())
+
     def test_the_windows_key_alone_fires_on_a_lone_tap_leaves_windows_e_alone_and_default_brings_back_windows_s(self):
-        self.start_vantle()
-        palette = self.fixture("palette")
-        probe = self.probe()
+        # No palette runs: each activation has the shell start it, which leaves the probe in
+        # front and the keys at it (a palette window taking the front between taps made the
+        # probe's return to the front unreliable here).
+        register_url_handler("x-cmdpal")
+        HANDLER_LOG.unlink(missing_ok=True)
         self.assertEqual(vantle_command("--shortcut", "Win"), 0)
         self.assertEqual(stored_shortcut(), "Win")
-        wait_for(lambda: self.brings_up(TAP, palette, probe), 5, "a lone Windows tap to bring up the palette")
-        self.assert_once(TAP, palette, probe, "a lone Windows tap")
+        self.start_vantle()
+        probe = self.probe()
+        self.bring_forward(probe)
+        press(*TAP)
+        wait_for(lambda: self.launches() == 1, 15, "the palette started by a lone Windows tap")
+        self.assertTrue(holds_for(lambda: self.launches() == 1, 1.0), "one start for one tap")
 
         # Windows+E: its press and the E go on, and nothing comes up.
         self.bring_forward(probe)
-        before, typed = len(clicks(palette)), probe.log.count(f"down {VK_E}")
-        seen = probe.log.count(f"down {VK_LWIN}")
+        typed, seen = probe.log.count(f"down {VK_E}"), probe.log.count(f"down {VK_LWIN}")
         self.chord("e")
         wait_for(lambda: probe.log.count(f"down {VK_E}") > typed, 5, "the E of Windows+E at the probe")
         self.assertGreater(probe.log.count(f"down {VK_LWIN}"), seen, "the Windows key's press handed on")
-        self.assertTrue(holds_for(lambda: len(clicks(palette)) == before, 1.0), "Windows+E brought up the palette")
+        self.assertTrue(holds_for(lambda: self.launches() == 1, 2.0), "Windows+E started the palette")
 
         self.assertEqual(vantle_command("--shortcut", "default"), 0)
         self.assertIsNone(stored_shortcut())
-        wait_for(lambda: self.brings_up((CHORD_S,), palette, probe), 5, "Windows+S back")
+        # The running Vantle takes the change within a second; Windows+S tried before then
+        # types an S at the probe.
+        def windows_s_starts():
+            self.bring_forward(probe)
+            before = self.launches()
+            self.chord("s")
+            try:
+                wait_for(lambda: self.launches() > before, 3, "a start")
+                return True
+            except AssertionError:
+                return False
+        wait_for(windows_s_starts, 15, "Windows+S back")
+        launched = settled(self.launches, quiet=1.0, timeout=15)
         self.bring_forward(probe)
+        press(*TAP)
+        self.assertTrue(holds_for(lambda: self.launches() == launched, 2.0), "a lone tap still starts the palette")
+
+    def test_in_front_of_a_remote_desktop_client_a_lone_windows_release_goes_on_untouched(self):
+        store("Win")
+        self.start_vantle()
+        palette = self.fixture("palette")
+        # A copy of the probe under the name of a client on the built-in list.
+        path = Path(self.log_dir) / "mstsc.exe"
+        shutil.copy(BUILD / "fixture_probe.exe", path)
+        client = self.probe(path=path)
+        self.bring_forward(client)
         before = len(clicks(palette))
         press(*TAP)
-        self.assertTrue(holds_for(lambda: len(clicks(palette)) == before, 1.0), "a lone tap still brings it up")
+        marks = client.log.count("down 77")
+        xdotool("key", "m")  # every earlier key has been handled once the marker arrives
+        wait_for(lambda: client.log.count("down 77") > marks, 5, "the marker key at the client")
+        events = key_events(client)
+        self.assertIn(f"up {VK_LWIN}", events, "the release handed on")
+        self.assertNotIn(f"down {VK_MASK}", events, "the release masked")
+        self.assertTrue(holds_for(lambda: len(clicks(palette)) == before, 1.0), "the palette came up")
+        client.stop()
+        # The same program under its own name is not on the list.
+        self.assert_once(TAP, palette, self.probe(), "a lone Windows tap")
 
     def test_the_menu_offers_both_and_stores_them_as_the_command_line_does(self):
         self.start_vantle()
