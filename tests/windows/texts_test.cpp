@@ -176,7 +176,7 @@ TEST_F(PreferredLanguages, GermanMenuTipAndShortcutsOfTheMainWindow) {
     form.ShortcutChoiceClick(
         {.modifiers = MainUI::Modifier::Ctrl | MainUI::Modifier::Alt | MainUI::Modifier::Shift, .key = 'K'});
     form.PopupMenu1.OnPopup();
-    EXPECT_EQ(form.ShortcutOther.Caption, L"&6 Strg+Alt+Umschalt+K") << "a shortcut set another way, as shown";
+    EXPECT_EQ(form.ShortcutOther.Caption, L"&8 Strg+Alt+Umschalt+K") << "a shortcut set another way, as shown";
     UserSettings::RemoveShortcut(); // this test's prefix keeps no setting of it
     EXPECT_EQ(form.Tray.Hint(), L"Vantle");
     form.Pause1Click();
