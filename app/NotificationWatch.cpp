@@ -23,7 +23,8 @@ namespace {
 
 constexpr UINT RefreshMessage = WM_APP + 1;
 constexpr UINT LaterMilliseconds = 1000; // the second reading after another window comes to the front
-// How often the front is looked at besides its change events, which Wine does not send.
+// How often the front is looked at until its first change event comes: Wine sends none, and
+// on Windows the events alone follow it, so an idle Vantle does not wake for nothing.
 constexpr UINT FollowMilliseconds = 250;
 constexpr DWORD StartMilliseconds = 2000;
 constexpr DWORD StopMilliseconds = 1000;
@@ -82,6 +83,10 @@ thread_local UINT_PTR LaterTimer = 0;
 thread_local UINT_PTR FollowTimer = 0;
 
 void CALLBACK FrontChanged(HWINEVENTHOOK, DWORD, HWND window, LONG, LONG, DWORD, DWORD) {
+    if (FollowTimer) {
+        KillTimer(nullptr, FollowTimer);
+        FollowTimer = 0;
+    }
     CameToFront(window);
     Read();
     LaterTimer = SetTimer(nullptr, LaterTimer, LaterMilliseconds, nullptr);
