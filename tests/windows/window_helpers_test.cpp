@@ -243,28 +243,29 @@ std::size_t Activations(const RecordingWindow& window) {
     }));
 }
 
-TEST(ForceForeground, AHelperStuckInAWindowIsLeftBehindDropsWhatQueuedAndCountsNoLongerOnceItEnds) {
+// The helper hands the foreground on with SetForegroundWindow, which posts to the window's
+// thread and does not wait for it; only when the system refuses that does it join the
+// foreground thread's input, where a window that stops answering could hold it, and such a
+// helper would be left behind. Wine never refuses SetForegroundWindow, so what this test
+// can show is that a window whose thread is stuck inside its activation holds up neither
+// the helper nor the request after it, and leaves no helper behind.
+TEST(ForceForeground, AWindowStuckInItsActivationHoldsUpNeitherTheHelperNorTheNextRequest) {
     RecordingWindow front(L"front", true), late(L"late", true);
     late.recordFrom = WM_ACTIVATE;
-    // More rounds than helpers may be left behind at once: each one left behind ends.
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         StuckWindow stuck(1600);
         ASSERT_TRUE(TestSupport::PumpUntil([&] { return GetForegroundWindow() == stuck.Front(); }, 3s));
         late.received.clear();
         MainUI::ForceForeground(stuck.Handle());
-        ASSERT_TRUE(TestSupport::PumpUntil([&] { return stuck.Activations() == 1; }, 3s)) << "the helper is in it";
-        MainUI::ForceForeground(late.Handle()); // queued behind the stuck call
-        TestSupport::PumpFor(1200ms);           // past what makes a helper stuck
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return stuck.Activations() == 1; }, 3s)) << "the window is stuck";
+        MainUI::ForceForeground(late.Handle());
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return Activations(late) >= 1; }, 1s))
+            << "the request after the stuck window waited for it";
+        EXPECT_EQ(MainUI::AbandonedForegroundHelpers(), 0) << "a helper was left behind";
         MainUI::ForceForeground(front.Handle());
         EXPECT_TRUE(TestSupport::PumpUntil([&] { return GetForegroundWindow() == front.Handle(); }, 3s))
-            << "a new helper brings the next window forward";
-        EXPECT_EQ(MainUI::AbandonedForegroundHelpers(), 1);
-        EXPECT_TRUE(TestSupport::PumpUntil([] { return MainUI::AbandonedForegroundHelpers() == 0; }, 5s))
-            << "the helper left behind ends once the window lets it go";
-        TestSupport::PumpFor(300ms);
-        EXPECT_EQ(Activations(late), 0u) << "the request queued behind the stuck one ran late";
-        EXPECT_NE(GetForegroundWindow(), late.Handle());
+            << "the helper brings the next window forward";
     }
 }
 
