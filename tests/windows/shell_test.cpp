@@ -125,10 +125,12 @@ TEST_F(ShellOpen, TheShellComingBackRetriesAtOnce) {
     Shell::Initialize(&ReturningDesktop::Open);
     Shell::OpenInBackground(Target);
     ASSERT_TRUE(TestSupport::PumpUntil([] { return ReturningDesktop::tries > 0; }, 5s));
-    const ULONGLONG began = GetTickCount64();
+    // The second try is what must come at once, before the next second's retry; the
+    // handler's own start under Wine takes its time after that and is not timed.
     Shell::DesktopIsBack();
+    EXPECT_TRUE(TestSupport::PumpUntil([] { return ReturningDesktop::tries > 1; }, 900ms))
+        << "the desktop was not asked again before the next second's retry";
     EXPECT_EQ(WaitForHandler(), "vantle-shell-test://opened\texplorer.exe");
-    EXPECT_LT(GetTickCount64() - began, 900u) << "before the next second's retry";
     Shell::Finalize();
 }
 
