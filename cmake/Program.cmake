@@ -71,7 +71,8 @@ endfunction()
 # into each program, so only those copies can carry such a setting.
 function(vantle_program target)
     vantle_windows_program(${target} ${CMAKE_SOURCE_DIR}/app/Vantle.cpp ${CMAKE_SOURCE_DIR}/app/StartAtLogon.cpp
-                           ${CMAKE_SOURCE_DIR}/app/TerminateHandler.cpp ${CMAKE_SOURCE_DIR}/res/Vantle.rc)
+                           ${CMAKE_SOURCE_DIR}/app/TerminateHandler.cpp ${CMAKE_SOURCE_DIR}/app/LibraryErrors.cpp
+                           ${CMAKE_SOURCE_DIR}/res/Vantle.rc)
     target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${target} PRIVATE vantle_app)
 endfunction()

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -118,7 +117,7 @@ std::wstring InstanceName() {
 
 bool IsOtherInstanceRunning() {
     if (!SemaphoreCreated)
-        throw std::logic_error("Semaphore is not created.");
+        throw Ui::Fault("Semaphore is not created.");
     return OtherInstance;
 }
 

@@ -9,7 +9,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,17 +16,29 @@ namespace Tarn::Ui {
 
 class Form;
 
-// An error that is dropped silently when it reaches the application.
-class Abort : public std::runtime_error {
+// An error whose text is a literal. std::runtime_error would copy it into a string, and
+// its constructors link in both of the C++ runtime's string implementations (55 KiB).
+class Fault : public std::exception {
 public:
-    Abort() : std::runtime_error("Operation aborted") {}
+    explicit Fault(const char* text) noexcept : text_(text) {}
+    const char* what() const noexcept override { return text_; }
+
+private:
+    const char* text_;
+};
+
+// An error that is dropped silently when it reaches the application.
+class Abort : public Fault {
+public:
+    Abort() noexcept : Fault("Operation aborted") {}
 };
 
 // A system call that failed, with the error it left: the default error handling puts it
-// into the program's language and the system's words for the error.
-class CallFailed : public std::runtime_error {
+// into the program's language and the system's words for the error. The call is named by
+// a literal.
+class CallFailed : public Fault {
 public:
-    CallFailed(const char* call, DWORD error) : std::runtime_error(call), error_(error) {}
+    CallFailed(const char* call, DWORD error) noexcept : Fault(call), error_(error) {}
     DWORD Error() const { return error_; }
 
 private:
