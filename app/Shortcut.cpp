@@ -17,12 +17,14 @@ struct KeyName {
 };
 
 // The keys a shortcut may end in, besides letters, digits and F1 to F24; the first name
-// of each key is the printed one.
-constexpr std::array<KeyName, 20> NamedKeys{{
+// of each key is the printed one. Of the punctuation keys, only the four whose virtual key
+// is the same on every layout, named as Windows' shortcut lists name them (Windows+Period).
+constexpr std::array<KeyName, 24> NamedKeys{{
     {L"Space", 0x20},    {L"Tab", 0x09},      {L"Enter", 0x0D},    {L"Return", 0x0D}, {L"Escape", 0x1B},
     {L"Esc", 0x1B},      {L"Backspace", 0x08}, {L"Insert", 0x2D},  {L"Ins", 0x2D},    {L"Delete", 0x2E},
     {L"Del", 0x2E},      {L"Home", 0x24},     {L"End", 0x23},      {L"PageUp", 0x21}, {L"PageDown", 0x22},
     {L"Left", 0x25},     {L"Right", 0x27},    {L"Up", 0x26},       {L"Down", 0x28},   {L"PgUp", 0x21},
+    {L"Period", 0xBE},   {L"Comma", 0xBC},    {L"Plus", 0xBB},     {L"Minus", 0xBD},
 }};
 
 struct ModifierName {

@@ -102,12 +102,16 @@ class MenuItem(VantleTestCase):
         self.assertTrue(holds_for(lambda: bool(logon_tasks()) and process.poll() is None, 1.0))
 
     def test_the_release_build_says_why_it_refuses(self):
+        # Under Wine every folder is refused. The item is greyed only while its box is up:
+        # once the box is closed, choosing it again says why again.
         self.start_vantle(VANTLE)
-        self.choose_menu_item("Start at logon")
-        box = wait_for(lambda: find_window("#32770", "Vantle"), 10, "the message that says why")
-        self.assertFalse(bool(logon_tasks()))
-        post(box, WM_CLOSE)
-        wait_for(lambda: not find_window("#32770", "Vantle"), 10, "the message to close")
+        for attempt in ("first", "again"):
+            with self.subTest(attempt=attempt):
+                self.choose_menu_item("Start at logon")
+                box = wait_for(lambda: find_window("#32770", "Vantle"), 10, f"the message that says why ({attempt})")
+                self.assertFalse(bool(logon_tasks()))
+                post(box, WM_CLOSE)
+                wait_for(lambda: not find_window("#32770", "Vantle"), 10, "the message to close")
 
 
 class InTheTray(VantleTestCase):

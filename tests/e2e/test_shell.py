@@ -181,10 +181,15 @@ class FromAConsole(VantleTestCase):
         self.assertFalse(find_window("#32770", "Vantle"), "a message box")
 
     def test_a_bad_argument_writes_the_error_then_the_usage_to_standard_error(self):
-        result = self.from_cmd("--shortcut", "Alt+F4")
-        self.assertEqual(result.returncode, 2, result.stdout)
-        self.assertTrue(result.stderr.startswith("Alt+F4 is one of Windows' own shortcuts"), result.stderr[:200])
-        self.assertIn("--shortcut KEYS|default", result.stderr)
+        # Windows+Period, by the name Windows' shortcut lists give the key, is refused for
+        # what it is, not as a key unknown.
+        for value, shown in (("Alt+F4", "Alt+F4"), ("Win+Period", "Windows+Period")):
+            with self.subTest(value=value):
+                result = self.from_cmd("--shortcut", value)
+                self.assertEqual(result.returncode, 2, result.stdout)
+                self.assertTrue(result.stderr.startswith(f"{shown} is one of Windows' own shortcuts"),
+                                result.stderr[:200])
+                self.assertIn("--shortcut KEYS|default", result.stderr)
 
 
 class ShellRestart(VantleTestCase):

@@ -34,6 +34,8 @@ constexpr Case Cases[] = {
     {"FileExplorer", L"Win+E", IDS_SHORTCUT_SYSTEM_NAVIGATION},
     {"Settings", L"Win+I", IDS_SHORTCUT_SYSTEM_NAVIGATION},
     {"ClipboardHistory", L"Win+V", IDS_SHORTCUT_SYSTEM_NAVIGATION},
+    {"EmojiPanel", L"Win+Period", IDS_SHORTCUT_SYSTEM_NAVIGATION},
+    {"EmojiPanelAnyCase", L"windows+PERIOD", IDS_SHORTCUT_SYSTEM_NAVIGATION},
     {"Screenshot", L"Win+Shift+S", IDS_SHORTCUT_SYSTEM_NAVIGATION},
     {"TaskbarFirst", L"Win+1", IDS_SHORTCUT_SYSTEM_NAVIGATION},
     {"TaskbarTenth", L"Win+0", IDS_SHORTCUT_SYSTEM_NAVIGATION},
@@ -76,6 +78,7 @@ constexpr Case Cases[] = {
     {"WinFunctionKey", L"Win+F12", 0},
     {"WinShiftF23", L"Win+Shift+F23", 0},
     {"WinShiftR", L"Win+Shift+R", 0},
+    {"WinComma", L"Win+Ctrl+Comma", 0},
     {"AltShiftTabIsNotAltTab", L"Alt+Ctrl+Tab", 0},
     {"CtrlAltEscape", L"Ctrl+Alt+Esc", 0},
 };

@@ -31,7 +31,7 @@ protected:
 // The usage text in English, whole: the forms for users, then those for installers.
 const std::wstring_view UsageInEnglish =
     L"Without options, Vantle runs in the notification area. Each option below does its one job, then Vantle ends.\n"
-    L"--shortcut KEYS|default: bring up the Command Palette with KEYS, such as Win+R, or with Windows+S again.\n"
+    L"--shortcut KEYS|default: bring up the Command Palette with KEYS, such as Windows+R, or with Windows+S again.\n"
     L"--ignored-programs NAMES|default|none: the programs in front of which the shortcut is left alone, such as \"mstsc.exe;vmconnect.exe\", the built-in list, or none.\n"
     L"--full-screen leave-alone|take: leave the shortcut to a program in full screen (three quick presses still take it), or take it there too.\n"
     L"--start-at-logon on|off: start Vantle when you sign in, or no longer.\n"
