@@ -131,16 +131,7 @@ struct HookThreadState {
 
     // Starts from no chord: the events that made the one under way went by unseen, or
     // belonged to the shortcut or the state before.
-    void ForgetChord() {
-        ChordActive = false;
-        ChordKeyHeld = false;
-        ChordKeyPassed = false;
-        AltGrControl = false;
-        LeftControl = false;
-        WindowsPress = 0;
-        OtherKeySincePress = false;
-        WindowsPressTime = 0;
-    }
+    void ForgetChord() { SetChords({}); }
 
     ChordState Chords() const {
         return {.chordActive = ChordActive,
