@@ -34,18 +34,17 @@ constexpr std::uint64_t NoState = 0;
 // significant bits, so 32-bit programs can share them), the state in the low byte.
 std::atomic<std::uint64_t> LastReading{NoState};
 
+std::uint32_t LowHalf(HWND window) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window) & 0xFFFFFFFFU);
+}
+
 std::uint64_t Pack(HWND window, NotificationState state) {
-    return (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window) & 0xFFFFFFFFU) << 32) |
-           static_cast<std::uint64_t>(state);
+    return (static_cast<std::uint64_t>(LowHalf(window)) << 32) | static_cast<std::uint64_t>(state);
 }
 
 // The last two windows to come to the front, each by its low 32 bits: the newest in the
 // low half. Written by the thread, and cleared once it has stopped.
 std::atomic<std::uint64_t> FrontHistory{0};
-
-std::uint32_t LowHalf(HWND window) {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window) & 0xFFFFFFFFU);
-}
 
 // Window handles are sign-extended from their 32 significant bits.
 HWND FromLowHalf(std::uint32_t half) {
