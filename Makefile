@@ -65,7 +65,7 @@ clang-test: deps
 lint: deps
 	@tools/install-deps clang lld clang-tidy
 	@cmake --preset windows-clang >/dev/null
-	@ls app/*.cpp lib/*.cpp | xargs -P2 -n4 clang-tidy -p build/windows-clang --quiet 2>/dev/null
+	@ls app/*.cpp app/*/*.cpp lib/*/*.cpp | xargs -P2 -n4 clang-tidy -p build/windows-clang --quiet 2>/dev/null
 	@echo "lint: no findings"
 
 # The fuzz targets (fuzz/), clang's libFuzzer with AddressSanitizer and UBSan, each for

@@ -11,6 +11,7 @@
 #include "Tarn.Com.h"
 #include "Tarn.Handles.h"
 #include "Tarn.System.h"
+#include "Tarn.Windows.Accounts.h"
 #include "Tarn.Windows.KernelObjects.Rules.h"
 #include "Tarn.Windows.LogonTask.h"
 #include "Tarn.Windows.Processes.h"
@@ -66,7 +67,7 @@ std::optional<std::uint32_t> OwnSession() {
 // can see it; the one-job forms running at the same moment have none.
 std::vector<RunningInstance> RunningInstances() {
     // Whose copies are ended is decided from the process list, before any is opened.
-    const bool system = Tarn::Windows::LogonTask::CurrentUserSid() == Tarn::Windows::KernelObjects::SystemSid;
+    const bool system = Tarn::Windows::Accounts::CurrentUserSid() == Tarn::Windows::KernelObjects::SystemSid;
     const std::optional<std::uint32_t> ownSession = OwnSession();
     const auto inScope = [system, ownSession](std::optional<DWORD> theirs) {
         return EndsCopyIn(system, ownSession, theirs);

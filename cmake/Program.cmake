@@ -1,33 +1,59 @@
 # The Windows program: the platform layer, the entry and its resources.
 enable_language(RC)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
-add_library(vantle_platform STATIC
-    lib/Tarn.Instances.cpp
-    lib/Tarn.System.cpp
-    lib/Tarn.Ui.Application.cpp
-    lib/Tarn.Ui.Form.cpp
-    lib/Tarn.Ui.MessageThread.cpp
-    lib/Tarn.Ui.PopupMenu.cpp
-    lib/Tarn.Ui.PostedCall.cpp
-    lib/Tarn.Ui.TrayIcon.cpp
-    lib/Tarn.Ui.TrayShellThread.cpp
-    lib/Tarn.Ui.Window.cpp
-    lib/Tarn.Windows.cpp
-    lib/Tarn.Windows.Accounts.cpp
-    lib/Tarn.Windows.FileSecurity.cpp
-    lib/Tarn.Windows.KernelObjects.cpp
-    lib/Tarn.Windows.LogonTask.cpp
-    lib/Tarn.Windows.Processes.cpp
-    lib/Tarn.Windows.Shell.cpp
-    lib/Tarn.Windows.ThemeApi.cpp)
-target_link_libraries(vantle_platform PUBLIC vantle_logic user32 shell32 shlwapi ole32 oleaut32 advapi32 uuid taskschd kernel32)
-vantle_warnings(vantle_platform)
+# The layers above the decisions, each a library that sees only the layers below it:
+# the system's calls (lib/windows), the window, form, menu and tray (lib/ui), and the
+# program's threads and tray (app/).
+add_library(vantle_windows STATIC
+    lib/windows/Tarn.System.cpp
+    lib/windows/Tarn.Windows.Accounts.cpp
+    lib/windows/Tarn.Windows.FileSecurity.cpp
+    lib/windows/Tarn.Windows.KernelObjects.cpp
+    lib/windows/Tarn.Windows.LogonTask.cpp
+    lib/windows/Tarn.Windows.MessageThread.cpp
+    lib/windows/Tarn.Windows.Processes.cpp
+    lib/windows/Tarn.Windows.Shell.cpp
+    lib/windows/Tarn.Windows.ThemeApi.cpp
+    lib/windows/Tarn.Windows.cpp)
+target_include_directories(vantle_windows PUBLIC lib/windows)
+target_link_libraries(vantle_windows PUBLIC vantle_logic user32 shell32 shlwapi ole32 oleaut32 advapi32 uuid taskschd kernel32)
+vantle_warnings(vantle_windows)
 
-add_library(vantle_app STATIC app/AboutBox.cpp app/Commands.cpp app/ConsoleOutput.cpp app/ExitSignal.cpp app/KeyboardHook.cpp app/LogonTaskWorker.cpp app/MainUI.cpp app/NotificationWatch.cpp app/PaletteActivation.cpp
-                               app/Texts.cpp app/UserSettings.cpp)
+add_library(vantle_ui STATIC
+    lib/ui/Tarn.Instances.cpp
+    lib/ui/Tarn.Ui.Application.cpp
+    lib/ui/Tarn.Ui.Form.cpp
+    lib/ui/Tarn.Ui.PopupMenu.cpp
+    lib/ui/Tarn.Ui.PostedCall.cpp
+    lib/ui/Tarn.Ui.TrayIcon.cpp
+    lib/ui/Tarn.Ui.TrayShellThread.cpp
+    lib/ui/Tarn.Ui.Window.cpp)
+target_include_directories(vantle_ui PUBLIC lib/ui)
+target_link_libraries(vantle_ui PUBLIC vantle_windows)
+vantle_warnings(vantle_ui)
+
+# The program's own folders, lowest first: what it says (texts), what it keeps (settings),
+# the path of a press (press), the tray (tray), and the commands and start-up (app/).
+set(VANTLE_APP_FOLDERS app/texts app/settings app/press app/tray app)
+list(TRANSFORM VANTLE_APP_FOLDERS PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE VANTLE_APP_INCLUDES)
+set(VANTLE_APP_SOURCES
+    app/texts/ConsoleOutput.cpp
+    app/texts/Texts.cpp
+    app/settings/LogonTaskWorker.cpp
+    app/settings/UserSettings.cpp
+    app/press/KeyboardHook.cpp
+    app/press/NotificationWatch.cpp
+    app/press/PaletteActivation.cpp
+    app/tray/AboutBox.cpp
+    app/tray/MainUI.cpp
+    app/Commands.cpp
+    app/ExitSignal.cpp)
+list(TRANSFORM VANTLE_APP_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+add_library(vantle_app STATIC ${VANTLE_APP_SOURCES})
+target_include_directories(vantle_app PUBLIC ${VANTLE_APP_INCLUDES})
 target_include_directories(vantle_app PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_include_directories(vantle_app PUBLIC ${CMAKE_SOURCE_DIR}/res) # the string table's numbers
-target_link_libraries(vantle_app PUBLIC vantle_platform)
+target_link_libraries(vantle_app PUBLIC vantle_ui)
 vantle_warnings(vantle_app)
 
 set(VANTLE_MANIFEST_PATH ${CMAKE_BINARY_DIR}/generated/Vantle.manifest)
@@ -70,7 +96,7 @@ endfunction()
 # tests one that trusts any folder to start at logon from. The start at logon is built
 # into each program, so only those copies can carry such a setting.
 function(vantle_program target)
-    vantle_windows_program(${target} ${CMAKE_SOURCE_DIR}/app/Vantle.cpp ${CMAKE_SOURCE_DIR}/app/StartAtLogon.cpp
+    vantle_windows_program(${target} ${CMAKE_SOURCE_DIR}/app/Vantle.cpp ${CMAKE_SOURCE_DIR}/app/settings/StartAtLogon.cpp
                            ${CMAKE_SOURCE_DIR}/app/TerminateHandler.cpp ${CMAKE_SOURCE_DIR}/app/LibraryErrors.cpp
                            ${CMAKE_SOURCE_DIR}/res/Vantle.rc)
     target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated)

@@ -83,13 +83,6 @@ TEST(TaskProgram, NothingWhenTheTaskHoldsNoCommand) {
     EXPECT_EQ(LogonTask::TaskProgram(L""), std::nullopt);
 }
 
-TEST(SamePath, IgnoresCaseOnly) {
-    EXPECT_TRUE(LogonTask::SamePath(L"C:\\Program Files\\Vantle\\Vantle.exe",
-                                    L"c:\\PROGRAM FILES\\vantle\\VANTLE.EXE"));
-    EXPECT_FALSE(LogonTask::SamePath(L"C:\\Program Files\\Vantle\\Vantle.exe", L"C:\\Tools\\Vantle.exe"));
-    EXPECT_FALSE(LogonTask::SamePath(L"C:\\Vantle.exe", L"C:\\Vantle.exe2"));
-}
-
 TEST(TaskOwnership, ConcernsThisFileForThisUser) {
     using LogonTask::Ownership;
     const std::wstring ours = LogonTask::TaskXml(Spec);

@@ -103,7 +103,7 @@ struct ThrowingWindow : Tarn::Ui::Window {
     ThrowingWindow() { CreateHandle({.className = L"VantleTestThrowingWindow"}); }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_APP)
-            throw Tarn::Ui::Abort();
+            throw Tarn::Abort();
         return Window::HandleMessage(message, wParam, lParam);
     }
 };

@@ -1,7 +1,7 @@
 // The keyboard hook on its own thread, against keys injected with SendInput while the
 // test's thread, standing in for the main thread, reads no messages.
 #include "MainUI.h"
-#include "Tarn.Ui.MessageThread.h"
+#include "Tarn.Windows.MessageThread.h"
 #include "WindowsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +120,7 @@ void InstallRival() {
         UnhookWindowsHookEx(previous);
 }
 
-bool StartRival(Tarn::Ui::MessageThread& rival) {
+bool StartRival(Tarn::Windows::MessageThread& rival) {
     return rival.Start({.setUp =
                             [] {
                                 InstallRival();
@@ -136,7 +136,7 @@ bool StartRival(Tarn::Ui::MessageThread& rival) {
 }
 
 TEST_F(KeyboardHook, ALastingDisagreementInstallsAtMostOnceASecond) {
-    Tarn::Ui::MessageThread rival;
+    Tarn::Windows::MessageThread rival;
     ASSERT_TRUE(StartRival(rival));
     const unsigned installations = HookStatus.installations.load();
     const ULONGLONG began = GetTickCount64();
@@ -171,7 +171,7 @@ void InjectWindowsS() {
 TEST_F(KeyboardHook, PausedNoHookOfVantlesIsInstalledAndTheWatchdogRestsUntilResumed) {
     MainUI::SetPaused(true);
     ASSERT_TRUE(WaitBlocked([] { return HookStatus.handle.load() == nullptr; }, 2s)) << "the hook removed";
-    Tarn::Ui::MessageThread witness;
+    Tarn::Windows::MessageThread witness;
     ASSERT_TRUE(witness.Start(
         {.setUp = [] { Witness = SetWindowsHookExW(WH_KEYBOARD_LL, &CountKeyDowns, nullptr, 0); },
          .threadMessage = {},
@@ -219,7 +219,7 @@ TEST_F(KeyboardHook, TheWatchdogLeavesTheHookOfAProgramInFrontOnTheListInFront) 
     SetForegroundWindow(client.get());
     ASSERT_EQ(GetForegroundWindow(), client.get());
     MainUI::UseIgnoredPrograms({ThisProgramsFileName()});
-    Tarn::Ui::MessageThread rival;
+    Tarn::Windows::MessageThread rival;
     ASSERT_TRUE(StartRival(rival));
 
     const unsigned installations = HookStatus.installations.load();
@@ -250,7 +250,7 @@ TEST_F(KeyboardHook, TheWatchdogLeavesTheHookOfAProgramInFullScreenInFront) {
     ASSERT_EQ(GetForegroundWindow(), game.get());
     MainUI::UseIgnoredPrograms({}); // not on the list: full screen is the reason
     MainUI::UseFullScreenRule(true);
-    Tarn::Ui::MessageThread rival;
+    Tarn::Windows::MessageThread rival;
     ASSERT_TRUE(StartRival(rival));
 
     const unsigned installations = HookStatus.installations.load();

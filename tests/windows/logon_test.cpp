@@ -6,6 +6,7 @@
 // is tested natively; here the calls, the file, and the reading of a task's XML.
 #include "StartAtLogon.h"
 #include "Tarn.Com.h"
+#include "Tarn.Windows.Accounts.h"
 #include "Tarn.Windows.FileSecurity.h"
 #include "Tarn.Windows.LogonTask.h"
 #include "WindowsTestSupport.h"
@@ -44,13 +45,13 @@ std::wstring ThisExecutable() {
 
 std::wstring XmlFor(const std::wstring& program) {
     return LogonTask::TaskXml(
-        {.program = program, .userId = LogonTask::CurrentUserSid(), .description = L"test"});
+        {.program = program, .userId = Tarn::Windows::Accounts::CurrentUserSid(), .description = L"test"});
 }
 
 // This user's task in the program's folder.
 std::wstring MyTaskName() {
-    const std::wstring user = LogonTask::CurrentUserSid();
-    return LogonTask::TaskNameFor(user, LogonTask::AccountName(user));
+    const std::wstring user = Tarn::Windows::Accounts::CurrentUserSid();
+    return LogonTask::TaskNameFor(user, Tarn::Windows::Accounts::AccountName(user));
 }
 
 class TaskScheduler : public ::testing::Test {
@@ -106,7 +107,7 @@ TEST_F(TaskScheduler, TheCheckMarkFollowsWhatTheSchedulerReportsBackForThisUsers
     ASSERT_TRUE(file.readable && file.xml);
     EXPECT_TRUE(LogonTask::TaskXmlReads(*file.xml)) << std::string(file.xml->begin(), file.xml->end());
     EXPECT_EQ(StartAtLogon::IsOnByFile(BelieveAnyFile), std::optional(StartAtLogon::IsOn()));
-    EXPECT_NE(MyTaskName().find(LogonTask::CurrentUserSid()), std::wstring::npos);
+    EXPECT_NE(MyTaskName().find(Tarn::Windows::Accounts::CurrentUserSid()), std::wstring::npos);
 }
 
 TEST(StartAtLogonCheckMark, ReadsWhetherTheTaskStartsThisExecutable) {

@@ -354,7 +354,7 @@ TEST(Application, AFailedCallIsToldInTheProgramsWordsWithTheSystemsAndAFaultWith
     application.UnknownErrorText = L"unknown, in the user's language";
     application.FailedCallText = L"[%1] went wrong: %2";
     const std::wstring failed =
-        ShownFor(std::make_exception_ptr(Tarn::Ui::CallFailed("CreateWindowEx", ERROR_ACCESS_DENIED)));
+        ShownFor(std::make_exception_ptr(Tarn::CallFailed("CreateWindowEx", ERROR_ACCESS_DENIED)));
     EXPECT_TRUE(failed.starts_with(L"[CreateWindowEx] went wrong: ")) << std::string(failed.begin(), failed.end());
     EXPECT_TRUE(failed.ends_with(L" (0x80070005)")) << "the system's text, then its code";
     EXPECT_GT(failed.size(), std::wstring_view(L"[CreateWindowEx] went wrong:  (0x80070005)").size())

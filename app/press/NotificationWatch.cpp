@@ -1,7 +1,7 @@
 #include "NotificationWatch.h"
 
 #include "Tarn.Handles.h"
-#include "Tarn.Ui.MessageThread.h"
+#include "Tarn.Windows.MessageThread.h"
 
 #include <shellapi.h>
 
@@ -103,7 +103,7 @@ void OnThreadMessage(const MSG& message) {
     }
 }
 
-Tarn::Ui::MessageThread WatchThread;
+Tarn::Windows::MessageThread WatchThread;
 
 } // namespace
 
@@ -130,7 +130,7 @@ void Start() {
                                    KillTimer(nullptr, FollowTimer);
                                FollowTimer = 0;
                            },
-                       .stackBytes = 64 * Tarn::Ui::KiB},
+                       .stackBytes = 64 * Tarn::Windows::KiB},
                       StartMilliseconds);
 }
 

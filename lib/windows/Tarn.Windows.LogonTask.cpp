@@ -141,27 +141,6 @@ HRESULT DeleteFolderIfEmpty(const wchar_t* folderPath) {
     return IsMissing(status) || status == HRESULT_FROM_WIN32(ERROR_DIR_NOT_EMPTY) ? S_OK : status;
 }
 
-std::wstring AccountName(const std::wstring& sidText) {
-    PSID sid = nullptr;
-    if (!ConvertStringSidToSidW(sidText.c_str(), &sid))
-        return {};
-    const UniqueHandle<HLOCAL, LocalFree> ownedSid(sid);
-    wchar_t name[256]{}, domain[256]{};
-    DWORD nameSize = 256, domainSize = 256;
-    SID_NAME_USE use{};
-    if (!LookupAccountSidW(nullptr, sid, name, &nameSize, domain, &domainSize, &use))
-        return {};
-    return name;
-}
-
-std::wstring CurrentUserSid() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return {};
-    const UniqueHandle<HANDLE, CloseHandle> owned(token);
-    return Accounts::UserSidOf(token);
-}
-
 namespace {
 
 // The text of a task file: UTF-16 with its byte-order mark, as the scheduler writes it,

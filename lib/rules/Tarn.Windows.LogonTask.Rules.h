@@ -29,9 +29,6 @@ std::optional<std::wstring> TaskProgram(std::wstring_view xml);
 // is its own. Where it is not, they find nothing.
 bool TaskXmlReads(std::wstring_view xml);
 
-// Whether two Windows paths name the same file: the comparison ignores case.
-bool SamePath(std::wstring_view a, std::wstring_view b);
-
 // The user a task runs for, as its principal names it; nothing when it names none.
 std::optional<std::wstring> TaskUser(std::wstring_view xml);
 

@@ -1,11 +1,13 @@
 #include "Tarn.Ui.Window.h"
 
-#include "Tarn.Ui.Application.h"
+#include "Tarn.Faults.h"
 
 #include <exception>
 
 namespace Tarn::Ui {
 namespace {
+
+ErrorHandler HandlerOfErrors = nullptr;
 
 void RegisterWindowClass(const WindowSpec& spec, WNDPROC procedure) {
     WNDCLASSEXW windowClass{};
@@ -22,6 +24,8 @@ void RegisterWindowClass(const WindowSpec& spec, WNDPROC procedure) {
 }
 
 } // namespace
+
+void SetErrorHandler(ErrorHandler handler) noexcept { HandlerOfErrors = handler; }
 
 Window::~Window() {
     if (handle_)
@@ -62,7 +66,8 @@ LRESULT CALLBACK Window::WindowProc(HWND window, UINT message, WPARAM wParam, LP
     try {
         return self->HandleMessage(message, wParam, lParam);
     } catch (...) {
-        Application.HandleException(std::current_exception());
+        if (HandlerOfErrors)
+            HandlerOfErrors(std::current_exception());
         return 0;
     }
 }

@@ -52,10 +52,4 @@ HRESULT ListTasks(const wchar_t* folder, std::vector<NamedTask>& tasks);
 // no such folder or it is not empty.
 HRESULT DeleteFolderIfEmpty(const wchar_t* folder);
 
-// The account name of a SID, without its domain; empty when it cannot be looked up.
-std::wstring AccountName(const std::wstring& sid);
-
-// The SID of the user this process runs for, as text; empty when it cannot be read.
-std::wstring CurrentUserSid();
-
 } // namespace Tarn::Windows::LogonTask

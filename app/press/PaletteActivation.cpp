@@ -7,7 +7,7 @@
 
 #include "Tarn.Handles.h"
 #include "Tarn.LatestSlot.h"
-#include "Tarn.Ui.MessageThread.h"
+#include "Tarn.Windows.MessageThread.h"
 #include "Tarn.Windows.Processes.h"
 #include "Tarn.Windows.Shell.h"
 #include "Tarn.Windows.h"
@@ -214,7 +214,7 @@ struct HelperState {
 std::atomic<int> AbandonedHelpers{0};
 
 // The main thread's.
-std::optional<Tarn::Ui::MessageThread> ForegroundHelper;
+std::optional<Tarn::Windows::MessageThread> ForegroundHelper;
 std::shared_ptr<HelperState> ForegroundHelperState;
 
 void Abandon(HelperState& state) {
@@ -251,7 +251,7 @@ bool StartForegroundHelper() {
                  state->busySince.store(0);
              },
          .tearDown = [state] { HelperEnded(*state); },
-         .stackBytes = 64 * Tarn::Ui::KiB}, // a few calls of the system's, with one window each
+         .stackBytes = 64 * Tarn::Windows::KiB}, // a few calls of the system's, with one window each
         HelperStartMilliseconds);
     ForegroundHelperState = state;
     return started;

@@ -3,7 +3,15 @@
 // from the first message on, and never lets an exception cross the window procedure.
 #include <windows.h>
 
+#include <exception>
+
 namespace Tarn::Ui {
+
+// Where an error that escaped a window's handler goes: the application names its own
+// handling at start, so a window needs no knowledge of the application. Until then such an
+// error is dropped.
+using ErrorHandler = void (*)(std::exception_ptr);
+void SetErrorHandler(ErrorHandler handler) noexcept;
 
 struct WindowSpec {
     const wchar_t* className;

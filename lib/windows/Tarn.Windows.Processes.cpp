@@ -2,7 +2,6 @@
 
 #include "Tarn.System.h"
 #include "Tarn.Windows.Processes.Rules.h"
-#include "Tarn.Windows.LogonTask.Rules.h"
 #include "Tarn.Windows.Paths.Rules.h"
 
 #include <tlhelp32.h>
@@ -91,7 +90,7 @@ std::vector<RunningProcess> OthersRunningAmong(std::span<const ListedProcess> li
         const std::wstring image = sources.imageOf(process.get());
         if (image.empty() || !Paths::MayOpenImageAt(image, sources.isLocalDrive))
             continue;
-        if (LogonTask::SamePath(sources.canonicalPath(image).value_or(image), wanted))
+        if (Paths::SamePath(sources.canonicalPath(image).value_or(image), wanted))
             found.push_back({entry.id, std::move(process)});
     }
     return found;

@@ -1,6 +1,7 @@
 #include "Tarn.Windows.LogonTask.Rules.h"
 
 #include "Tarn.Text.h"
+#include "Tarn.Windows.Paths.Rules.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -339,10 +340,6 @@ std::optional<std::wstring> TaskProgram(std::wstring_view xml) {
 
 bool TaskXmlReads(std::wstring_view xml) { return ReadTaskXml(xml).readable; }
 
-bool SamePath(std::wstring_view a, std::wstring_view b) {
-    return Text::EqualIgnoringCase(a, b);
-}
-
 std::optional<std::wstring> TaskUser(std::wstring_view xml) {
     auto user = ReadTaskXml(xml).user;
     if (user && user->empty())
@@ -354,10 +351,10 @@ Ownership TaskOwnership(const std::optional<std::wstring>& xml, std::wstring_vie
     if (!xml)
         return Ownership::NoTask;
     const auto starts = TaskProgram(*xml);
-    if (!starts || !SamePath(*starts, program))
+    if (!starts || !Paths::SamePath(*starts, program))
         return Ownership::OtherProgram;
     const auto runsFor = TaskUser(*xml);
-    if (!user.empty() && runsFor && runsFor->starts_with(L"S-1-") && !SamePath(*runsFor, user))
+    if (!user.empty() && runsFor && runsFor->starts_with(L"S-1-") && !Paths::SamePath(*runsFor, user))
         return Ownership::OtherUser;
     return Ownership::ThisProgram;
 }

@@ -4,7 +4,7 @@
 #include "Texts.h"
 
 #include "Tarn.Com.h"
-#include "Tarn.Ui.MessageThread.h"
+#include "Tarn.Windows.MessageThread.h"
 
 #include <memory>
 #include <optional>
@@ -66,7 +66,7 @@ void Serve(WorkerState& state, const MSG& request) {
 HWND ReportWindow = nullptr;
 UINT ReportMessage = 0;
 int Outstanding = 0;
-Tarn::Ui::MessageThread Worker;
+Tarn::Windows::MessageThread Worker;
 
 bool StartWorker() {
     auto state = std::make_shared<WorkerState>();
@@ -76,7 +76,7 @@ bool StartWorker() {
                          .threadMessage = [state](const MSG& request) { Serve(*state, request); },
                          .tearDown = [state] { state->apartment.reset(); },
                          // The Task Scheduler's COM calls, which run its library's code here.
-                         .stackBytes = 256 * Tarn::Ui::KiB},
+                         .stackBytes = 256 * Tarn::Windows::KiB},
                         StartMilliseconds);
 }
 

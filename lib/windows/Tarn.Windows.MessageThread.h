@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-namespace Tarn::Ui {
+namespace Tarn::Windows {
 
 inline constexpr SIZE_T KiB = 1024;
 
@@ -57,4 +57,4 @@ private:
     DWORD id_ = 0;
 };
 
-} // namespace Tarn::Ui
+} // namespace Tarn::Windows

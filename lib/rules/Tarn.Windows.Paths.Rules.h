@@ -12,6 +12,9 @@ namespace Tarn::Windows::Paths {
 // "\\server\share\x". Any other path comes back as it is.
 std::wstring WithoutVerbatimPrefix(std::wstring_view path);
 
+// Whether two Windows paths name the same file: the comparison ignores case.
+bool SamePath(std::wstring_view a, std::wstring_view b);
+
 // The last part of a path, after its last backslash or slash; the whole of a bare name.
 std::wstring_view FileNameOf(std::wstring_view path);
 

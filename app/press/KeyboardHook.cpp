@@ -8,7 +8,7 @@
 #include "PaletteActivation.h"
 
 #include "Tarn.LatestSlot.h"
-#include "Tarn.Ui.MessageThread.h"
+#include "Tarn.Windows.MessageThread.h"
 #include "Tarn.Ui.Window.h"
 #include "Tarn.Windows.Processes.h"
 
@@ -347,7 +347,7 @@ bool ShortcutIsLeftToProgramInFront() {
     return left;
 }
 
-Tarn::Ui::MessageThread HookThread;
+Tarn::Windows::MessageThread HookThread;
 
 } // namespace
 
@@ -377,7 +377,7 @@ void InstallKeyboardHook(const Shortcut& shortcut, ProgramList leftAlone, bool l
                               ThisThreadsHook = nullptr;
                           },
                       // The hook's decisions, one process image name, the raw-input watch.
-                      .stackBytes = 128 * Tarn::Ui::KiB},
+                      .stackBytes = 128 * Tarn::Windows::KiB},
                      StartMilliseconds);
 }
 

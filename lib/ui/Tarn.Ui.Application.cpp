@@ -2,7 +2,7 @@
 
 #include "Tarn.System.h"
 #include "Tarn.Text.h"
-#include "Tarn.Ui.Form.h"
+#include "Tarn.Ui.Window.h"
 #include "Tarn.Windows.Paths.Rules.h"
 
 #include <algorithm>
@@ -31,11 +31,15 @@ std::wstring Widen(const char* text) {
 
 } // namespace
 
+TApplication::TApplication() noexcept {
+    SetErrorHandler([](std::exception_ptr error) { Application.HandleException(std::move(error)); });
+}
+
 void TApplication::Initialize() {
     System::InitializeModule(nullptr, [] { Application.DestroyForms(); });
 }
 
-void TApplication::AdoptMainForm(std::unique_ptr<Form> form, std::function<void()> unpublish) {
+void TApplication::AdoptMainForm(std::unique_ptr<Window> form, std::function<void()> unpublish) {
     mainForm_ = std::move(form);
     unpublish_ = std::move(unpublish);
 }

@@ -1,10 +1,10 @@
-#include "Tarn.Ui.MessageThread.h"
+#include "Tarn.Windows.MessageThread.h"
 
 #include <atomic>
 #include <exception>
 #include <utility>
 
-namespace Tarn::Ui {
+namespace Tarn::Windows {
 namespace {
 
 constexpr wchar_t WindowClass[] = L"TarnMessageThread";
@@ -136,4 +136,4 @@ DWORD WINAPI MessageThread::Main(void* parameter) {
     return 0;
 }
 
-} // namespace Tarn::Ui
+} // namespace Tarn::Windows

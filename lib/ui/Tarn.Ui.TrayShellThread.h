@@ -4,7 +4,7 @@
 // seconds on Windows when the shell hangs, so the program's own thread only says what
 // the icon should be and goes on. The latest word wins: what is asked for while a call
 // hangs replaces what was asked for before it, and nothing piles up.
-#include "Tarn.Ui.MessageThread.h"
+#include "Tarn.Windows.MessageThread.h"
 
 #include <shellapi.h>
 
@@ -59,7 +59,7 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
-    MessageThread thread_;
+    Windows::MessageThread thread_;
     bool callsHere_ = false; // the thread could not be started
 };
 

@@ -12,6 +12,12 @@ namespace Tarn::Windows::Accounts {
 // The SID of the user token runs for, as text; empty when it cannot be read.
 std::wstring UserSidOf(HANDLE token);
 
+// The account name of a SID, without its domain; empty when it cannot be looked up.
+std::wstring AccountName(const std::wstring& sid);
+
+// The SID of the user this process runs for, as text; empty when it cannot be read.
+std::wstring CurrentUserSid();
+
 // The user this process runs for.
 Account ThisProcessUser();
 

@@ -18,7 +18,7 @@ static_assert(BalloonTextLimit + 1 == std::size(NOTIFYICONDATAW{}.szInfo));
 constexpr UINT WakeMessage = WM_APP;
 constexpr UINT BalloonTimeoutMilliseconds = 10000;
 // Building the shell's record and one call into it.
-constexpr SIZE_T StackBytes = 64 * KiB;
+constexpr SIZE_T StackBytes = 64 * Windows::KiB;
 
 template <std::size_t N>
 void CopyText(wchar_t (&target)[N], std::wstring_view text) {

@@ -117,7 +117,7 @@ std::wstring InstanceName() {
 
 bool IsOtherInstanceRunning() {
     if (!SemaphoreCreated)
-        throw Ui::Fault("Semaphore is not created.");
+        throw Fault("Semaphore is not created.");
     return OtherInstance;
 }
 

@@ -1,7 +1,6 @@
 #include "Tarn.Windows.Accounts.h"
 
 #include "Tarn.Handles.h"
-#include "Tarn.Windows.LogonTask.h"
 
 #include <sddl.h>
 
@@ -51,11 +50,32 @@ Elevation ElevationOf(HANDLE token) {
 }
 
 Account AccountOf(std::wstring sid) {
-    std::wstring name = sid.empty() ? std::wstring() : LogonTask::AccountName(sid);
+    std::wstring name = sid.empty() ? std::wstring() : AccountName(sid);
     return {.sid = std::move(sid), .name = std::move(name)};
 }
 
 } // namespace
+
+std::wstring AccountName(const std::wstring& sidText) {
+    PSID sid = nullptr;
+    if (!ConvertStringSidToSidW(sidText.c_str(), &sid))
+        return {};
+    const UniqueHandle<HLOCAL, LocalFree> ownedSid(sid);
+    wchar_t name[256]{}, domain[256]{};
+    DWORD nameSize = 256, domainSize = 256;
+    SID_NAME_USE use{};
+    if (!LookupAccountSidW(nullptr, sid, name, &nameSize, domain, &domainSize, &use))
+        return {};
+    return name;
+}
+
+std::wstring CurrentUserSid() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    const UniqueHandle<HANDLE, CloseHandle> owned(token);
+    return UserSidOf(token);
+}
 
 std::wstring UserSidOf(HANDLE token) {
     const std::vector<unsigned char> buffer = Information(token, TokenUser);
@@ -68,7 +88,7 @@ std::wstring UserSidOf(HANDLE token) {
 }
 
 Account ThisProcessUser() {
-    return AccountOf(LogonTask::CurrentUserSid());
+    return AccountOf(CurrentUserSid());
 }
 
 std::optional<DesktopAccount> UserOfProcess(DWORD process) {

@@ -3,6 +3,8 @@
 // errors that escape event and message handlers. The main form's window doubles as the
 // application's own window; a message-only window of its own only hears the handles it
 // watches.
+#include "Tarn.Faults.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -14,39 +16,13 @@
 
 namespace Tarn::Ui {
 
-class Form;
-
-// An error whose text is a literal. std::runtime_error would copy it into a string, and
-// its constructors link in both of the C++ runtime's string implementations (55 KiB).
-class Fault : public std::exception {
-public:
-    explicit Fault(const char* text) noexcept : text_(text) {}
-    const char* what() const noexcept override { return text_; }
-
-private:
-    const char* text_;
-};
-
-// An error that is dropped silently when it reaches the application.
-class Abort : public Fault {
-public:
-    Abort() noexcept : Fault("Operation aborted") {}
-};
-
-// A system call that failed, with the error it left: the default error handling puts it
-// into the program's language and the system's words for the error. The call is named by
-// a literal.
-class CallFailed : public Fault {
-public:
-    CallFailed(const char* call, DWORD error) noexcept : Fault(call), error_(error) {}
-    DWORD Error() const { return error_; }
-
-private:
-    DWORD error_;
-};
+class Window;
 
 class TApplication {
 public:
+    // Errors escaping any window's handler come to HandleException.
+    TApplication() noexcept;
+
     bool MainFormOnTaskbar = false;
     bool ShowMainForm = true;
     // What the default error handling says, in the program's language: of an error that
@@ -86,14 +62,14 @@ public:
     // The session is ending: leave at once through the normal shutdown.
     [[noreturn]] void EndSession();
 
-    Form* MainForm() const { return mainForm_.get(); }
+    Window* MainForm() const { return mainForm_.get(); }
     HWND Handle() const;
     std::wstring Title() const;
 
     void DestroyForms();
 
 private:
-    void AdoptMainForm(std::unique_ptr<Form> form, std::function<void()> unpublish);
+    void AdoptMainForm(std::unique_ptr<Window> form, std::function<void()> unpublish);
 
     struct Signal; // what a wait of the thread pool touches: posted to, and one flag
     struct Watched {
@@ -110,7 +86,7 @@ private:
     std::vector<Watched> watched_;
     HWND watchWindow_ = nullptr;
     std::uint32_t lastTicket_ = 0;
-    std::unique_ptr<Form> mainForm_;
+    std::unique_ptr<Window> mainForm_;
     std::function<void()> unpublish_;
     bool terminated_ = false;
 };

@@ -3,7 +3,7 @@
 #include "Tarn.Com.h"
 #include "Tarn.Handles.h"
 #include "Tarn.Inbox.h"
-#include "Tarn.Ui.MessageThread.h"
+#include "Tarn.Windows.MessageThread.h"
 
 #include <windows.h>
 
@@ -37,7 +37,7 @@ constexpr DWORD StopMilliseconds = 1000;
 using Targets = Inbox<std::wstring>;
 
 // The main thread's: the thread, its inbox and what it is to be started with.
-Ui::MessageThread OpeningThread;
+Windows::MessageThread OpeningThread;
 std::shared_ptr<Targets> OpeningInbox;
 Opener ConfiguredOpener = nullptr;
 FailureReport ConfiguredReport = nullptr;
@@ -173,7 +173,7 @@ void OpenInBackground(std::wstring_view target) {
                                      state->apartment.reset();
                                  },
                                  // The shell's COM calls, which may run its extensions here.
-                                 .stackBytes = 256 * Ui::KiB},
+                                 .stackBytes = 256 * Windows::KiB},
                             StartMilliseconds);
     }
     // Opening a target here would start it with the program's own rights.

@@ -9,6 +9,7 @@
 #include "Tarn.Windows.Accounts.h"
 #include "Tarn.Windows.FileSecurity.h"
 #include "Tarn.Windows.LogonTask.h"
+#include "Tarn.Windows.Paths.Rules.h"
 
 #include <windows.h>
 
@@ -41,7 +42,7 @@ std::optional<std::wstring> UnsafePlace(const std::wstring& executable) {
         return std::nullopt;
     // The account as the system names it, in the user's language where it is a built-in one.
     const std::wstring who =
-        verdict.who.empty() ? L"" : Accounts::ShownAs({verdict.who, LogonTask::AccountName(verdict.who)});
+        verdict.who.empty() ? L"" : Accounts::ShownAs({verdict.who, Accounts::AccountName(verdict.who)});
     return Texts::Format(PlaceConcern(verdict, who));
 }
 
@@ -54,17 +55,17 @@ LogonTask::Ownership OwnershipOf(const std::optional<std::wstring>& xml, const s
         return ownership;
     const auto program = LogonTask::TaskProgram(*xml);
     const auto spelled = program ? Tarn::System::CanonicalPath(*program) : std::nullopt;
-    if (spelled && LogonTask::SamePath(*spelled, self))
+    if (spelled && Tarn::Windows::Paths::SamePath(*spelled, self))
         return LogonTask::TaskOwnership(xml, *program, user);
     return ownership;
 }
 
 std::wstring UserOrCurrent(const std::wstring& user) {
-    return user.empty() ? LogonTask::CurrentUserSid() : user;
+    return user.empty() ? Accounts::CurrentUserSid() : user;
 }
 
 std::wstring TaskNameOf(const std::wstring& user) {
-    return LogonTask::TaskNameFor(user, LogonTask::AccountName(user));
+    return LogonTask::TaskNameFor(user, Accounts::AccountName(user));
 }
 
 Outcome UserUnknown() {
@@ -157,7 +158,7 @@ bool IsOn() {
 }
 
 std::optional<bool> IsOnByFile(LogonTask::FileTrust trust) {
-    const std::wstring user = LogonTask::CurrentUserSid();
+    const std::wstring user = Accounts::CurrentUserSid();
     if (user.empty())
         return std::nullopt;
     const LogonTask::TaskFileResult file = LogonTask::ReadTaskFile(

@@ -43,4 +43,6 @@ bool MayOpenImageAt(std::wstring_view path,
     return root && isLocalDrive && isLocalDrive(*root);
 }
 
+bool SamePath(std::wstring_view a, std::wstring_view b) { return Text::EqualIgnoringCase(a, b); }
+
 } // namespace Tarn::Windows::Paths
