@@ -1,5 +1,5 @@
 # The front door. Each target installs what is missing first.
-.PHONY: deps exe arm64 arm64-test native-arm64-test arm64-wine-test run test native-test windows-test clang-test lint fuzz-build fuzz fuzz-test dist dist-test bench docs clean
+.PHONY: format deps exe arm64 arm64-test native-arm64-test arm64-wine-test run test native-test windows-test clang-test lint fuzz-build fuzz fuzz-test dist dist-test bench docs clean
 
 deps:
 	@tools/install-deps
@@ -60,13 +60,26 @@ clang-test: deps
 		test_shell.TrayAndMenu.test_icon_appears_and_the_program_shows_no_window \
 		test_shell.TrayAndMenu.test_exit_from_the_menu_ends_with_code_0_and_removes_the_icon'
 
+# The sources make lint and make format look at: the program, the library, the tests,
+# the fuzz targets and the benchmarks.
+FORMATTED = $(shell git ls-files 'app/*.cpp' 'app/*.h' 'lib/*.cpp' 'lib/*.h' 'tests/*.cpp' 'tests/*.h' \
+                    'fuzz/*.cpp' 'fuzz/*.h' 'bench/*.cpp' 'bench/*.h' 'cmake/*.cpp')
+
 # clang-tidy over the program's own code (app/, lib/) against the Windows target's headers,
-# with the checks .clang-tidy lists and why; any finding fails.
+# with the checks .clang-tidy lists and why; the includes against the layers
+# (tools/check-layers); and every source against .clang-format. Any finding fails.
 lint: deps
-	@tools/install-deps clang lld clang-tidy
+	@tools/install-deps clang lld clang-tidy clang-format
+	@tools/check-layers
+	@clang-format --dry-run -Werror $(FORMATTED)
 	@cmake --preset windows-clang >/dev/null
 	@ls app/*.cpp app/*/*.cpp lib/*/*.cpp | xargs -P2 -n4 clang-tidy -p build/windows-clang --quiet 2>/dev/null
 	@echo "lint: no findings"
+
+# Formats every source in place with .clang-format.
+format:
+	@tools/install-deps clang-format
+	@clang-format -i $(FORMATTED)
 
 # The fuzz targets (fuzz/), clang's libFuzzer with AddressSanitizer and UBSan, each for
 # FUZZ_SECONDS; fuzz-test runs each briefly, for make test. Any finding fails.
