@@ -96,7 +96,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The window is complete: the hook and the helpers post to it from now on, and no
     // longer once shutdown begins to take it apart.
     Tarn::System::InitializeModule([] { MainUI::PublishMainWindow(MainUI::MainForm->Handle()); },
-                                   [] { MainUI::WithdrawMainWindow(MainUI::MainForm->Handle()); });
+                                   [] { MainUI::WithdrawMainWindow(MainUI::PublishedMainWindow()); });
     // An installer running as SYSTEM ends Vantle through this event, and the Restart
     // Manager brings back what it closed for an update. Not after a restart of Windows:
     // "restart apps after signing in" would start it without elevation, against the

@@ -6,9 +6,10 @@
 //
 // Its numbers start at WM_USER + 100, the palette request's since the first version, and
 // never move: the end-to-end tests post that one by its number, and a number once given
-// keeps its meaning. None carries a pointer, at most a small
-// number the main window checks. The program's other windows and threads number their
-// own messages, each in its own source.
+// keeps its meaning. None carries a pointer, at most a small number the main window
+// checks. Besides these the window takes the system's own, WM_CLOSE among them, which the
+// exit signal's watch posts (ExitSignal). The program's other windows and threads number
+// their own messages, each in its own source.
 #include <windows.h>
 
 namespace MainUI {
