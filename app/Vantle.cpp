@@ -3,8 +3,11 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ExitSignal.h"
+#include "LogonTaskWorker.h"
 #include "MainUI.h"
+#include "NotificationWatch.h"
 #include "Texts.h"
+#include "UserSettings.h"
 
 #include "Tarn.Handles.h"
 #include "Tarn.Instances.h"
@@ -48,7 +51,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (request.action != CommandLine::Action::Run)
         return Commands::Carry(request);
 
-    // Modules in dependency order; they finalise in reverse, after the main form is gone.
+    // Modules and threads in dependency order; they finalise in reverse: what starts after
+    // the main form before it goes, the rest after.
     Tarn::System::InitializeModule(Tarn::Windows::ThemeApi::Initialize, // before any window exists
                                    Tarn::Windows::ThemeApi::Finalize);
     Tarn::System::InitializeModule(Tarn::Instances::Initialize, Tarn::Instances::Finalize);
@@ -64,14 +68,35 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Tarn::System::InitializeModule(
         [] { Tarn::Windows::Shell::Initialize(nullptr, &MainUI::ReportOpenFailure); },
         Tarn::Windows::Shell::Finalize);
-    Tarn::System::InitializeModule(MainUI::Initialize, MainUI::Finalize); // the keyboard hook's thread
+    // The notification watch's thread, before the hook's: the hook asks it about the
+    // program in front from the first press, and it ends only once the hook has gone.
+    Tarn::System::InitializeModule(MainUI::NotificationWatch::Start, MainUI::NotificationWatch::Stop);
+    // The keyboard hook's thread, before any window, so a chord is swallowed from now on;
+    // the foreground helper's, which the first activation starts, ends before it.
+    Tarn::System::InitializeModule(MainUI::Initialize, MainUI::Finalize);
 
     Application.Initialize();
     Application.MainFormOnTaskbar = true;
     Application.ShowMainForm = false;
     Application.UnknownErrorText = Texts::Get(IDS_UNKNOWN_ERROR);
     Application.FailedCallText = Texts::Get(IDS_FAILED_CALL);
-    Application.CreateForm(MainUI::MainForm); // adds the tray icon
+    Application.CreateForm(MainUI::MainForm); // adds the tray icon, through the tray's own thread
+#if !defined(VANTLE_WITHOUT_LOGON_ITEM)
+    // The logon task's thread, once its reports have a window: it reads the state for the
+    // menu at once, and ends whenever it has nothing left to answer.
+    Tarn::System::InitializeModule(
+        [] { MainUI::LogonTaskWorker::Start(MainUI::MainForm->Handle(), MainUI::WM_LOGON_STATE); },
+        MainUI::LogonTaskWorker::Stop);
+#endif
+    // The settings' watch, after the window has read them once: each change from here on
+    // is posted to it.
+    Tarn::System::InitializeModule(
+        [] { UserSettings::Watch(MainUI::MainForm->Handle(), MainUI::WM_SETTINGS_CHANGED); },
+        UserSettings::StopWatching);
+    // The window is complete: the hook and the helpers post to it from now on, and no
+    // longer once shutdown begins to take it apart.
+    Tarn::System::InitializeModule([] { MainUI::PublishMainWindow(MainUI::MainForm->Handle()); },
+                                   [] { MainUI::WithdrawMainWindow(MainUI::PublishedMainWindow()); });
     // An installer running as SYSTEM ends Vantle through this event, and the Restart
     // Manager brings back what it closed for an update. Not after a restart of Windows:
     // "restart apps after signing in" would start it without elevation, against the
@@ -83,6 +108,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     // From here the program only ends: a start made meanwhile waits for it to be gone.
     Tarn::Instances::MarkEnding();
-    Tarn::System::FinalizeModules(); // the main form first, then the modules in reverse
+    Tarn::System::FinalizeModules(); // the main form's watchers, the form, then the modules
     return Tarn::System::ExitCode();
 }

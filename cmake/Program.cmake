@@ -40,10 +40,12 @@ set(VANTLE_APP_SOURCES
     app/texts/ConsoleOutput.cpp
     app/texts/Texts.cpp
     app/settings/LogonTaskWorker.cpp
+    app/settings/MainWindowMessages.cpp
     app/settings/UserSettings.cpp
     app/press/KeyboardHook.cpp
     app/press/NotificationWatch.cpp
     app/press/PaletteActivation.cpp
+    app/press/PressLog.cpp
     app/tray/AboutBox.cpp
     app/tray/MainUI.cpp
     app/Commands.cpp

@@ -1,11 +1,11 @@
 #include "KeyboardHook.h"
 
-#include "AboutBox.h"
 #include "HookWatchdog.h"
 #include "KeyboardChord.h"
-#include "MainUI.h"
+#include "MainWindowMessages.h"
 #include "NotificationWatch.h"
 #include "PaletteActivation.h"
+#include "PressLog.h"
 
 #include "Tarn.LatestSlot.h"
 #include "Tarn.Windows.MessageThread.h"
@@ -27,7 +27,6 @@ static_assert(Keys::Shift == VK_SHIFT && Keys::Control == VK_CONTROL && Keys::Al
 static_assert(Keys::LeftControl == VK_LCONTROL && Keys::RightControl == VK_RCONTROL);
 static_assert(Keys::LeftAlt == VK_LMENU && Keys::RightAlt == VK_RMENU);
 
-std::atomic<HWND> PaletteRequestWindow{nullptr};
 HookReport HookStatus;
 
 namespace {
@@ -327,7 +326,7 @@ bool ShortcutIsLeftToProgramInFront() {
     if (window && OnTheList(*state, window)) {
         left = true;
         state->FullScreenPresses.Forget();
-        About::StampPress(PressOutcome::IgnoredProgram, state->InFront.nameTag);
+        PressLog::StampPress(PressOutcome::IgnoredProgram, state->InFront.nameTag);
     } else if (window) {
         const FullScreenAnswer answer =
             AnswerPress(state->LeaveFullScreenAlone, state->Chord, FactsOf(window), state->FullScreenPresses,
@@ -339,7 +338,8 @@ bool ShortcutIsLeftToProgramInFront() {
         if (answer != FullScreenAnswer::Fire)
             NotificationWatch::Refresh();
         if (left || swallowed)
-            About::StampPress(PressOutcome::FullScreen, static_cast<std::uint16_t>(state->FullScreenPresses.Counted()));
+            PressLog::StampPress(PressOutcome::FullScreen,
+                                 static_cast<std::uint16_t>(state->FullScreenPresses.Counted()));
     }
     state->PressAnswered = true;
     state->PressLeftToProgram = left;
@@ -356,7 +356,6 @@ void InstallKeyboardHook(const Shortcut& shortcut, ProgramList leftAlone, bool l
     state->Chord = shortcut;
     state->LeftAlone = std::move(leftAlone);
     state->LeaveFullScreenAlone = leaveFullScreenAlone;
-    NotificationWatch::Start();
     HookThread.Start({.setUp =
                           [state] {
                               // Windows removes a low-level hook that keeps it waiting; the
@@ -384,7 +383,6 @@ void InstallKeyboardHook(const Shortcut& shortcut, ProgramList leftAlone, bool l
 void RemoveKeyboardHook() {
     HookThread.Stop(StopMilliseconds);
     IgnoredProgramsMailbox.Take(); // a list the thread never took
-    NotificationWatch::Stop();
 }
 
 void UseShortcut(const Shortcut& shortcut) { HookThread.Post(UseShortcutMessage, PackShortcut(shortcut), 0); }
@@ -421,7 +419,7 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
     if (state->Chord.IsWindowsKeyAlone() ? code == HC_ACTION && !IsKeyDown(wParam)
                                          : event.vkCode == state->Chord.key && !state->ChordKeyHeld)
         state->PressAnswered = false; // a new press of the shortcut's key, or none under way
-    HWND requestWindow = PaletteRequestWindow.load();
+    HWND requestWindow = PublishedMainWindow();
     const HookDecision decision = DecideKeyEvent(event, state->Chords(), requestWindow != nullptr, &IsKeyHeld,
                                                  state->Chord, &ShortcutIsLeftToProgramInFront);
     state->SetChords(decision.state);

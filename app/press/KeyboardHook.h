@@ -2,7 +2,8 @@
 // The keyboard hook that takes Windows+S, on a thread of its own. That thread runs
 // nothing but its message loop, so a busy main thread never delays anyone's typing, and
 // it waits on nothing but the bounded hand-off of a press that fires (PaletteActivation):
-// the palette request reaches the main window as a posted message.
+// the palette request reaches the main window (MainWindowMessages) as a posted message.
+// It asks the notification watch, started before it, about the program in front.
 // A watchdog on the same thread installs the hook again when the system stops calling it.
 #include "FullScreen.h"
 #include "IgnoredPrograms.h"
@@ -14,10 +15,6 @@
 #include <atomic>
 
 namespace MainUI {
-
-// The window that receives the hook's palette requests: the main window, set once it is
-// complete and cleared before it goes. Null while there is no window to ask.
-extern std::atomic<HWND> PaletteRequestWindow;
 
 using HookHandleType = Tarn::UniqueHandle<HHOOK, UnhookWindowsHookEx>;
 

@@ -1,9 +1,8 @@
 #include "PaletteActivation.h"
 
-#include "AboutBox.h"
-#include "MainUI.h"
+#include "MainWindowMessages.h"
 #include "NotificationWatch.h"
-#include "Texts.h"
+#include "PressLog.h"
 
 #include "Tarn.Handles.h"
 #include "Tarn.LatestSlot.h"
@@ -177,7 +176,7 @@ void Summon(const SummonOrder& order, ULONGLONG eventSetAt) {
     for (;;) {
         HWND seen = CameIntoSight(order);
         if (seen || GetTickCount64() - eventSetAt >= SummonMilliseconds) {
-            HWND main = PaletteRequestWindow.load();
+            HWND main = PublishedMainWindow();
             if (seen && !order.mainWindow && main) {
                 SeenMainWindow.store(seen);
                 PostMessageW(main, WM_PALETTE_WINDOW, 0, 0); // carries nothing: the main thread checks it
@@ -482,7 +481,59 @@ void PaletteWindowSeen() {
 
 void WithdrawPressSnapshot() { Publish({}, nullptr, nullptr); }
 
-void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
+namespace {
+
+// Carries out the way chosen, with what the look found, and says what came of it.
+PressOutcome Carry(PaletteWay way, const PaletteSearch& search, HWND main, HWND goBackTo,
+                   OwnedHandle showEvent) {
+    switch (way) {
+    case PaletteWay::PutAway:
+        // The palette hides itself once it is no longer in front.
+        ForceForeground(goBackTo);
+        return PressOutcome::PutAway;
+    case PaletteWay::ShownInPress:
+    case PaletteWay::ShowEvent: {
+        // Windows of the palette in sight before the event are never the palette coming up.
+        SummonOrder order{.process = search.process, .mainWindow = main, .before = {}};
+        if (!main)
+            order.before = WindowsInSight(search.process);
+        if (way == PaletteWay::ShowEvent) {
+            AllowSetForegroundWindow(search.process); // it takes the foreground itself
+            if (!SetEvent(showEvent.get())) {
+                PaletteUnreached();
+                return PressOutcome::OpenedRunning;
+            }
+        }
+        LastPalette.showEvent = std::move(showEvent);
+        SummonOrders.Put(std::move(order));
+        PostToHelper(SummonRequest, 0);
+        PublishTodays();
+        return PressOutcome::ShowEvent;
+    }
+    case PaletteWay::TrayClick:
+        PublishOldKind(search.titled);
+        SendTrayClick(search.titled);
+        ForceForeground(search.titled);
+        return PressOutcome::Clicked;
+    case PaletteWay::OpenRunning:
+        WithdrawPressSnapshot();
+        PaletteUnreached(); // it runs: no word about starting it
+        return PressOutcome::OpenedRunning;
+    case PaletteWay::Start:
+        break;
+    }
+    WithdrawPressSnapshot();
+    // Asked at each activation, so a palette installed meanwhile is started at the next.
+    // Without a handler the shell could only put up a box of its own about the address.
+    if (!Tarn::Windows::Shell::HasHandler(PaletteScheme))
+        return PressOutcome::NotInstalled;
+    Tarn::Windows::Shell::OpenInBackground(PaletteUri); // the shell may be slow or hung
+    return PressOutcome::Started;
+}
+
+} // namespace
+
+PressOutcome OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
     bool eventSetInPress = false;
     if (request == PaletteRequest::Shortcut) {
         const unsigned set = EventsSetInPress.load();
@@ -526,62 +577,9 @@ void OpenCommandPalette(PaletteRequest request, const PaletteNames& names) {
         .eventSetInPress = eventSetInPress,
     };
     const PaletteWay way = ChoosePaletteWay(request, found);
-    switch (way) {
-    case PaletteWay::PutAway:
-        About::Activated(request, PressOutcome::PutAway);
-        // The palette hides itself once it is no longer in front.
-        ForceForeground(goBackTo);
-        return;
-    case PaletteWay::ShownInPress:
-    case PaletteWay::ShowEvent: {
-        // Windows of the palette in sight before the event are never the palette coming up.
-        SummonOrder order{.process = search.process, .mainWindow = main, .before = {}};
-        if (!main)
-            order.before = WindowsInSight(search.process);
-        if (way == PaletteWay::ShowEvent) {
-            AllowSetForegroundWindow(search.process); // it takes the foreground itself
-            if (!SetEvent(showEvent.get())) {
-                About::Activated(request, PressOutcome::OpenedRunning);
-                PaletteUnreached();
-                return;
-            }
-        }
-        About::Activated(request, PressOutcome::ShowEvent);
-        LastPalette.showEvent = std::move(showEvent);
-        SummonOrders.Put(std::move(order));
-        PostToHelper(SummonRequest, 0);
-        PublishTodays();
-        return;
-    }
-    case PaletteWay::TrayClick:
-        About::Activated(request, PressOutcome::Clicked);
-        PublishOldKind(search.titled);
-        SendTrayClick(search.titled);
-        ForceForeground(search.titled);
-        return;
-    case PaletteWay::OpenRunning:
-        WithdrawPressSnapshot();
-        About::Activated(request, PressOutcome::OpenedRunning);
-        PaletteUnreached(); // it runs: no word about starting it
-        return;
-    case PaletteWay::Start:
-        WithdrawPressSnapshot();
-        break;
-    }
-    // Asked at each activation, so a palette installed meanwhile is started at the next.
-    // Without a handler the shell could only put up a box of its own about the address.
-    if (!Tarn::Windows::Shell::HasHandler(PaletteScheme)) {
-        About::Activated(request, PressOutcome::NotInstalled);
-        if (MainForm)
-            MainForm->ShowBalloon(
-                Texts::Get(IDS_BALLOON_NOT_INSTALLED_TITLE).c_str(),
-                Texts::Format(IDS_BALLOON_NOT_INSTALLED_TEXT, {Texts::ShowShortcut(MainForm->CurrentShortcut())}));
-        return;
-    }
-    About::Activated(request, PressOutcome::Started);
-    Tarn::Windows::Shell::OpenInBackground(PaletteUri); // the shell may be slow or hung
-    if (MainForm)
-        MainForm->ShowBalloon(Texts::Get(IDS_BALLOON_STARTING_TITLE).c_str(), Texts::Get(IDS_BALLOON_STARTING_TEXT));
+    const PressOutcome outcome = Carry(way, search, main, goBackTo, std::move(showEvent));
+    PressLog::Activated(request, outcome);
+    return outcome;
 }
 
 } // namespace MainUI

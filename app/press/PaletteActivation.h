@@ -48,9 +48,10 @@ void SendTrayClick(HWND window);
 // not take up within a second is dropped.
 void ForceForeground(HWND window);
 // Brings the palette up, or with the shortcut while it is in front puts it away; the
-// names are today's palette's but in tests.
-void OpenCommandPalette(PaletteRequest request = PaletteRequest::TrayClick,
-                        const PaletteNames& names = TodaysPalette);
+// names are today's palette's but in tests. Returns what came of it, as the press log
+// keeps it (PressLog): Started or NotInstalled is for the caller to tell the user.
+PressOutcome OpenCommandPalette(PaletteRequest request = PaletteRequest::TrayClick,
+                                const PaletteNames& names = TodaysPalette);
 // The helper saw no window of the palette come up after its show event: its address,
 // which the running copy takes. On the main thread, told by WM_PALETTE_UNREACHED.
 void PaletteUnreached();

@@ -1,5 +1,6 @@
 #include "PaletteChoice.h"
 
+#include "StringIds.h"
 #include "Tarn.Text.h"
 #include "Tarn.Windows.Paths.Rules.h"
 
@@ -39,6 +40,17 @@ PressWork ChoosePressWork(const PressFacts& facts) {
 
 bool HandOffEnds(unsigned long long elapsedMilliseconds, bool paletteInFront) {
     return paletteInFront || elapsedMilliseconds >= HandOffBudgetMilliseconds;
+}
+
+std::optional<ActivationBalloon> BalloonAfter(PressOutcome outcome) {
+    switch (outcome) {
+    case PressOutcome::NotInstalled: // the user is told what to install, and what the shortcut will do then
+        return ActivationBalloon{IDS_BALLOON_NOT_INSTALLED_TITLE, IDS_BALLOON_NOT_INSTALLED_TEXT, true};
+    case PressOutcome::Started: // a start takes seconds: the user is told something happens
+        return ActivationBalloon{IDS_BALLOON_STARTING_TITLE, IDS_BALLOON_STARTING_TEXT, false};
+    default: // the palette comes up, or goes, before the user's eyes; a running one's address starts nothing
+        return std::nullopt;
+    }
 }
 
 bool IsPaletteImage(std::wstring_view imagePath, std::wstring_view paletteImage) {

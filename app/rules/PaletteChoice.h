@@ -1,6 +1,9 @@
 #pragma once
 // Which way the palette is reached, from what one look at the desktop found. Pure, so
 // each case is tested without a palette.
+#include "PressHistory.h"
+
+#include <optional>
 #include <string_view>
 
 namespace MainUI {
@@ -58,6 +61,18 @@ PressWork ChoosePressWork(const PressFacts& facts);
 inline constexpr unsigned long long HandOffBudgetMilliseconds = 50;
 
 bool HandOffEnds(unsigned long long elapsedMilliseconds, bool paletteInFront);
+
+// What the user is told after an activation, in a balloon from the tray icon: its title
+// and text in the string table, the text naming the shortcut in force where it says so.
+// None for an activation that needs no word.
+struct ActivationBalloon {
+    unsigned title = 0;
+    unsigned text = 0;
+    bool namesShortcut = false; // the text's %1 is the shortcut
+    friend bool operator==(const ActivationBalloon&, const ActivationBalloon&) = default;
+};
+
+std::optional<ActivationBalloon> BalloonAfter(PressOutcome outcome);
 
 // Whether the process image at imagePath is paletteImage ("Microsoft.CmdPal.UI.exe"),
 // compared by file name without case.

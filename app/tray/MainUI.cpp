@@ -4,6 +4,7 @@
 #include "LogonTaskWorker.h"
 #include "MenuCaptions.h"
 #include "PaletteActivation.h"
+#include "PressLog.h"
 #include "UserSettings.h"
 #include "VantleSettings.h"
 
@@ -19,8 +20,6 @@
 #include <variant>
 
 namespace MainUI {
-
-static_assert(WM_PALETTE_REQUEST == 0x0464);
 
 namespace {
 
@@ -95,25 +94,15 @@ TMainForm::TMainForm()
          {&Open1, &Support1, &Visitwebsite1, &Startatlogon1, &Shortcut1, &Pause1, &N1, &About1, &Exit1})
         PopupMenu1.Add(*item);
     PopupMenu1.OnClose = [this] { PopupMenu1Close(); };
-    LogonTaskWorker::Start(Handle(), WM_LOGON_STATE);
 #endif
     PopupMenu1.OnPopup = [this] { PopupMenu1Popup(); };
 
     Delayed1Run.OnTimer = [this](Tarn::Ui::PostedCall& sender) { Delayed1RunTimer(sender); };
     WMSettingsChanged(); // the shortcut stored now, and a word when it is not understood
-    UserSettings::Watch(Handle(), WM_SETTINGS_CHANGED);
     // Started while another program held the name of the sign that tells a running Vantle:
     // no later launch can find this one until it holds the sign.
     if (Tarn::Instances::OtherInstanceUnknown())
         SetTimer(Handle(), AskTheSignTimer, AskTheSignMilliseconds, nullptr);
-    PaletteRequestWindow.store(Handle()); // complete: the hook may ask now
-}
-
-TMainForm::~TMainForm() {
-    HWND self = Handle();
-    PaletteRequestWindow.compare_exchange_strong(self, nullptr);
-    UserSettings::StopWatching();
-    LogonTaskWorker::Stop();
 }
 
 LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -134,7 +123,7 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message == WM_PALETTE_UNREACHED) {
-        About::NotInSight();
+        PressLog::NotInSight();
         PaletteUnreached();
         return 0;
     }
@@ -168,7 +157,16 @@ void TMainForm::WMPaletteRequest() {
 
 void TMainForm::Delayed1RunTimer(Tarn::Ui::PostedCall& sender) {
     sender.SetEnabled(false);
-    OpenCommandPalette(PaletteRequest::Shortcut);
+    TellAfterActivation(OpenCommandPalette(PaletteRequest::Shortcut));
+}
+
+void TMainForm::TellAfterActivation(PressOutcome outcome) {
+    const std::optional<ActivationBalloon> balloon = BalloonAfter(outcome);
+    if (!balloon)
+        return;
+    ShowBalloon(Texts::Get(balloon->title).c_str(),
+                balloon->namesShortcut ? Texts::Format(balloon->text, {Texts::ShowShortcut(shortcut_)})
+                                       : Texts::Get(balloon->text));
 }
 
 void TMainForm::ShowBalloon(const wchar_t* title, const std::wstring& text) {
@@ -251,7 +249,7 @@ void TMainForm::PopupMenu1Popup() {
     FullScreen1.Checked = leaveFullScreenAlone_;
 }
 
-void TMainForm::TrayClick() { OpenCommandPalette(PaletteRequest::TrayClick); }
+void TMainForm::TrayClick() { TellAfterActivation(OpenCommandPalette(PaletteRequest::TrayClick)); }
 
 void TMainForm::Support1Click() { Tarn::Windows::Shell::OpenInBackground(Settings::SupportUrl); }
 
@@ -303,7 +301,7 @@ void ReportOpenFailure(const std::wstring& target) {
     // The message names the target by its place in the table: a message carries no
     // pointer another program could forge.
     const auto known = std::ranges::find(OpenedTargets, std::wstring_view(target), &OpenedTarget::target);
-    HWND window = PaletteRequestWindow.load();
+    HWND window = PublishedMainWindow();
     if (known != OpenedTargets.end() && window)
         PostMessageW(window, WM_OPEN_FAILED, static_cast<WPARAM>(known - OpenedTargets.begin()), 0);
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The program's user interface: the hidden main window with its tray icon, menu and
 // deferred activation, and the keyboard hook's lifetime, which takes Windows+S (or the
-// shortcut the user chose). The activation itself is PaletteActivation's.
+// shortcut the user chose). The activation itself is PaletteActivation's; the messages the
+// window receives, and its handle as the other threads find it, are MainWindowMessages'.
+// The threads and watches that report to it are started and stopped by the program's
+// start-up (Vantle.cpp), once it exists.
 #include "AboutText.h"
 #include "KeyboardHook.h"
+#include "MainWindowMessages.h"
 #include "Shortcut.h"
 #include "Texts.h"
 #include "Tarn.Ui.Form.h"
@@ -18,24 +22,9 @@
 
 namespace MainUI {
 
-// Posted by the keyboard hook to ask for the palette.
-inline constexpr UINT WM_PALETTE_REQUEST = WM_USER + 100;
-// Posted when something could not be opened; wParam says what (OpenedTarget).
-inline constexpr UINT WM_OPEN_FAILED = WM_USER + 101;
-// Posted by the logon task's thread with the state it read (LogonTaskWorker).
-inline constexpr UINT WM_LOGON_STATE = WM_USER + 102;
-// Posted by the settings' watcher after a change of the user's settings.
-inline constexpr UINT WM_SETTINGS_CHANGED = WM_USER + 103;
-// Posted by the foreground helper when the palette did not come up after its show event.
-inline constexpr UINT WM_PALETTE_UNREACHED = WM_USER + 109;
-// Posted by the foreground helper when a window of the palette came up after its show
-// event; carries nothing, the window waits where the main thread checks it.
-inline constexpr UINT WM_PALETTE_WINDOW = WM_USER + 110;
-
 class TMainForm : public Tarn::Ui::Form {
 public:
     TMainForm();
-    ~TMainForm() override;
 
     Tarn::Ui::TrayIcon Tray;
     Tarn::Ui::PopupMenu PopupMenu1;
@@ -75,12 +64,6 @@ public:
     void Exit1Click();
     void Delayed1RunTimer(Tarn::Ui::PostedCall& sender);
 
-    // The shortcut in force.
-    const Shortcut& CurrentShortcut() const { return shortcut_; }
-
-    // One balloon from the tray icon; a balloon that cannot be shown is left out.
-    void ShowBalloon(const wchar_t* title, const std::wstring& text);
-
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -89,6 +72,10 @@ private:
     void WMOpenFailed(WPARAM what);
     void WMLogonState(WPARAM state);
     void WMSettingsChanged();
+    // One balloon from the tray icon; a balloon that cannot be shown is left out.
+    void ShowBalloon(const wchar_t* title, const std::wstring& text);
+    // What an activation came to, told in a balloon where it needs a word (BalloonAfter).
+    void TellAfterActivation(PressOutcome outcome);
 
     bool logonChangeRunning_ = false;
     Shortcut shortcut_ = DefaultShortcut;
@@ -107,7 +94,8 @@ extern TMainForm* MainForm;
 // Tells the main window, from any thread, that target could not be opened.
 void ReportOpenFailure(const std::wstring& target);
 
-// Module initialisation and finalisation: the keyboard hook's lifetime.
+// Module initialisation and finalisation: the keyboard hook's lifetime, and the
+// foreground helper's end.
 void Initialize();
 void Finalize();
 

@@ -1,7 +1,10 @@
 #include "PaletteChoice.h"
 
+#include "StringIds.h"
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string_view>
 
 using MainUI::PaletteFindings;
@@ -130,6 +133,35 @@ TEST(HandOffEnds, Table) {
         EXPECT_EQ(MainUI::HandOffEnds(c.elapsed, c.inFront), c.ends);
     }
     EXPECT_LE(MainUI::HandOffBudgetMilliseconds, 50u) << "past the palette's own hand-off budget";
+}
+
+TEST(BalloonAfter, TableOfEveryOutcome) {
+    using MainUI::ActivationBalloon;
+    using MainUI::PressOutcome;
+    struct Case {
+        PressOutcome outcome;
+        std::optional<ActivationBalloon> balloon;
+    };
+    const Case cases[] = {
+        {PressOutcome::None, std::nullopt},
+        {PressOutcome::ShowEvent, std::nullopt},
+        {PressOutcome::Clicked, std::nullopt},
+        {PressOutcome::Started,
+         ActivationBalloon{IDS_BALLOON_STARTING_TITLE, IDS_BALLOON_STARTING_TEXT, false}},
+        {PressOutcome::PutAway, std::nullopt},
+        {PressOutcome::OpenedRunning, std::nullopt}, // it runs: no word about starting it
+        {PressOutcome::IgnoredProgram, std::nullopt},
+        {PressOutcome::FullScreen, std::nullopt},
+        {PressOutcome::NotInstalled,
+         ActivationBalloon{IDS_BALLOON_NOT_INSTALLED_TITLE, IDS_BALLOON_NOT_INSTALLED_TEXT, true}},
+        {PressOutcome::NotInSight, std::nullopt},
+    };
+    ASSERT_EQ(std::size(cases), MainUI::PressOutcomeCount) << "an outcome without its row";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(static_cast<std::size_t>(cases[i].outcome), i) << "the rows in the outcomes' order";
+        EXPECT_EQ(MainUI::BalloonAfter(cases[i].outcome), cases[i].balloon);
+    }
 }
 
 TEST(IsPaletteImage, Table) {

@@ -1,6 +1,7 @@
 // The keyboard hook on its own thread, against keys injected with SendInput while the
 // test's thread, standing in for the main thread, reads no messages.
 #include "MainUI.h"
+#include "NotificationWatch.h"
 #include "Tarn.Windows.MessageThread.h"
 #include "WindowsTestSupport.h"
 
@@ -61,13 +62,17 @@ bool TypeUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 
 class KeyboardHook : public ::testing::Test {
 protected:
+    // As the program's start-up and shutdown do: the notification watch, which the hook
+    // asks about the program in front, around the hook.
     void SetUp() override {
+        MainUI::NotificationWatch::Start();
         MainUI::InstallKeyboardHook();
         ASSERT_NE(HookStatus.handle.load(), nullptr) << "installed before InstallKeyboardHook returns";
     }
     void TearDown() override {
         MainUI::RemoveKeyboardHook();
         EXPECT_EQ(HookStatus.handle.load(), nullptr) << "removed when its thread ends";
+        MainUI::NotificationWatch::Stop();
     }
 };
 
@@ -81,6 +86,7 @@ TEST_F(KeyboardHook, SeesEveryKeyWhileTheMainThreadIsBlocked) {
 
 TEST_F(KeyboardHook, AsksTheMainWindowForThePaletteWithAPostedMessage) {
     MainUI::TMainForm form;
+    MainUI::PublishMainWindow(form.Handle()); // as the start-up does once the window is complete
     Inject({{VK_LWIN, true}, {'S', true}, {'S', false}, {VK_LWIN, false}});
     // A sent request would be handled inside PeekMessage and arm the timer; a posted one
     // waits in the queue, where PeekMessage finds it.
@@ -92,6 +98,7 @@ TEST_F(KeyboardHook, AsksTheMainWindowForThePaletteWithAPostedMessage) {
         },
         2s));
     EXPECT_FALSE(form.Delayed1Run.Enabled());
+    MainUI::WithdrawMainWindow(form.Handle());
 }
 
 TEST_F(KeyboardHook, WatchdogInstallsTheHookAgainAfterItWasRemovedBehindItsBack) {

@@ -1,5 +1,6 @@
 // The hidden main window, its menu and deferral timer, and the application's rules for
 // publishing and closing it.
+#include "LogonTaskWorker.h"
 #include "MainUI.h"
 #include "PaletteActivation.h"
 #include "Tarn.Handles.h"
@@ -106,6 +107,7 @@ TEST(MainWindow, TheShortcutMenuChecksTheShortcutInForceAndListsOneOfItsOwn) {
 
 TEST(MainWindow, StartAtLogonChangesOffTheMainThreadWithTheItemGreyedMeanwhile) {
     TMainForm form;
+    MainUI::LogonTaskWorker::Start(form.Handle(), MainUI::WM_LOGON_STATE); // as the start-up does
     form.Startatlogon1.Checked = true; // shown as on, so choosing it turns it off
     const ULONGLONG began = GetTickCount64();
     form.Startatlogon1Click();
@@ -113,6 +115,7 @@ TEST(MainWindow, StartAtLogonChangesOffTheMainThreadWithTheItemGreyedMeanwhile) 
     EXPECT_FALSE(form.Startatlogon1.Enabled) << "greyed while the change runs";
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return form.Startatlogon1.Enabled; }, 15s));
     EXPECT_FALSE(form.Startatlogon1.Checked) << "the state read after the change: no task";
+    MainUI::LogonTaskWorker::Stop();
 }
 
 TEST(MainWindow, PaletteRequestsArmTheTimerOnceAndItActivatesOnce) {

@@ -50,8 +50,8 @@ protected:
     void SetUp() override {
         RecordingOpener::opened.clear();
         Shell::Initialize(&RecordingOpener::Open);
-        // The main window the helper reports to.
-        MainUI::PaletteRequestWindow.store(mainWindow_.Handle());
+        // The main window the helper reports to, published as the start-up does.
+        MainUI::PublishMainWindow(mainWindow_.Handle());
         eventName_ = L"Local\\VantleTestShowEvent-" + std::to_wstring(GetCurrentProcessId());
         event_.reset(CreateEventW(nullptr, FALSE, FALSE, eventName_.c_str()));
         ASSERT_TRUE(event_);
@@ -59,7 +59,7 @@ protected:
 
     void TearDown() override {
         MainUI::StopForegroundHelper();
-        MainUI::PaletteRequestWindow.store(nullptr);
+        MainUI::WithdrawMainWindow(mainWindow_.Handle());
         Shell::Finalize();
         if (registeredScheme_)
             RegDeleteTreeW(HKEY_CLASSES_ROOT, L"x-cmdpal");
@@ -109,7 +109,8 @@ TEST_F(PaletteActivation, APaletteProcessWithItsShowEventGetsTheEventAloneAndIts
     RecordingWindow dock(L"PowerDock", true);
     RecordingWindow elsewhere(L"Vantle activation test, elsewhere", true);
     SetForegroundWindow(elsewhere.Handle());
-    MainUI::OpenCommandPalette(MainUI::PaletteRequest::Shortcut, ThisProgramAsPalette());
+    EXPECT_EQ(MainUI::OpenCommandPalette(MainUI::PaletteRequest::Shortcut, ThisProgramAsPalette()),
+              MainUI::PressOutcome::ShowEvent);
     EXPECT_TRUE(EventWasSet()) << "the show event was not set";
     ShowWindow(palette.Handle(), SW_SHOWNOACTIVATE); // the palette comes up on its event
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return Count(mainWindow_, MainUI::WM_PALETTE_WINDOW) == 1; }, 2s))
@@ -136,7 +137,8 @@ TEST_F(PaletteActivation, ASquattedEventWithNoPaletteProcessIsNeverSetAndThePale
     RegisterPaletteScheme();
     // The event exists, made by this program, but no process runs under the image's name.
     const MainUI::PaletteNames squatted{L"Vantle-no-such-palette.exe", eventName_.c_str()};
-    MainUI::OpenCommandPalette(MainUI::PaletteRequest::Shortcut, squatted);
+    EXPECT_EQ(MainUI::OpenCommandPalette(MainUI::PaletteRequest::Shortcut, squatted),
+              MainUI::PressOutcome::Started) << "the main window tells the user of a start";
     EXPECT_TRUE(TestSupport::PumpUntil([] { return !RecordingOpener::Opened().empty(); }, 5s))
         << "the palette was not started";
     EXPECT_EQ(RecordingOpener::Opened(), std::vector<std::wstring>{L"x-cmdpal://"});
@@ -146,7 +148,8 @@ TEST_F(PaletteActivation, ASquattedEventWithNoPaletteProcessIsNeverSetAndThePale
 TEST_F(PaletteActivation, APaletteProcessWithoutEventOrTitleIsAskedThroughItsAddress) {
     RecordingWindow translated(L"Befehlspalette", true);
     const MainUI::PaletteNames withoutEvent{ThisProgramAsPalette().image, L"Local\\VantleTestNoSuchEvent"};
-    MainUI::OpenCommandPalette(MainUI::PaletteRequest::Shortcut, withoutEvent);
+    EXPECT_EQ(MainUI::OpenCommandPalette(MainUI::PaletteRequest::Shortcut, withoutEvent),
+              MainUI::PressOutcome::OpenedRunning) << "a palette that runs is no start to tell of";
     EXPECT_TRUE(TestSupport::PumpUntil([] { return !RecordingOpener::Opened().empty(); }, 5s));
     EXPECT_EQ(RecordingOpener::Opened(), std::vector<std::wstring>{L"x-cmdpal://"});
     EXPECT_FALSE(EventWasSet());
