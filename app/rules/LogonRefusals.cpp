@@ -37,4 +37,12 @@ Tarn::Text::Message AccountRefusal(Accounts::Refusal refusal, const Accounts::Ac
     return {IDS_LOGON_NOT_AN_ADMINISTRATOR, {Accounts::ShownAs(self)}};
 }
 
+ItemState MenuItem(bool changeRunning, bool /*accountRefused*/, bool refusalBoxUp) {
+    if (refusalBoxUp)
+        return {.enabled = true, .choice = ItemChoice::BringBoxToFront};
+    if (changeRunning)
+        return {.enabled = false, .choice = ItemChoice::Nothing};
+    return {.enabled = true, .choice = ItemChoice::Change};
+}
+
 } // namespace StartAtLogon

@@ -20,4 +20,20 @@ Tarn::Text::Message AccountRefusal(Tarn::Windows::Accounts::Refusal refusal,
                                    const Tarn::Windows::Accounts::Account& self,
                                    const Tarn::Windows::Accounts::Account& desktop);
 
+// The tray menu's item, and what choosing it does. It is greyed only while a change runs:
+// where the account may not start at logon, or while the box that says why is up, a
+// choice answers with that box rather than with an item that cannot say why it is grey.
+enum class ItemChoice {
+    Change,          // turn it on or off; a refusal comes back with its reason, in a box
+    BringBoxToFront, // the box that says why is up: it comes forward, and stays the only one
+    Nothing,         // a change runs; its answer comes
+};
+struct ItemState {
+    bool enabled = true;
+    ItemChoice choice = ItemChoice::Change;
+};
+// accountRefused: this account may not start at logon (Refusal); choosing the item then
+// asks all the same, and the answer is the refusal's reason.
+ItemState MenuItem(bool changeRunning, bool accountRefused, bool refusalBoxUp);
+
 } // namespace StartAtLogon

@@ -27,11 +27,12 @@ struct Row {
 };
 
 using namespace Modifier;
-constexpr std::uint32_t Tab = 0x09, Escape = 0x1B, Delete = 0x2E, F4 = 0x73, Period = 0xBE;
+constexpr std::uint32_t Tab = 0x09, Escape = 0x1B, Delete = 0x2E, F4 = 0x73, Period = 0xBE, Comma = 0xBC, Plus = 0xBB,
+                        Minus = 0xBD;
 
 // The first row that matches decides, so the system's own chords stand before the wide
 // rows for programs' keys that also cover them.
-constexpr std::array<Row, 22> Rows{{
+constexpr std::array<Row, 25> Rows{{
     {Ctrl | Alt, Keys::One, Delete, IDS_SHORTCUT_SYSTEM_KEPT, "the secure attention sequence; no hook sees it"},
     {Win, Keys::One, 'L', IDS_SHORTCUT_SYSTEM_KEPT, "locks the PC; no hook sees it"},
     {Alt, Keys::One, Tab, IDS_SHORTCUT_SYSTEM_NAVIGATION, "switches windows"},
@@ -47,6 +48,9 @@ constexpr std::array<Row, 22> Rows{{
     {Win, Keys::One, 'I', IDS_SHORTCUT_SYSTEM_NAVIGATION, "opens Settings"},
     {Win, Keys::One, 'V', IDS_SHORTCUT_SYSTEM_NAVIGATION, "opens the clipboard history"},
     {Win, Keys::One, Period, IDS_SHORTCUT_SYSTEM_NAVIGATION, "opens the emoji panel"},
+    {Win, Keys::One, Comma, IDS_SHORTCUT_SYSTEM_NAVIGATION, "peeks at the desktop"},
+    {Win, Keys::One, Plus, IDS_SHORTCUT_SYSTEM_NAVIGATION, "starts Magnifier, or zooms in"},
+    {Win, Keys::One, Minus, IDS_SHORTCUT_SYSTEM_NAVIGATION, "zooms Magnifier out"},
     {Win | Shift, Keys::One, 'S', IDS_SHORTCUT_SYSTEM_NAVIGATION, "takes a screenshot"},
     {Win, Keys::Digit, 0, IDS_SHORTCUT_SYSTEM_NAVIGATION, "starts or switches to the taskbar's programs"},
     {Win, Keys::Arrow, 0, IDS_SHORTCUT_SYSTEM_NAVIGATION, "maximises, restores and snaps windows"},

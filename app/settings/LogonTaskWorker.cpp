@@ -1,9 +1,9 @@
 #include "LogonTaskWorker.h"
 
 #include "StartAtLogon.h"
-#include "Texts.h"
 
 #include "Tarn.Com.h"
+#include "Tarn.LatestSlot.h"
 #include "Tarn.Windows.MessageThread.h"
 
 #include <memory>
@@ -25,6 +25,9 @@ struct WorkerState {
     std::optional<Tarn::ComApartment> apartment;
 };
 
+// From the thread to the main thread: why the last change was refused.
+Tarn::LatestSlot<std::wstring> RefusalReason;
+
 // COM, for the scheduler's interface, only when it is needed: most readings come from
 // the task's file.
 void NeedCom(WorkerState& state) {
@@ -38,11 +41,12 @@ void Serve(WorkerState& state, const MSG& request) {
         NeedCom(state);
         const StartAtLogon::Outcome outcome =
             request.message == TurnOnRequest ? StartAtLogon::TurnOn() : StartAtLogon::TurnOff();
-        // Requests that come while the box is up are answered meanwhile: its loop hands
-        // them to the thread's window (MessageThread).
-        if (!outcome.done)
-            MessageBoxW(nullptr, outcome.message.c_str(), Texts::Get(IDS_APP_NAME).c_str(),
-                        MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+        // The main thread shows it, in a box whose window it holds, so a second choice of
+        // the item brings that box forward rather than a second one.
+        if (!outcome.done) {
+            RefusalReason.Put(outcome.message);
+            report |= ChangeRefused;
+        }
         report |= ChangeEnded;
     } else if (request.message != ReadRequest) {
         return;
@@ -102,6 +106,11 @@ void Start(HWND window, UINT message) {
 void Refresh() { Ask(ReadRequest); }
 
 bool Change(bool on) { return Ask(on ? TurnOnRequest : TurnOffRequest); }
+
+std::wstring TakeRefusal() {
+    const std::unique_ptr<std::wstring> reason = RefusalReason.Take();
+    return reason ? *reason : std::wstring();
+}
 
 void Reported() {
     // The last answer is in: the thread ends by itself, and the next request starts one.

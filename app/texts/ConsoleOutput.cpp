@@ -38,7 +38,10 @@ bool WriteAll(HANDLE target, const char* bytes, DWORD size) {
 
 bool AttachToStarter() {
     // Already attached is attached too: a program started with a console of its own (Wine
-    // hands a console process's to every child) is refused with ERROR_ACCESS_DENIED.
+    // hands a console process's to every child) is refused with ERROR_ACCESS_DENIED, which
+    // AttachConsole's documentation gives no other meaning on Windows either. It names no
+    // refusal for an elevated process whose starter's console is not elevated: there, too,
+    // the answer is the starter's console, or ERROR_INVALID_HANDLE when it has none.
     attached = AttachConsole(ATTACH_PARENT_PROCESS) != 0 || GetLastError() == ERROR_ACCESS_DENIED;
     return attached;
 }

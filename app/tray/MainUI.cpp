@@ -1,6 +1,7 @@
 #include "MainUI.h"
 
 #include "AboutBox.h"
+#include "LogonRefusals.h"
 #include "LogonTaskWorker.h"
 #include "MenuCaptions.h"
 #include "PaletteActivation.h"
@@ -8,6 +9,7 @@
 #include "UserSettings.h"
 #include "VantleSettings.h"
 
+#include "Tarn.Handles.h"
 #include "Tarn.Instances.h"
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Windows.Shell.h"
@@ -49,6 +51,23 @@ constexpr std::array<OpenedTarget, 3> OpenedTargets{{
     {Settings::SupportUrl, IDS_OPEN_FAILED_SUPPORT},
     {Settings::HomeUrl, IDS_OPEN_FAILED_WEBSITE},
 }};
+
+// The main thread's: where the window of the box being made is noted, while it is made.
+HWND* BoxBeingMade = nullptr;
+
+// The first window that is no child, made on this thread while the hook is in, is the box.
+LRESULT CALLBACK NoteTheBox(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND && BoxBeingMade) {
+        const auto* made = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
+        if (!(made->lpcs->style & WS_CHILD)) {
+            *BoxBeingMade = reinterpret_cast<HWND>(wParam);
+            BoxBeingMade = nullptr;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+using ThreadHook = Tarn::UniqueHandle<HHOOK, UnhookWindowsHookEx>;
 
 } // namespace
 
@@ -259,15 +278,28 @@ void TMainForm::Visitwebsite1Click() { Tarn::Windows::Shell::OpenInBackground(Se
 void TMainForm::PopupMenu1Close() { LogonTaskWorker::Refresh(); }
 
 void TMainForm::Startatlogon1Click() {
-    if (logonChangeRunning_)
+    switch (StartAtLogon::MenuItem(logonChangeRunning_, logonRefused_, logonBoxUp_).choice) {
+    case StartAtLogon::ItemChoice::BringBoxToFront:
+        // A window of this thread: nothing here waits on another program.
+        if (logonRefusalBox_)
+            SetForegroundWindow(logonRefusalBox_);
         return;
+    case StartAtLogon::ItemChoice::Nothing:
+        return;
+    case StartAtLogon::ItemChoice::Change:
+        break;
+    }
     if (!LogonTaskWorker::Change(!Startatlogon1.Checked)) {
         MessageBoxW(Handle(), Texts::Get(IDS_LOGON_THREAD_FAILED).c_str(), Texts::Get(IDS_APP_NAME).c_str(),
                     MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
         return;
     }
     logonChangeRunning_ = true;
-    Startatlogon1.Enabled = false; // greyed until the change has been carried out
+    ShowLogonItem(); // greyed until the change has been carried out
+}
+
+void TMainForm::ShowLogonItem() {
+    Startatlogon1.Enabled = StartAtLogon::MenuItem(logonChangeRunning_, logonRefused_, logonBoxUp_).enabled;
 }
 
 void TMainForm::WMLogonState(WPARAM state) {
@@ -275,8 +307,29 @@ void TMainForm::WMLogonState(WPARAM state) {
     Startatlogon1.Checked = (state & LogonTaskWorker::StateOn) != 0;
     if (state & LogonTaskWorker::ChangeEnded)
         logonChangeRunning_ = false;
-    // Greyed while a change runs, and for good where this account may not start at logon.
-    Startatlogon1.Enabled = !logonChangeRunning_ && !(state & LogonTaskWorker::Refused);
+    logonRefused_ = (state & LogonTaskWorker::Refused) != 0;
+    ShowLogonItem();
+    if (state & LogonTaskWorker::ChangeRefused)
+        ShowLogonRefusal(LogonTaskWorker::TakeRefusal());
+}
+
+void TMainForm::ShowLogonRefusal(const std::wstring& reason) {
+    if (reason.empty() || logonBoxUp_)
+        return;
+    // The box's window is noted as it is made, so a second choice of the item brings it
+    // forward. Reports that come while it is up are handled by its loop meanwhile.
+    logonBoxUp_ = true;
+    ShowLogonItem();
+    BoxBeingMade = &logonRefusalBox_;
+    {
+        const ThreadHook noting(SetWindowsHookExW(WH_CBT, NoteTheBox, nullptr, GetCurrentThreadId()));
+        MessageBoxW(Handle(), reason.c_str(), Texts::Get(IDS_APP_NAME).c_str(),
+                    MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+    }
+    BoxBeingMade = nullptr;
+    logonRefusalBox_ = nullptr;
+    logonBoxUp_ = false;
+    ShowLogonItem();
 }
 
 void TMainForm::About1Click() {

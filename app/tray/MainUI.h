@@ -71,6 +71,8 @@ private:
     void WMPaletteRequest();
     void WMOpenFailed(WPARAM what);
     void WMLogonState(WPARAM state);
+    void ShowLogonItem();
+    void ShowLogonRefusal(const std::wstring& reason);
     void WMSettingsChanged();
     // One balloon from the tray icon; a balloon that cannot be shown is left out.
     void ShowBalloon(const wchar_t* title, const std::wstring& text);
@@ -78,6 +80,9 @@ private:
     void TellAfterActivation(PressOutcome outcome);
 
     bool logonChangeRunning_ = false;
+    bool logonRefused_ = false;           // this account may not start at logon
+    bool logonBoxUp_ = false;             // the box that says why a change was refused
+    HWND logonRefusalBox_ = nullptr;      // its window, once made
     Shortcut shortcut_ = DefaultShortcut;
     bool leaveFullScreenAlone_ = true;
     ProgramList ignoredPrograms_;                     // the list in force, to name a press's program

@@ -100,6 +100,12 @@ def foreground_title():
     return result.stdout.strip() if result.returncode == 0 else None
 
 
+def foreground_window():
+    """The handle of Wine's foreground window; 0 when the asking process did not run through."""
+    result = poke("foreground-window", check=False)
+    return int(result.stdout.strip() or 0) if result.returncode == 0 else 0
+
+
 # Wine's loader lingers about two seconds after a Windows process has ended.
 WINE_EXIT_SLACK = 3
 
@@ -107,6 +113,11 @@ WINE_EXIT_SLACK = 3
 def main_windows():
     """How many Vantle main windows exist."""
     return int(poke("count", "TMainForm", "Vantle").stdout.strip())
+
+
+def count_windows(class_name, title="-"):
+    """How many top-level windows of the class (and title) exist."""
+    return int(poke("count", class_name, title).stdout.strip())
 
 
 def find_window(class_name="-", title="-"):
@@ -430,16 +441,19 @@ class VantleTestCase(unittest.TestCase):
     def choose_menu_item(self, caption, then=None):
         """Right-clicks the tray icon and clicks one item of the menu that pops up; with
         then, clicks that item of the submenu the first one opens."""
+        # A box of Vantle's that is up has the menu's X class too: the menu is the new window.
+        before = set(visible_windows("--class", f"^{self.vantle_exe}$"))
         click_tray(3)
-        menu = wait_for(lambda: visible_windows("--class", f"^{self.vantle_exe}$"), 10, "the tray menu")[0]
+        menu = wait_for(lambda: [w for w in visible_windows("--class", f"^{self.vantle_exe}$") if w not in before],
+                        10, "the tray menu")[0]
         g = geometry(menu)
         # Rows of Wine's default menu font, 17 pixels each; a thin separator before Exit.
         y = g["HEIGHT"] - 10 if caption == "Exit" else 10 + MENU_ROW * MENU_ROWS.index(caption)
         xdotool("mousemove", g["X"] + 20, g["Y"] + y, "click", 1)
         if then is None:
             return
-        submenu = wait_for(lambda: [w for w in visible_windows("--class", f"^{self.vantle_exe}$") if w != menu], 10,
-                           f"the submenu of {caption}")[0]
+        submenu = wait_for(lambda: [w for w in visible_windows("--class", f"^{self.vantle_exe}$")
+                                    if w != menu and w not in before], 10, f"the submenu of {caption}")[0]
         s = geometry(submenu)
         # The last row of a submenu, after a separator, is found from its bottom.
         rows = SUBMENU_ROWS[caption]

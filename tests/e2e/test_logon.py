@@ -13,8 +13,9 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import (BUILD, PREFIX, VANTLE, WM_CLOSE, VantleTestCase, find_window, holds_for, logon_tasks, poke,
-                     post, remove_logon_tasks, run, tray_window, wait_for, wine, wine_path)
+from harness import (BUILD, PREFIX, VANTLE, WM_CLOSE, VantleTestCase, count_windows, find_window, foreground_window,
+                     holds_for, logon_tasks, poke, post, remove_logon_tasks, run, tray_window, wait_for, wine,
+                     wine_path)
 
 TRUSTING = BUILD / "VantleTrustingAnyFolder.exe"
 # Wine's loader lingers about two seconds after a Windows process has ended.
@@ -102,8 +103,8 @@ class MenuItem(VantleTestCase):
         self.assertTrue(holds_for(lambda: bool(logon_tasks()) and process.poll() is None, 1.0))
 
     def test_the_release_build_says_why_it_refuses(self):
-        # Under Wine every folder is refused. The item is greyed only while its box is up:
-        # once the box is closed, choosing it again says why again.
+        # Under Wine every folder is refused. Once the box is closed, choosing the item
+        # again says why again.
         self.start_vantle(VANTLE)
         for attempt in ("first", "again"):
             with self.subTest(attempt=attempt):
@@ -112,6 +113,21 @@ class MenuItem(VantleTestCase):
                 self.assertFalse(bool(logon_tasks()))
                 post(box, WM_CLOSE)
                 wait_for(lambda: not find_window("#32770", "Vantle"), 10, "the message to close")
+
+
+    def test_choosing_it_while_its_box_is_up_brings_that_box_to_the_front(self):
+        # The item stays enabled while the box that says why is up: choosing it again, with
+        # another window in front, brings that same box forward, and no second one comes.
+        self.start_vantle(VANTLE)
+        self.choose_menu_item("Start at logon")
+        box = wait_for(lambda: find_window("#32770", "Vantle"), 10, "the message that says why")
+        probe = self.probe()
+        self.assertNotEqual(foreground_window(), box, f"{probe.title} in front of the box")
+        self.choose_menu_item("Start at logon")
+        wait_for(lambda: foreground_window() == box, 10, "the box to come to the front")
+        self.assertTrue(holds_for(lambda: count_windows("#32770", "Vantle") == 1, 1.0), "one box, not two")
+        post(box, WM_CLOSE)
+        wait_for(lambda: not find_window("#32770", "Vantle"), 10, "the message to close")
 
 
 class InTheTray(VantleTestCase):

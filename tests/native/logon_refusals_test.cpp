@@ -78,3 +78,31 @@ TEST(LogonRefusals, ARefusalNamesBothAccounts) {
 }
 
 } // namespace
+
+namespace {
+
+// The tray menu's item is never greyed without a word: a refused account and a box that is
+// up leave it enabled, and choosing it says why, in the one box.
+TEST(LogonRefusals, TheMenuItemIsGreyedOnlyWhileAChangeRuns) {
+    using StartAtLogon::ItemChoice;
+    const struct {
+        const char* name;
+        bool changeRunning, accountRefused, boxUp;
+        bool enabled;
+        ItemChoice choice;
+    } cases[] = {
+        {"nothing in the way", false, false, false, true, ItemChoice::Change},
+        {"a change runs", true, false, false, false, ItemChoice::Nothing},
+        {"the account may not: asking brings the reason", false, true, false, true, ItemChoice::Change},
+        {"the account may not, a change runs", true, true, false, false, ItemChoice::Nothing},
+        {"the box is up", false, false, true, true, ItemChoice::BringBoxToFront},
+        {"the box is up for a refused account", false, true, true, true, ItemChoice::BringBoxToFront},
+    };
+    for (const auto& c : cases) {
+        const StartAtLogon::ItemState state = StartAtLogon::MenuItem(c.changeRunning, c.accountRefused, c.boxUp);
+        EXPECT_EQ(state.enabled, c.enabled) << c.name;
+        EXPECT_EQ(state.choice, c.choice) << c.name;
+    }
+}
+
+} // namespace

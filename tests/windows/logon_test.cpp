@@ -323,6 +323,7 @@ TEST(Executable, ImportsOnlyKnownDllsOrApiSets) {
 } // namespace
 
 #include "LogonTaskWorker.h"
+#include "Texts.h"
 
 #include <tlhelp32.h>
 
@@ -366,45 +367,37 @@ TEST(LogonTaskWorker, ItsThreadRunsOnlyWhileARequestWaitsForItsAnswer) {
     Worker::Stop();
 }
 
-// The refusal's message box, shown by the worker's thread in this process.
-HWND RefusalBox() {
+// A message box of this process titled as Vantle's.
+HWND BoxOfThisProcess() {
     HWND box = FindWindowW(L"#32770", L"Vantle");
     DWORD process = 0;
     return box && GetWindowThreadProcessId(box, &process) && process == GetCurrentProcessId() ? box : nullptr;
 }
 
-TEST(LogonTaskWorker, ARequestMadeWhileTheRefusalIsShownIsAnsweredAndTheThreadStillEnds) {
+TEST(LogonTaskWorker, ARefusalIsAnsweredAtOnceWithItsReasonForTheWindowsThreadToShow) {
     // Under Wine no place is safe enough to start an elevated program from, so turning it
-    // on is refused, with a message box on the worker's thread. The box runs a loop of its
-    // own, which drops what is posted to the thread rather than a window.
+    // on is refused. The worker shows no box: the main thread does, in a window it holds,
+    // so that a second choice of the item can bring that box forward.
     constexpr UINT Report = WM_APP + 8;
-    TestSupport::RecordingWindow window(L"logon reports while the box is up");
+    TestSupport::RecordingWindow window(L"logon reports of a refusal");
     window.recordFrom = Report;
     namespace Worker = MainUI::LogonTaskWorker;
     Worker::Start(window.Handle(), Report);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return window.received.size() == 1; }, 20s)) << "the first reading";
     Worker::Reported();
+    EXPECT_EQ(Worker::TakeRefusal(), L"") << "a reading brings no refusal";
     ASSERT_TRUE(Worker::Change(true));
-    ASSERT_TRUE(TestSupport::PumpUntil([] { return RefusalBox() != nullptr; }, 20s)) << "the refusal's box";
-    const std::size_t answered = window.received.size();
-    const int withTheBox = ThreadsOfThisProcess();
-
-    Worker::Refresh(); // a menu opened and closed meanwhile
-    const bool readWhileShown = TestSupport::PumpUntil([&] { return window.received.size() > answered; }, 10s);
-    EXPECT_TRUE(RefusalBox()) << "the box went by itself";
-    EXPECT_TRUE(readWhileShown) << "the reading was lost behind the box";
-    if (readWhileShown) {
-        EXPECT_EQ(window.received.size(), answered + 1);
-        EXPECT_FALSE(window.received.back().wParam & Worker::ChangeEnded) << "the change ends with the box";
-        Worker::Reported();
-    }
-
-    PostMessageW(RefusalBox(), WM_CLOSE, 0, 0); // the user's OK
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return window.received.size() == answered + 2; }, 10s))
-        << "the change's own answer";
-    EXPECT_TRUE(window.received.back().wParam & Worker::ChangeEnded);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return window.received.size() == 2; }, 20s)) << "the change's answer";
+    const int withTheThread = ThreadsOfThisProcess(); // it waits for the answer to be taken
+    const WPARAM answer = window.received.back().wParam;
+    EXPECT_TRUE(answer & Worker::ChangeEnded);
+    EXPECT_TRUE(answer & Worker::ChangeRefused);
+    EXPECT_EQ(BoxOfThisProcess(), nullptr) << "a box of the worker's own";
+    const std::wstring place = Texts::Get(IDS_LOGON_UNSAFE_PLACE);
+    EXPECT_TRUE(Worker::TakeRefusal().starts_with(place.substr(0, place.find(L"%1")))) << "the place's refusal";
+    EXPECT_EQ(Worker::TakeRefusal(), L"") << "taken once: a report another program forges finds nothing";
     Worker::Reported();
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return ThreadsOfThisProcess() < withTheBox; }, 5s))
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return ThreadsOfThisProcess() < withTheThread; }, 5s))
         << "the thread is still there with every answer in";
     Worker::Stop();
 }
