@@ -323,6 +323,7 @@ TEST(Executable, ImportsOnlyKnownDllsOrApiSets) {
 } // namespace
 
 #include "LogonTaskWorker.h"
+#include "Tarn.Windows.Handles.h"
 
 #include <tlhelp32.h>
 
@@ -331,7 +332,7 @@ namespace {
 using namespace std::chrono_literals;
 
 int ThreadsOfThisProcess() {
-    const Tarn::UniqueHandle<HANDLE, CloseHandle> snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    const Tarn::Windows::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
     int threads = 0;
