@@ -12,7 +12,7 @@
 #include "Tarn.Handles.h"
 #include "Tarn.System.h"
 #include "Tarn.Windows.Accounts.h"
-#include "Tarn.Windows.KernelObjects.Rules.h"
+#include "Tarn.Windows.WellKnownSids.h"
 #include "Tarn.Windows.LogonTask.h"
 #include "Tarn.Windows.Processes.h"
 #include "Tarn.Windows.h"
@@ -67,7 +67,7 @@ std::optional<std::uint32_t> OwnSession() {
 // can see it; the one-job forms running at the same moment have none.
 std::vector<RunningInstance> RunningInstances() {
     // Whose copies are ended is decided from the process list, before any is opened.
-    const bool system = Tarn::Windows::Accounts::CurrentUserSid() == Tarn::Windows::KernelObjects::SystemSid;
+    const bool system = Tarn::Windows::Accounts::CurrentUserSid() == Tarn::Windows::WellKnownSids::System;
     const std::optional<std::uint32_t> ownSession = OwnSession();
     const auto inScope = [system, ownSession](std::optional<DWORD> theirs) {
         return EndsCopyIn(system, ownSession, theirs);
@@ -76,8 +76,7 @@ std::vector<RunningInstance> RunningInstances() {
     for (auto& other : Tarn::Windows::Processes::OthersRunning(Tarn::System::ExecutablePath(),
                                                                SYNCHRONIZE | PROCESS_TERMINATE, inScope))
         found.push_back({other.id, std::move(other.handle), nullptr});
-    Tarn::Windows::EnumerateWindows(std::make_shared<const std::function<void(HWND, bool&)>>([&](HWND window,
-                                                                                                 bool&) {
+    Tarn::Windows::EnumerateWindows([&](HWND window, bool&) {
         wchar_t className[32]{};
         GetClassNameW(window, className, 32);
         if (std::wstring_view(className) != L"TMainForm" || Tarn::Windows::GetWindowTitle(window) != Title)
@@ -87,7 +86,7 @@ std::vector<RunningInstance> RunningInstances() {
         const auto instance = std::ranges::find(found, processId, &RunningInstance::id);
         if (instance != found.end())
             instance->window = window;
-    }));
+    });
     return found;
 }
 

@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 #include "Tarn.Text.h"
 #include "Tarn.Windows.LogonTask.Rules.h"
+#include "Tarn.Windows.Paths.Rules.h"
 
 using namespace Tarn::Windows::LogonTask;
 
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(TaskXmlReads(written), detail);
     if (spec.userId.starts_with(L"S-1-") && !spec.program.empty())
         FUZZ_CHECK(TaskOwnership(written, spec.program, L"S-1-5-21-9-9-9-9999") == Ownership::OtherUser ||
-                       SamePath(spec.userId, L"S-1-5-21-9-9-9-9999"),
+                       Tarn::Windows::Paths::SamePath(spec.userId, L"S-1-5-21-9-9-9-9999"),
                    detail);
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "Tarn.Handles.h"
 #include "Tarn.LatestSlot.h"
+#include "Tarn.ScopeExit.h"
 #include "Tarn.Windows.MessageThread.h"
 #include "Tarn.Windows.Processes.h"
 #include "Tarn.Windows.Shell.h"
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -34,13 +34,12 @@ HWND GetCommandPaletteAppHWND() {
     // Window handles carry 32 significant bits and are sign-extended between 32- and
     // 64-bit processes, so the low half names the window in full.
     std::int32_t found = 0;
-    Tarn::Windows::EnumerateWindows(std::make_shared<const std::function<void(HWND, bool&)>>(
-        [&found](HWND window, bool& continueEnumeration) {
-            if (Tarn::Windows::GetWindowTitle(window) == PaletteTitle) {
-                found = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(window));
-                continueEnumeration = false;
-            }
-        }));
+    Tarn::Windows::EnumerateWindows([&found](HWND window, bool& continueEnumeration) {
+        if (Tarn::Windows::GetWindowTitle(window) == PaletteTitle) {
+            found = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(window));
+            continueEnumeration = false;
+        }
+    });
     return reinterpret_cast<HWND>(static_cast<std::intptr_t>(found));
 }
 
@@ -57,20 +56,19 @@ PaletteSearch FindCommandPalette(std::wstring_view image, PaletteLook look) {
     const bool byTitle = look != PaletteLook::ByProcess, byProcess = look != PaletteLook::ByTitle;
     PaletteSearch found;
     std::vector<DWORD> asked;
-    Tarn::Windows::EnumerateWindows(std::make_shared<const std::function<void(HWND, bool&)>>(
-        [&](HWND window, bool& continueEnumeration) {
-            if (byTitle && !found.titled && Tarn::Windows::GetWindowTitle(window) == PaletteTitle)
-                found.titled = window;
-            const DWORD process = byProcess && !found.process ? Tarn::Windows::ProcessOfWindow(window) : 0;
-            if (process && std::ranges::find(asked, process) == asked.end()) {
-                asked.push_back(process);
-                if (IsPaletteProcess(process, image)) {
-                    found.process = process;
-                    found.processWindow = window;
-                }
+    Tarn::Windows::EnumerateWindows([&](HWND window, bool& continueEnumeration) {
+        if (byTitle && !found.titled && Tarn::Windows::GetWindowTitle(window) == PaletteTitle)
+            found.titled = window;
+        const DWORD process = byProcess && !found.process ? Tarn::Windows::ProcessOfWindow(window) : 0;
+        if (process && std::ranges::find(asked, process) == asked.end()) {
+            asked.push_back(process);
+            if (IsPaletteProcess(process, image)) {
+                found.process = process;
+                found.processWindow = window;
             }
-            continueEnumeration = (byTitle && !found.titled) || (byProcess && !found.process);
-        }));
+        }
+        continueEnumeration = (byTitle && !found.titled) || (byProcess && !found.process);
+    });
     return found;
 }
 
@@ -129,22 +127,25 @@ void BringForward(HWND window) {
     // Joining the foreground thread's input lets this thread hand the foreground on, but
     // ties this thread to that one: only with a thread that answers.
     const bool attached = target && target != self && Answers(foreground) && AttachThreadInput(self, target, TRUE);
+    // Let go however this ends: left joined, this thread would share that one's input
+    // state, and wait with it, from then on.
+    const Tarn::ScopeExit detach([&] {
+        if (attached)
+            AttachThreadInput(self, target, FALSE);
+    });
     SetForegroundWindow(window);
     SetActiveWindow(window);
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
-    if (attached)
-        AttachThreadInput(self, target, FALSE);
 }
 
 // The palette's windows in sight: its dock bars, its settings window, a dialog of its own,
 // and its main window once it is up.
 std::vector<HWND> WindowsInSight(DWORD process) {
     std::vector<HWND> found;
-    Tarn::Windows::EnumerateWindows(std::make_shared<const std::function<void(HWND, bool&)>>(
-        [&](HWND window, bool&) {
-            if (Tarn::Windows::ProcessOfWindow(window) == process && Tarn::Windows::InSight(window))
-                found.push_back(window);
-        }));
+    Tarn::Windows::EnumerateWindows([&](HWND window, bool&) {
+        if (Tarn::Windows::ProcessOfWindow(window) == process && Tarn::Windows::InSight(window))
+            found.push_back(window);
+    });
     return found;
 }
 
@@ -372,11 +373,11 @@ std::vector<std::unique_ptr<const PressSnapshot>>& Retired() {
 unsigned EventsSetSeen = 0;
 
 OwnedHandle Duplicate(HANDLE handle) {
-    HANDLE copy = nullptr;
-    if (!handle || !DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, FALSE,
+    OwnedHandle copy;
+    if (!handle || !DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), copy.put(), 0, FALSE,
                                     DUPLICATE_SAME_ACCESS))
         return OwnedHandle();
-    return OwnedHandle(copy);
+    return copy;
 }
 
 // Publishes what the hook's thread may use for the next press, or nothing when key is
@@ -436,6 +437,9 @@ HWND WindowToGoBackTo(HWND main) {
 
 HWND GrantThePress() {
     PublishedReaders.fetch_add(1);
+    // Counted off however this ends: a read left counted would keep every replaced
+    // snapshot from being freed.
+    const Tarn::ScopeExit readDone([] { PublishedReaders.fetch_sub(1); });
     const PressSnapshot* snapshot = Published.load();
     HWND foreground = GetForegroundWindow();
     const PressFacts facts{
@@ -449,9 +453,7 @@ HWND GrantThePress() {
         AllowSetForegroundWindow(snapshot->processId);
     if (work.setEvent && SetEvent(snapshot->showEvent.get()))
         EventsSetInPress.fetch_add(1);
-    HWND heldFor = work.handOff ? snapshot->window : nullptr;
-    PublishedReaders.fetch_sub(1);
-    return heldFor;
+    return work.handOff ? snapshot->window : nullptr;
 }
 
 void HandOffThePress(HWND window) {

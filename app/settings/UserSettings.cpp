@@ -22,11 +22,11 @@ using KeyHandle = Tarn::UniqueHandle<HKEY, RegCloseKey>;
 using Tarn::Windows::KernelObjects::KernelHandle;
 
 KeyHandle OpenSettings(REGSAM access, bool create) {
-    HKEY key = nullptr;
-    const LSTATUS status = create ? RegCreateKeyExW(HKEY_CURRENT_USER, KeyPath, 0, nullptr, 0, access, nullptr, &key,
-                                                    nullptr)
-                                  : RegOpenKeyExW(HKEY_CURRENT_USER, KeyPath, 0, access, &key);
-    return KeyHandle(status == ERROR_SUCCESS ? key : nullptr);
+    KeyHandle key;
+    const LSTATUS status = create ? RegCreateKeyExW(HKEY_CURRENT_USER, KeyPath, 0, nullptr, 0, access, nullptr,
+                                                    key.put(), nullptr)
+                                  : RegOpenKeyExW(HKEY_CURRENT_USER, KeyPath, 0, access, key.put());
+    return status == ERROR_SUCCESS ? std::move(key) : KeyHandle();
 }
 
 // The watch, the main thread's, which lives as long as it is needed; its message loop
@@ -50,10 +50,9 @@ bool Arm(WatchedKey& watched) {
 }
 
 bool Open(WatchedKey& watched) {
-    HKEY key = nullptr;
-    const LSTATUS status =
-        RegCreateKeyExW(HKEY_CURRENT_USER, watched.path, 0, nullptr, 0, KEY_NOTIFY, nullptr, &key, nullptr);
-    watched.key.reset(status == ERROR_SUCCESS ? key : nullptr);
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, watched.path, 0, nullptr, 0, KEY_NOTIFY, nullptr, watched.key.put(),
+                        nullptr) != ERROR_SUCCESS)
+        watched.key.reset();
     return Arm(watched);
 }
 

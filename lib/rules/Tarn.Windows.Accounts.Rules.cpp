@@ -1,6 +1,7 @@
 #include "Tarn.Windows.Accounts.Rules.h"
 
 #include "Tarn.Text.h"
+#include "Tarn.Windows.WellKnownSids.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +43,8 @@ std::optional<std::wstring> CanonicalSidText(std::wstring_view text) {
 }
 
 bool IsServiceAccount(std::wstring_view sid) {
-    return sid == L"S-1-5-18" || sid == L"S-1-5-19" || sid == L"S-1-5-20";
+    return sid == WellKnownSids::System || sid == WellKnownSids::LocalService ||
+           sid == WellKnownSids::NetworkService;
 }
 
 bool IsAdministrator(Elevation elevation, bool administratorsGroupEnabled) {

@@ -1,5 +1,7 @@
 #include "Tarn.Windows.FileSecurity.Rules.h"
 
+#include "Tarn.Windows.WellKnownSids.h"
+
 #include <cstdint>
 #include <cwchar>
 #include <optional>
@@ -32,8 +34,7 @@ std::uint32_t MapGeneric(std::uint32_t rights) {
     return mapped;
 }
 
-constexpr std::wstring_view Everyone = L"S-1-1-0";
-constexpr std::wstring_view OwnerRights = L"S-1-3-4";
+namespace Sids = WellKnownSids;
 
 template <typename Value> struct Named {
     std::wstring_view name;
@@ -52,24 +53,23 @@ Value Lookup(const Named<Value> (&table)[N], std::wstring_view name, Value fallb
 // SDDL's two-letter account names, as full SIDs.
 std::wstring CanonicalSid(std::wstring_view sid) {
     static constexpr Named<std::wstring_view> Aliases[] = {
-        {L"SY", L"S-1-5-18"},     {L"BA", L"S-1-5-32-544"}, {L"BU", L"S-1-5-32-545"},
-        {L"BG", L"S-1-5-32-546"}, {L"PU", L"S-1-5-32-547"}, {L"WD", L"S-1-1-0"},
-        {L"AU", L"S-1-5-11"},     {L"IU", L"S-1-5-4"},      {L"AN", L"S-1-5-7"},
-        {L"PS", L"S-1-5-10"},     {L"CO", L"S-1-3-0"},      {L"CG", L"S-1-3-1"},
-        {L"OW", L"S-1-3-4"},      {L"NU", L"S-1-5-2"},      {L"LS", L"S-1-5-19"},
-        {L"NS", L"S-1-5-20"},     {L"AC", L"S-1-15-2-1"},   {L"RC", L"S-1-5-12"}};
+        {L"SY", Sids::System},          {L"BA", Sids::Administrators},     {L"BU", Sids::Users},
+        {L"BG", Sids::Guests},          {L"PU", Sids::PowerUsers},         {L"WD", Sids::Everyone},
+        {L"AU", Sids::AuthenticatedUsers}, {L"IU", Sids::Interactive},     {L"AN", Sids::AnonymousLogon},
+        {L"PS", Sids::PrincipalSelf},   {L"CO", Sids::CreatorOwner},       {L"CG", Sids::CreatorGroup},
+        {L"OW", Sids::OwnerRights},     {L"NU", Sids::Network},            {L"LS", Sids::LocalService},
+        {L"NS", Sids::NetworkService},  {L"AC", Sids::AllApplicationPackages}, {L"RC", Sids::RestrictedCode}};
     return std::wstring(Lookup(Aliases, sid, sid));
 }
 
 bool IsTrusted(std::wstring_view sid) {
-    return sid == L"S-1-5-18" || sid == L"S-1-5-32-544" ||
-           sid == L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"; // TrustedInstaller
+    return sid == Sids::System || sid == Sids::Administrators || sid == Sids::TrustedInstaller;
 }
 
 // The creator placeholders only say what a new child's creator gets; on the object they
 // protect they grant nothing.
 bool IsPlaceholder(std::wstring_view sid) {
-    return sid == L"S-1-3-0" || sid == L"S-1-3-1";
+    return sid == Sids::CreatorOwner || sid == Sids::CreatorGroup;
 }
 
 std::optional<std::uint32_t> ParseRights(std::wstring_view text) {
@@ -335,7 +335,7 @@ Verdict OnlyAdministratorsMay(std::wstring_view sddl, std::uint32_t forbidden) {
         if (Has(ace.flags, L"IO")) // for children only
             continue;
         const std::wstring canonical = CanonicalSid(ace.sid);
-        const std::wstring& sid = canonical == OwnerRights ? owner : canonical;
+        const std::wstring& sid = canonical == Sids::OwnerRights ? owner : canonical;
         const std::uint32_t rights = MapGeneric(ace.rights);
         // A denial for one kind of object only is no denial of the file's own rights.
         if (ace.type == L"D" || (ace.type == L"OD" && ace.objectType.empty())) {
@@ -349,7 +349,7 @@ Verdict OnlyAdministratorsMay(std::wstring_view sddl, std::uint32_t forbidden) {
             continue;
         if (IsTrusted(sid) || IsPlaceholder(sid))
             continue;
-        const std::uint32_t granted = rights & forbidden & ~denied(sid) & ~denied(Everyone);
+        const std::uint32_t granted = rights & forbidden & ~denied(sid) & ~denied(Sids::Everyone);
         if (granted)
             return Unsafe(Concern::ChangeableBy, sid);
     }

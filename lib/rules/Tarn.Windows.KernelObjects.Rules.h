@@ -6,9 +6,6 @@
 
 namespace Tarn::Windows::KernelObjects {
 
-inline constexpr std::wstring_view AdministratorsSid = L"S-1-5-32-544";
-inline constexpr std::wstring_view SystemSid = L"S-1-5-18";
-
 // ownerSid: the object's owner as text; empty when it has none.
 bool IsTrustedOwner(std::wstring_view ownerSid);
 

@@ -1,6 +1,6 @@
 #include "Tarn.System.h"
 
-#include "Tarn.Handles.h"
+#include "Tarn.Windows.Handles.h"
 #include "Tarn.Windows.Paths.Rules.h"
 
 #include <windows.h>
@@ -56,11 +56,11 @@ std::wstring ExecutablePath() {
 
 std::optional<std::wstring> CanonicalPath(const std::wstring& path) {
     // No access rights are needed to read the name; backup semantics open folders too.
-    HANDLE opened = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (opened == INVALID_HANDLE_VALUE)
+    const Windows::FileHandle file(CreateFileW(path.c_str(), 0,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file)
         return std::nullopt;
-    const UniqueHandle<HANDLE, CloseHandle> file(opened);
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
         const DWORD length =
@@ -75,12 +75,12 @@ std::optional<std::wstring> CanonicalPath(const std::wstring& path) {
 }
 
 std::wstring DescribeError(long status) {
-    wchar_t* text = nullptr;
+    Windows::LocalMemory<wchar_t*> text;
+    // With the system allocating, the buffer's parameter takes the address of the pointer.
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                        FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, static_cast<DWORD>(status), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const UniqueHandle<HLOCAL, LocalFree> owned(text);
-    std::wstring message = text ? text : L"";
+                   nullptr, static_cast<DWORD>(status), 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
+    std::wstring message = text ? text.get() : L"";
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();
     // 0x and eight hexadecimal digits: the same in every language.

@@ -1,6 +1,6 @@
 #include "Tarn.Windows.Accounts.h"
 
-#include "Tarn.Handles.h"
+#include "Tarn.Windows.Handles.h"
 
 #include <sddl.h>
 
@@ -57,34 +57,31 @@ Account AccountOf(std::wstring sid) {
 } // namespace
 
 std::wstring AccountName(const std::wstring& sidText) {
-    PSID sid = nullptr;
-    if (!ConvertStringSidToSidW(sidText.c_str(), &sid))
+    LocalMemory<PSID> sid;
+    if (!ConvertStringSidToSidW(sidText.c_str(), sid.put()))
         return {};
-    const UniqueHandle<HLOCAL, LocalFree> ownedSid(sid);
     wchar_t name[256]{}, domain[256]{};
     DWORD nameSize = 256, domainSize = 256;
     SID_NAME_USE use{};
-    if (!LookupAccountSidW(nullptr, sid, name, &nameSize, domain, &domainSize, &use))
+    if (!LookupAccountSidW(nullptr, sid.get(), name, &nameSize, domain, &domainSize, &use))
         return {};
     return name;
 }
 
 std::wstring CurrentUserSid() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+    Handle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put()))
         return {};
-    const UniqueHandle<HANDLE, CloseHandle> owned(token);
-    return UserSidOf(token);
+    return UserSidOf(token.get());
 }
 
 std::wstring UserSidOf(HANDLE token) {
     const std::vector<unsigned char> buffer = Information(token, TokenUser);
-    wchar_t* text = nullptr;
+    LocalMemory<wchar_t*> text;
     if (buffer.empty() ||
-        !ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid, &text))
+        !ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid, text.put()))
         return {};
-    const UniqueHandle<HLOCAL, LocalFree> ownedText(text);
-    return text;
+    return text.get();
 }
 
 Account ThisProcessUser() {
@@ -93,16 +90,15 @@ Account ThisProcessUser() {
 
 std::optional<DesktopAccount> UserOfProcess(DWORD process) {
     const Handle opened(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process));
-    HANDLE token = nullptr;
-    if (!opened || !OpenProcessToken(opened.get(), TOKEN_QUERY, &token))
+    Handle token;
+    if (!opened || !OpenProcessToken(opened.get(), TOKEN_QUERY, token.put()))
         return std::nullopt;
-    const Handle ownedToken(token);
-    std::wstring sid = UserSidOf(token);
+    std::wstring sid = UserSidOf(token.get());
     if (sid.empty())
         return std::nullopt;
     return DesktopAccount{.account = AccountOf(std::move(sid)),
-                          .administrator =
-                              IsAdministrator(ElevationOf(token), AdministratorsGroupEnabled(token))};
+                          .administrator = IsAdministrator(ElevationOf(token.get()),
+                                                           AdministratorsGroupEnabled(token.get()))};
 }
 
 std::optional<DesktopAccount> DesktopUser() {

@@ -1,6 +1,6 @@
 #include "Tarn.Windows.FileSecurity.h"
 
-#include "Tarn.Handles.h"
+#include "Tarn.Windows.Handles.h"
 
 #include <windows.h>
 
@@ -12,29 +12,27 @@ namespace {
 
 constexpr SECURITY_INFORMATION Parts = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
 
-std::optional<std::wstring> AsSddl(PSECURITY_DESCRIPTOR descriptor) {
-    const UniqueHandle<HLOCAL, LocalFree> ownedDescriptor(descriptor);
-    wchar_t* sddl = nullptr;
-    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, Parts, &sddl,
-                                                              nullptr))
+std::optional<std::wstring> AsSddl(const LocalMemory<PSECURITY_DESCRIPTOR>& descriptor) {
+    LocalMemory<wchar_t*> sddl;
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.get(), SDDL_REVISION_1, Parts,
+                                                              sddl.put(), nullptr))
         return std::nullopt;
-    const UniqueHandle<HLOCAL, LocalFree> ownedText(sddl);
-    return std::wstring(sddl);
+    return std::wstring(sddl.get());
 }
 
 } // namespace
 
 std::optional<std::wstring> DescriptorOf(const std::wstring& path) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
     if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, Parts, nullptr, nullptr, nullptr, nullptr,
-                              &descriptor) != ERROR_SUCCESS)
+                              descriptor.put()) != ERROR_SUCCESS)
         return std::nullopt;
     return AsSddl(descriptor);
 }
 
 std::optional<std::wstring> DescriptorOfOpenFile(HANDLE file) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetSecurityInfo(file, SE_FILE_OBJECT, Parts, nullptr, nullptr, nullptr, nullptr, &descriptor) !=
+    LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, Parts, nullptr, nullptr, nullptr, nullptr, descriptor.put()) !=
         ERROR_SUCCESS)
         return std::nullopt;
     return AsSddl(descriptor);

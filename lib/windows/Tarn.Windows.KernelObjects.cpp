@@ -6,29 +6,25 @@
 namespace Tarn::Windows::KernelObjects {
 
 AdministratorsOnly::AdministratorsOnly() {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    // Protected, so nothing is inherited into the list.
-    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:BAD:P(A;;GA;;;BA)(A;;GA;;;SY)",
-                                                             SDDL_REVISION_1, &descriptor, nullptr))
-        descriptor_.reset(descriptor);
+    // Protected, so nothing is inherited into the list. A refusal leaves it empty.
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:BAD:P(A;;GA;;;BA)(A;;GA;;;SY)", SDDL_REVISION_1,
+                                                         descriptor_.put(), nullptr);
     attributes_ = {
-        .nLength = sizeof attributes_, .lpSecurityDescriptor = descriptor, .bInheritHandle = FALSE};
+        .nLength = sizeof attributes_, .lpSecurityDescriptor = descriptor_.get(), .bInheritHandle = FALSE};
 }
 
 std::optional<std::wstring> OwnerOf(HANDLE object) {
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PSID owner = nullptr; // within the descriptor
+    LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
     if (GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-                        nullptr, &descriptor) != ERROR_SUCCESS)
+                        nullptr, descriptor.put()) != ERROR_SUCCESS)
         return std::nullopt;
-    const UniqueHandle<HLOCAL, LocalFree> ownedDescriptor(descriptor);
     if (!owner)
         return std::wstring();
-    wchar_t* text = nullptr;
-    if (!ConvertSidToStringSidW(owner, &text))
+    LocalMemory<wchar_t*> text;
+    if (!ConvertSidToStringSidW(owner, text.put()))
         return std::nullopt;
-    const UniqueHandle<HLOCAL, LocalFree> ownedText(text);
-    return std::wstring(text);
+    return std::wstring(text.get());
 }
 
 bool HasTrustedOwner(HANDLE object) {

@@ -4,6 +4,7 @@
 #include "Tarn.Windows.KernelObjects.Rules.h"
 
 #include "Tarn.Handles.h"
+#include "Tarn.Windows.Handles.h"
 
 #include <windows.h>
 
@@ -23,7 +24,7 @@ public:
     SECURITY_ATTRIBUTES* get() { return descriptor_ ? &attributes_ : nullptr; }
 
 private:
-    UniqueHandle<HLOCAL, LocalFree> descriptor_;
+    LocalMemory<PSECURITY_DESCRIPTOR> descriptor_;
     SECURITY_ATTRIBUTES attributes_{};
 };
 

@@ -1,7 +1,7 @@
 #include "Tarn.Windows.LogonTask.h"
 
 #include "Tarn.Com.h"
-#include "Tarn.Handles.h"
+#include "Tarn.Windows.Handles.h"
 #include "Tarn.Windows.Accounts.h"
 #include "Tarn.Windows.FileSecurity.h"
 
@@ -50,11 +50,10 @@ HRESULT OpenOrCreateFolder(const wchar_t* path, ComPtr<ITaskFolder>& folder) {
 }
 
 std::wstring XmlOf(IRegisteredTask& task) {
-    BSTR xml = nullptr;
-    if (FAILED(task.get_Xml(&xml)))
+    UniqueBstr xml;
+    if (FAILED(task.get_Xml(xml.put())))
         return {};
-    const UniqueBstr owned(xml);
-    return xml ? xml : L"";
+    return xml ? xml.get() : L"";
 }
 
 } // namespace
@@ -122,11 +121,10 @@ HRESULT ListTasks(const wchar_t* folderPath, std::vector<NamedTask>& tasks) {
         ComPtr<IRegisteredTask> task;
         if (FAILED(collection->get_Item(Variant::Integer(i), task.put())) || !task)
             continue;
-        BSTR name = nullptr;
-        if (FAILED(task->get_Name(&name)))
+        UniqueBstr name;
+        if (FAILED(task->get_Name(name.put())))
             continue;
-        const UniqueBstr ownedName(name);
-        tasks.push_back({name ? name : L"", XmlOf(*task.get())});
+        tasks.push_back({name ? name.get() : L"", XmlOf(*task.get())});
     }
     return S_OK;
 }
@@ -177,15 +175,15 @@ TaskFileResult ReadTaskFile(const wchar_t* folder, const std::wstring& name, Fil
         return {};
     const std::wstring path = std::wstring(system) + L"\\Tasks" +
                               (std::wstring_view(folder) == RootFolder ? L"" : folder) + L"\\" + name;
-    HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) {
+    const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             return {.readable = true, .xml = std::nullopt};
         return {};
     }
-    const UniqueHandle<HANDLE, CloseHandle> file(opened);
     // Judged before a byte is read: the file's own descriptor from the handle, so it is the
     // file that is read; each folder's by its path.
     std::vector<FileSecurity::Link> chain;

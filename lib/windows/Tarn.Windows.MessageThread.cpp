@@ -34,10 +34,9 @@ bool MessageThread::Start(Body body, DWORD timeoutMilliseconds) {
         return false;
     // The thread takes over its share once it runs; the ready event is duplicated so this
     // side can wait on it whatever the thread does.
-    HANDLE ready = nullptr;
-    DuplicateHandle(GetCurrentProcess(), shared->ready.get(), GetCurrentProcess(), &ready, 0, FALSE,
+    UniqueHandle<HANDLE, CloseHandle> readyHere;
+    DuplicateHandle(GetCurrentProcess(), shared->ready.get(), GetCurrentProcess(), readyHere.put(), 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
-    const UniqueHandle<HANDLE, CloseHandle> readyHere(ready);
     if (!readyHere)
         return false;
     auto theirs = std::make_unique<std::shared_ptr<Shared>>(shared);

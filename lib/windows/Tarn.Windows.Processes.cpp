@@ -1,6 +1,7 @@
 #include "Tarn.Windows.Processes.h"
 
 #include "Tarn.System.h"
+#include "Tarn.Windows.Handles.h"
 #include "Tarn.Windows.Processes.Rules.h"
 #include "Tarn.Windows.Paths.Rules.h"
 
@@ -30,13 +31,13 @@ Sources SystemSources() {
 
 std::vector<ListedProcess> ListProcesses() {
     std::vector<ListedProcess> listed;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
+    const FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
         return listed;
-    const UniqueHandle<HANDLE, CloseHandle> ownedSnapshot(snapshot);
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
         DWORD session = 0;
         const bool placed = ProcessIdToSessionId(entry.th32ProcessID, &session) != FALSE;
         listed.push_back({.id = entry.th32ProcessID,
@@ -56,14 +57,13 @@ static_assert(sizeof(TOKEN_ELEVATION) == TokenElevationBytes);
 
 bool RunsElevated(HANDLE process) {
     ElevationReading reading{.processOpened = process != nullptr};
-    HANDLE token = nullptr;
-    reading.tokenOpened = reading.processOpened && OpenProcessToken(process, TOKEN_QUERY, &token);
-    const UniqueHandle<HANDLE, CloseHandle> ownedToken(reading.tokenOpened ? token : nullptr);
+    UniqueHandle<HANDLE, CloseHandle> token;
+    reading.tokenOpened = reading.processOpened && OpenProcessToken(process, TOKEN_QUERY, token.put());
     if (reading.tokenOpened) {
         TOKEN_ELEVATION elevation{};
         DWORD returned = 0;
         reading.answered =
-            GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &returned) != FALSE;
+            GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &returned) != FALSE;
         reading.returnedBytes = returned;
         reading.tokenIsElevated = elevation.TokenIsElevated;
     }

@@ -9,8 +9,9 @@
 namespace Tarn::Windows {
 namespace {
 
+// On the caller's stack for the one enumeration; its address is the callback's LPARAM.
 struct Enumeration {
-    TWindowEnumProc callback;
+    const WindowVisit& visit;
     std::exception_ptr error;
 };
 
@@ -18,7 +19,7 @@ BOOL CALLBACK EnumerateProc(HWND window, LPARAM context) {
     auto& enumeration = *reinterpret_cast<Enumeration*>(context);
     bool continueEnumeration = true;
     try {
-        (*enumeration.callback)(window, continueEnumeration);
+        enumeration.visit(window, continueEnumeration);
     } catch (...) {
         // Nothing may unwind through the system's callback.
         enumeration.error = std::current_exception();
@@ -61,8 +62,8 @@ DWORD ProcessOfWindow(HWND window) {
     return GetWindowThreadProcessId(window, &process) ? process : 0;
 }
 
-void EnumerateWindows(TWindowEnumProc callback) {
-    Enumeration enumeration{std::move(callback), nullptr};
+void EnumerateWindows(const WindowVisit& visit) {
+    Enumeration enumeration{visit, nullptr};
     EnumWindows(&EnumerateProc, reinterpret_cast<LPARAM>(&enumeration));
     if (enumeration.error)
         std::rethrow_exception(enumeration.error);

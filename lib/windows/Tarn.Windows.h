@@ -2,20 +2,44 @@
 // Small helpers over top-level windows.
 #include <windows.h>
 
-#include <functional>
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace Tarn::Windows {
 
-// Called for each window; set continueEnumeration to false to stop. Shared so that the
-// callable and what it captures live for the whole enumeration.
-using TWindowEnumProc = std::shared_ptr<const std::function<void(HWND window, bool& continueEnumeration)>>;
+// What is called for each window, (HWND window, bool& continueEnumeration): set
+// continueEnumeration to false to stop. Borrowed, never copied or allocated: the
+// callable is the caller's, and a lambda written in the call lives until the call
+// returns, so it and what it captures outlive the whole enumeration. It cannot be copied
+// or moved, so nothing keeps it past that call; write the lambda in the call, never in a
+// WindowVisit of one's own, which would outlive it.
+class WindowVisit {
+public:
+    template <typename Visit>
+        requires(!std::same_as<std::remove_cvref_t<Visit>, WindowVisit> &&
+                 std::invocable<std::remove_reference_t<Visit>&, HWND, bool&>)
+    // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): the constraint leaves WindowVisit out
+    WindowVisit(Visit&& visit) noexcept
+        : visit_(const_cast<void*>(static_cast<const void*>(std::addressof(visit)))),
+          call_([](void* visit, HWND window, bool& continueEnumeration) {
+              (*static_cast<std::remove_reference_t<Visit>*>(visit))(window, continueEnumeration);
+          }) {}
+    WindowVisit(const WindowVisit&) = delete;
+    WindowVisit& operator=(const WindowVisit&) = delete;
+
+    void operator()(HWND window, bool& continueEnumeration) const { call_(visit_, window, continueEnumeration); }
+
+private:
+    void* visit_;
+    void (*call_)(void* visit, HWND window, bool& continueEnumeration);
+};
 
 // Every top-level window, hidden ones included, in the order the system reports them.
 // An exception from the callable stops the enumeration and is rethrown afterwards.
-void EnumerateWindows(TWindowEnumProc callback);
+void EnumerateWindows(const WindowVisit& visit);
 
 inline constexpr int WindowTitleBuffer = 256;
 

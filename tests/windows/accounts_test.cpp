@@ -31,11 +31,10 @@ TEST(Accounts, WithoutAShellWindowTheDesktopsUserIsUnknownAndChangesNothing) {
 }
 
 TEST(Accounts, ATokenTellsItsUser) {
-    HANDLE token = nullptr;
-    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
-    const Tarn::UniqueHandle<HANDLE, CloseHandle> owned(token);
-    EXPECT_EQ(Accounts::UserSidOf(token), Tarn::Windows::Accounts::CurrentUserSid());
-    EXPECT_TRUE(Accounts::UserSidOf(token).starts_with(L"S-1-5-"));
+    Tarn::UniqueHandle<HANDLE, CloseHandle> token;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put()));
+    EXPECT_EQ(Accounts::UserSidOf(token.get()), Tarn::Windows::Accounts::CurrentUserSid());
+    EXPECT_TRUE(Accounts::UserSidOf(token.get()).starts_with(L"S-1-5-"));
     EXPECT_EQ(Accounts::UserSidOf(nullptr), L"") << "no token, no user";
 }
 

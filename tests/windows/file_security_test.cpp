@@ -1,6 +1,7 @@
 // The SDDL reader against what the system itself prints: real files' and folders'
 // descriptors, and descriptors the system built from text and printed back.
 #include "Tarn.Windows.FileSecurity.h"
+#include "Tarn.Windows.Handles.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -26,18 +27,16 @@ std::string Narrow(const std::wstring& text) { return std::string(text.begin(), 
 
 // The text as the system reads it and prints it again, owner and access list.
 std::optional<std::wstring> AsTheSystemPrintsIt(const std::wstring& sddl) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+    Tarn::Windows::LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, descriptor.put(),
+                                                              nullptr))
         return std::nullopt;
-    wchar_t* printed = nullptr;
-    const BOOL ok = ConvertSecurityDescriptorToStringSecurityDescriptorW(
-        descriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &printed, nullptr);
-    LocalFree(descriptor);
-    if (!ok)
+    Tarn::Windows::LocalMemory<wchar_t*> printed;
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.get(), SDDL_REVISION_1,
+                                                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                                              printed.put(), nullptr))
         return std::nullopt;
-    std::wstring text(printed);
-    LocalFree(printed);
-    return text;
+    return std::wstring(printed.get());
 }
 
 TEST(FileSecurity, EveryRealDescriptorReadsWhole) {

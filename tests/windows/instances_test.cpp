@@ -4,6 +4,7 @@
 #include "Tarn.Instances.h"
 #include "Tarn.Ui.Application.h"
 #include "Tarn.Ui.Form.h"
+#include "Tarn.Windows.Handles.h"
 #include "Tarn.Windows.KernelObjects.h"
 #include "WindowsTestSupport.h"
 
@@ -208,31 +209,29 @@ struct AccessList {
     bool isProtected = false;
 };
 std::optional<AccessList> AccessListOf(HANDLE object) {
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PACL dacl = nullptr; // within the descriptor
+    Tarn::Windows::LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
     if (GetSecurityInfo(object, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
-                        &descriptor) != ERROR_SUCCESS)
+                        descriptor.put()) != ERROR_SUCCESS)
         return std::nullopt;
     AccessList list;
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
-    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    GetSecurityDescriptorControl(descriptor.get(), &control, &revision);
     list.isProtected = (control & SE_DACL_PROTECTED) != 0;
     for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
         void* ace = nullptr;
         if (!GetAce(dacl, i, &ace))
             break;
         const auto* header = static_cast<ACE_HEADER*>(ace);
-        wchar_t* sid = nullptr;
+        Tarn::Windows::LocalMemory<wchar_t*> sid;
         // Allowed and denied entries share their layout up to the SID.
-        ConvertSidToStringSidW(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, &sid);
+        ConvertSidToStringSidW(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, sid.put());
         const wchar_t* kind = header->AceType == ACCESS_ALLOWED_ACE_TYPE  ? L"A:"
                               : header->AceType == ACCESS_DENIED_ACE_TYPE ? L"D:"
                                                                           : L"?:";
-        list.entries.push_back(kind + std::wstring(sid ? sid : L""));
-        LocalFree(sid);
+        list.entries.push_back(kind + std::wstring(sid ? sid.get() : L""));
     }
-    LocalFree(descriptor);
     return list;
 }
 

@@ -324,6 +324,7 @@ TEST(Executable, ImportsOnlyKnownDllsOrApiSets) {
 
 #include "LogonTaskWorker.h"
 #include "Texts.h"
+#include "Tarn.Windows.Handles.h"
 
 #include <tlhelp32.h>
 
@@ -332,7 +333,7 @@ namespace {
 using namespace std::chrono_literals;
 
 int ThreadsOfThisProcess() {
-    const Tarn::UniqueHandle<HANDLE, CloseHandle> snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    const Tarn::Windows::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
     int threads = 0;

@@ -153,13 +153,11 @@ TEST(Processes, TheListGivesEachProcessItsSession) {
 // PROCESS_QUERY_LIMITED_INFORMATION and read in full, and that a process that cannot be
 // asked says no. A copy without elevation saying no is the native rows' to show.
 TEST(Processes, ElevationIsReadFromTheTokenThroughTheLimitedRight) {
-    HANDLE ownToken = nullptr;
-    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &ownToken));
+    Tarn::UniqueHandle<HANDLE, CloseHandle> ownToken;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, ownToken.put()));
     TOKEN_ELEVATION own{};
     DWORD returned = 0;
-    const BOOL answered = GetTokenInformation(ownToken, TokenElevation, &own, sizeof own, &returned);
-    CloseHandle(ownToken);
-    ASSERT_TRUE(answered);
+    ASSERT_TRUE(GetTokenInformation(ownToken.get(), TokenElevation, &own, sizeof own, &returned));
     EXPECT_TRUE(own.TokenIsElevated) << "Wine's tokens are all elevated";
     EXPECT_EQ(RunsElevated(GetCurrentProcess()), own.TokenIsElevated != 0) << "this test's own token";
 

@@ -20,13 +20,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Tarn::Windows::TWindowEnumProc Callable(std::function<void(HWND, bool&)> body) {
-    return std::make_shared<const std::function<void(HWND, bool&)>>(std::move(body));
-}
-
 std::vector<HWND> AllTopLevelWindows() {
     std::vector<HWND> windows;
-    Tarn::Windows::EnumerateWindows(Callable([&](HWND window, bool&) { windows.push_back(window); }));
+    Tarn::Windows::EnumerateWindows([&](HWND window, bool&) { windows.push_back(window); });
     return windows;
 }
 
@@ -37,20 +33,46 @@ TEST(EnumerateWindows, IncludesHiddenWindowsAndStopsWhenAsked) {
     ASSERT_GE(all.size(), 2u);
 
     int calls = 0;
-    Tarn::Windows::EnumerateWindows(Callable([&](HWND, bool& continueEnumeration) {
+    Tarn::Windows::EnumerateWindows([&](HWND, bool& continueEnumeration) {
         ++calls;
         continueEnumeration = calls < 2;
-    }));
+    });
     EXPECT_EQ(calls, 2);
+}
+
+// The callable is the caller's own, borrowed for the call: one that cannot be copied or
+// moved is called as it is, and a const one through its const call.
+TEST(EnumerateWindows, CallsTheCallersOwnCallableNotACopy) {
+    RecordingWindow window(L"one");
+    struct Visit {
+        Visit() = default;
+        Visit(const Visit&) = delete;
+        Visit& operator=(const Visit&) = delete;
+        void operator()(HWND, bool& continueEnumeration) {
+            calledAs = this;
+            ++calls;
+            continueEnumeration = false;
+        }
+        const Visit* calledAs = nullptr;
+        int calls = 0;
+    } visit;
+    Tarn::Windows::EnumerateWindows(visit);
+    EXPECT_EQ(visit.calledAs, &visit);
+    EXPECT_EQ(visit.calls, 1) << "stopped after the first window";
+
+    std::vector<HWND> seen;
+    const auto collect = [&seen](HWND each, bool&) { seen.push_back(each); };
+    Tarn::Windows::EnumerateWindows(collect);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), window.Handle()), seen.end());
 }
 
 TEST(EnumerateWindows, ExceptionFromTheCallableReachesTheCallerAfterTheEnumeration) {
     RecordingWindow a(L"a"), b(L"b");
     int calls = 0;
-    EXPECT_THROW(Tarn::Windows::EnumerateWindows(Callable([&](HWND, bool&) {
+    EXPECT_THROW(Tarn::Windows::EnumerateWindows([&](HWND, bool&) {
                      if (++calls == 2)
                          throw std::runtime_error("from the callable");
-                 })),
+                 }),
                  std::runtime_error);
     EXPECT_EQ(calls, 2) << "the enumeration stops at the exception";
 }
