@@ -2,6 +2,7 @@
 // option's value is never one of the flags; a bad one always says why.
 #include "CommandLine.h"
 #include "FuzzSupport.h"
+#include "Shortcut.h"
 #include "Tarn.Text.h"
 
 #include <vector>
@@ -62,7 +63,7 @@ std::vector<std::wstring> Canonical(const Request& request) {
     case Action::StartAtLogonOn: arguments = {L"--start-at-logon", L"on"}; break;
     case Action::StartAtLogonOff: arguments = {L"--start-at-logon", L"off"}; break;
     case Action::SetShortcut:
-        arguments = {L"--shortcut", request.shortcut.empty() ? L"default" : request.shortcut};
+        arguments = {L"--shortcut", request.shortcut ? MainUI::PrintShortcut(*request.shortcut) : L"default"};
         break;
     case Action::SetIgnoredPrograms: {
         std::wstring list;

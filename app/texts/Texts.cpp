@@ -5,6 +5,7 @@
 
 #include <array>
 #include <span>
+#include <variant>
 #include <vector>
 
 namespace Texts {
@@ -39,6 +40,18 @@ std::wstring Format(UINT id, std::initializer_list<std::wstring_view> arguments)
 std::wstring Format(const Tarn::Text::Message& message) {
     const std::vector<std::wstring_view> arguments(message.arguments.begin(), message.arguments.end());
     return Tarn::Text::Substitute(Get(message.id), arguments);
+}
+
+std::wstring Format(const MainUI::Report& report) {
+    std::vector<std::wstring> words;
+    for (const auto& argument : report.arguments) {
+        if (const auto* shortcut = std::get_if<MainUI::Shortcut>(&argument))
+            words.push_back(ShowShortcut(*shortcut));
+        else if (const auto* text = std::get_if<std::wstring>(&argument))
+            words.push_back(*text);
+    }
+    const std::vector<std::wstring_view> arguments(words.begin(), words.end());
+    return Tarn::Text::Substitute(Get(report.id), arguments);
 }
 
 std::wstring ShowShortcut(const MainUI::Shortcut& shortcut) {
