@@ -153,6 +153,11 @@ std::wstring ShownKeyName(std::uint32_t vk, std::wstring_view layoutName) {
     return latin || layoutName.empty() ? KeyText(vk) : std::wstring(layoutName);
 }
 
+bool ShownByLayoutName(const Shortcut& shortcut) {
+    const std::uint32_t vk = shortcut.key;
+    return !shortcut.IsWindowsKeyAlone() && !((vk >= L'A' && vk <= L'Z') || (vk >= L'0' && vk <= L'9'));
+}
+
 std::wstring ShowShortcut(const Shortcut& shortcut, const ShortcutNames& names, std::wstring_view keyName) {
     if (shortcut == CopilotKey && !names.copilotKey.empty())
         return std::wstring(names.copilotKey);

@@ -43,6 +43,9 @@ struct ShortcutNames {
 // layoutName (the keyboard layout's, in the user's language), or, when that is empty, by
 // Vantle's own name for it.
 std::wstring ShownKeyName(std::uint32_t vk, std::wstring_view layoutName);
+// Whether ShownKeyName takes the layout's name for the key: it does not for a letter or a
+// digit, nor for the Windows key alone, which has no key, so the layout need not be asked.
+bool ShownByLayoutName(const Shortcut& shortcut);
 
 // The shortcut as shown, in the same order as the printed form, with its key named by
 // ShownKeyName from keyName (the keyboard layout's name). The Copilot key and the Windows

@@ -65,7 +65,11 @@ std::wstring ShowShortcut(const MainUI::Shortcut& shortcut) {
                                  .shift = shift,
                                  .copilotKey = copilot,
                                  .windowsKeyAlone = windowsAlone},
-                                shortcut.IsWindowsKeyAlone() ? std::wstring() : KeyNameFromLayout(shortcut.key));
+                                // Asked only when its answer is used: under Wine the first such
+                                // question starts the desktop's process, which keeps a one-job
+                                // form's redirected standard error open after it ends (measured).
+                                MainUI::ShownByLayoutName(shortcut) ? KeyNameFromLayout(shortcut.key)
+                                                                    : std::wstring());
 }
 
 std::wstring TellShortcutChosen(const MainUI::Shortcut& shortcut) {

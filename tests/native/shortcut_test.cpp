@@ -244,6 +244,11 @@ TEST(Shortcut, LettersAndDigitsAreNamedInLatinAndWordKeysByTheLayout) {
     }};
     for (const Case& c : cases)
         EXPECT_EQ(ShownKeyName(c.vk, c.layoutName), c.shown) << c.name;
+    EXPECT_FALSE(ShownByLayoutName(DefaultShortcut));
+    EXPECT_FALSE(ShownByLayoutName({.modifiers = Modifier::Ctrl | Modifier::Alt, .key = '7'}));
+    EXPECT_FALSE(ShownByLayoutName(WindowsKeyAlone));
+    EXPECT_TRUE(ShownByLayoutName({.modifiers = Modifier::Alt, .key = 0x20}));
+    EXPECT_TRUE(ShownByLayoutName(CopilotKey));
     const ShortcutNames russian{.windows = L"Windows", .ctrl = L"Ctrl", .alt = L"Alt", .shift = L"Shift"};
     EXPECT_EQ(ShowShortcut(DefaultShortcut, russian, L"\u042B"), L"Windows+S");
 }
