@@ -71,7 +71,8 @@ TMainForm::TMainForm()
     Visitwebsite1.OnClick = [this] { Visitwebsite1Click(); };
     Startatlogon1.OnClick = [this] { Startatlogon1Click(); };
     unsigned place = 0;
-    for (const auto& [item, choice] : ShortcutChoices(*this)) {
+    for (const auto& [item, shortcut] : ShortcutChoices(*this)) {
+        const Shortcut choice = shortcut; // a copy: clang's lambdas take no structured binding
         item->Caption = NumberedCaption(++place, Texts::ShowShortcut(choice));
         item->Radio = true;
         item->OnClick = [this, choice] { ShortcutChoiceClick(choice); };
