@@ -1,5 +1,6 @@
-// The command line: whatever it reads as, it reads the same from its canonical form; an
-// option's value is never one of the flags; a bad one always says why.
+// The command line: whatever it reads as, it reads the same from its canonical form, and a
+// shortcut the same from the registry's form of it; an option's value is never one of the
+// flags; a bad one always says why.
 #include "CommandLine.h"
 #include "FuzzSupport.h"
 #include "Shortcut.h"
@@ -134,6 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto canonical = Canonical(request);
     const Request again = CommandLine::Parse(canonical);
     FUZZ_CHECK(Same(again, request), described + L"\n  canonical: " + Describe(canonical));
+    // The shortcut is stored in its printed form, which the registry's reading takes back as
+    // the same value.
+    if (request.shortcut) {
+        const MainUI::StoredShortcut stored = MainUI::ShortcutFromStored(MainUI::PrintShortcut(*request.shortcut));
+        FUZZ_CHECK(stored.understood && stored.shortcut == *request.shortcut, described);
+    }
 
     // A value is never a flag: "--ignored-programs --quiet" is no list named --quiet.
     for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
