@@ -120,17 +120,10 @@ int TellStored(const CommandLine::Request& request, LSTATUS status, UINT failed,
 }
 
 int SetShortcut(const CommandLine::Request& request) {
-    const auto parsed = MainUI::ParseShortcut(request.shortcut);
-    const LSTATUS status = request.shortcut.empty()
-                               ? UserSettings::RemoveShortcut()
-                               : UserSettings::WriteShortcut(std::get<MainUI::Shortcut>(parsed));
-    const MainUI::Shortcut shortcut =
-        request.shortcut.empty() ? MainUI::DefaultShortcut : std::get<MainUI::Shortcut>(parsed);
-    // The keys named alone are told by their names, with what stays of Start.
-    const std::wstring told = shortcut == MainUI::CopilotKey || shortcut.IsWindowsKeyAlone()
-                                  ? Texts::TellShortcutChosen(shortcut)
-                                  : Texts::Format(IDS_SHORTCUT_STORED, {Texts::ShowShortcut(shortcut)});
-    return TellStored(request, status, IDS_STORE_SHORTCUT_FAILED, told);
+    const LSTATUS status =
+        request.shortcut ? UserSettings::WriteShortcut(*request.shortcut) : UserSettings::RemoveShortcut();
+    return TellStored(request, status, IDS_STORE_SHORTCUT_FAILED,
+                      Texts::TellShortcutChosen(request.shortcut.value_or(MainUI::DefaultShortcut)));
 }
 
 int SetIgnoredPrograms(const CommandLine::Request& request) {
@@ -213,7 +206,7 @@ int Carry(const CommandLine::Request& request) {
         if (ConsoleOutput::Attached()) {
             text = Texts::Format(request.error) + L"\n\n" + Texts::Usage();
         } else {
-            for (const Tarn::Text::Message& part : Usage::BadArgumentBox(request.error))
+            for (const MainUI::Report& part : Usage::BadArgumentBox(request.error))
                 text += (text.empty() ? L"" : L"\n\n") + Texts::Format(part);
         }
         Tell(request, text, MB_ICONERROR);

@@ -1,7 +1,9 @@
-// The command line: whatever it reads as, it reads the same from its canonical form; an
-// option's value is never one of the flags; a bad one always says why.
+// The command line: whatever it reads as, it reads the same from its canonical form, and a
+// shortcut the same from the registry's form of it; an option's value is never one of the
+// flags; a bad one always says why.
 #include "CommandLine.h"
 #include "FuzzSupport.h"
+#include "Shortcut.h"
 #include "Tarn.Text.h"
 
 #include <vector>
@@ -62,7 +64,7 @@ std::vector<std::wstring> Canonical(const Request& request) {
     case Action::StartAtLogonOn: arguments = {L"--start-at-logon", L"on"}; break;
     case Action::StartAtLogonOff: arguments = {L"--start-at-logon", L"off"}; break;
     case Action::SetShortcut:
-        arguments = {L"--shortcut", request.shortcut.empty() ? L"default" : request.shortcut};
+        arguments = {L"--shortcut", request.shortcut ? MainUI::PrintShortcut(*request.shortcut) : L"default"};
         break;
     case Action::SetIgnoredPrograms: {
         std::wstring list;
@@ -133,6 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto canonical = Canonical(request);
     const Request again = CommandLine::Parse(canonical);
     FUZZ_CHECK(Same(again, request), described + L"\n  canonical: " + Describe(canonical));
+    // The shortcut is stored in its printed form, which the registry's reading takes back as
+    // the same value.
+    if (request.shortcut) {
+        const MainUI::StoredShortcut stored = MainUI::ShortcutFromStored(MainUI::PrintShortcut(*request.shortcut));
+        FUZZ_CHECK(stored.understood && stored.shortcut == *request.shortcut, described);
+    }
 
     // A value is never a flag: "--ignored-programs --quiet" is no list named --quiet.
     for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {

@@ -184,9 +184,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 2048)
         return -1;
     FuzzedDataProvider input(data, size);
-    const auto parsed = ParseShortcut(Fuzz::OneOf(input, Shortcuts));
+    const std::wstring_view text = Fuzz::OneOf(input, Shortcuts);
+    const auto parsed = ParseShortcut(text);
+    const Shortcut* shortcut = std::get_if<Shortcut>(&parsed);
+    FUZZ_CHECK(shortcut != nullptr, L"a shortcut of the table refused: " + std::wstring(text));
     Keyboard keyboard;
-    keyboard.shortcut = std::get<Shortcut>(parsed);
+    keyboard.shortcut = *shortcut;
     keyboard.altGrLayout = input.ConsumeBool();
     Held.reset();
 

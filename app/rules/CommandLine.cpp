@@ -12,7 +12,7 @@
 namespace CommandLine {
 namespace {
 
-Request Bad(Tarn::Text::Message error, bool quiet) {
+Request Bad(MainUI::Report error, bool quiet) {
     return {.action = Action::Bad,
             .quiet = quiet,
             .user = {},
@@ -97,7 +97,8 @@ Request Parse(std::span<const std::wstring> arguments) {
                 const auto parsed = MainUI::ParseShortcut(keys);
                 if (const auto* error = std::get_if<MainUI::ShortcutError>(&parsed))
                     return Bad(error->reason, quiet);
-                request.shortcut = MainUI::PrintShortcut(std::get<MainUI::Shortcut>(parsed));
+                if (const auto* shortcut = std::get_if<MainUI::Shortcut>(&parsed))
+                    request.shortcut = *shortcut;
             }
             action = Action::SetShortcut;
         } else if (Is(argument, L"--ignored-programs")) {
@@ -105,7 +106,7 @@ Request Parse(std::span<const std::wstring> arguments) {
                 return Bad({IDS_ARG_IGNORED_NEEDS_NAMES, {}}, quiet);
             const auto parsed = MainUI::ParseIgnoredProgramsArgument(arguments[++i]);
             if (const auto* error = std::get_if<MainUI::IgnoredProgramsError>(&parsed))
-                return Bad(error->reason, quiet);
+                return Bad(MainUI::ReportOf(error->reason), quiet);
             if (const auto* list = std::get_if<MainUI::ProgramList>(&parsed))
                 request.ignoredPrograms = *list;
             request.ignoredWithoutExtension = MainUI::NamesWithoutExtension(arguments[i]);

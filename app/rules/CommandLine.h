@@ -2,6 +2,8 @@
 // What the command line asks of Vantle. Without arguments it runs in the tray; the other
 // forms serve installers and scripts, do their one job and end.
 #include "IgnoredPrograms.h"
+#include "Report.h"
+#include "ShortcutValue.h"
 
 #include <optional>
 #include <span>
@@ -30,11 +32,11 @@ struct Request {
     std::wstring user;   // for --start-at-logon: whose logon, as a SID; empty: this process's user
     bool allUsers = false; // for --start-at-logon off and --start-from-logon-task: every user's task that
                            // starts this file
-    std::wstring shortcut; // for --shortcut: the printed form; empty: back to Windows+S
+    std::optional<MainUI::Shortcut> shortcut; // for --shortcut: the shortcut read; none: back to Windows+S
     std::optional<MainUI::ProgramList> ignoredPrograms; // for --ignored-programs; none: the built-in list
     std::vector<std::wstring> ignoredWithoutExtension; // for --ignored-programs: the names taken with .exe
     bool leaveFullScreenAlone = true; // for --full-screen: leave-alone, or take
-    Tarn::Text::Message error; // what was wrong, for Bad
+    MainUI::Report error; // what was wrong, for Bad
 };
 
 // Exit codes of the one-job forms.

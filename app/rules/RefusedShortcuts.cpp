@@ -81,10 +81,10 @@ bool Covers(const Row& row, std::uint32_t key) {
 
 } // namespace
 
-std::optional<Tarn::Text::Message> RefusalOf(const Shortcut& shortcut) {
+std::optional<Report> RefusalOf(const Shortcut& shortcut) {
     for (const Row& row : Rows)
         if (row.modifiers == shortcut.modifiers && Covers(row, shortcut.key)) {
-            return Tarn::Text::Message{row.reason, {DescribeShortcut(shortcut)}};
+            return Report{.id = row.reason, .arguments = {shortcut}};
         }
     return std::nullopt;
 }

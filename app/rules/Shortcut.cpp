@@ -96,8 +96,11 @@ std::wstring Print(const Shortcut& shortcut, const ShortcutNames& names, std::ws
     return text + (keyName.empty() ? KeyText(shortcut.key) : std::wstring(keyName));
 }
 
-std::wstring Print(const Shortcut& shortcut, std::wstring_view windows) {
-    return Print(shortcut, {.windows = windows, .ctrl = L"Ctrl", .alt = L"Alt", .shift = L"Shift"}, {});
+// The names of the printed form, the stored one.
+constexpr ShortcutNames PrintedNames{.windows = L"Win", .ctrl = L"Ctrl", .alt = L"Alt", .shift = L"Shift"};
+
+ShortcutError Wrong(unsigned reason, std::wstring_view naming) {
+    return {{.id = reason, .arguments = {std::wstring(naming)}}};
 }
 
 } // namespace
@@ -115,43 +118,44 @@ std::variant<Shortcut, ShortcutError> ParseShortcut(std::wstring_view text) {
         const std::size_t plus = rest.find(L'+');
         const std::wstring_view part = Tarn::Text::Trimmed(rest.substr(0, plus));
         if (part.empty())
-            return ShortcutError{{IDS_SHORTCUT_EMPTY_PART, {std::wstring(text)}}};
+            return Wrong(IDS_SHORTCUT_EMPTY_PART, text);
         if (haveKey)
-            return ShortcutError{{IDS_SHORTCUT_KEY_NOT_LAST, {std::wstring(text)}}};
+            return Wrong(IDS_SHORTCUT_KEY_NOT_LAST, text);
         if (const auto bit = ModifierOf(part)) {
             if (plus == std::wstring_view::npos)
-                return ShortcutError{{IDS_SHORTCUT_ENDS_IN_MODIFIER, {std::wstring(part)}}};
+                return Wrong(IDS_SHORTCUT_ENDS_IN_MODIFIER, part);
             if (shortcut.modifiers & *bit)
-                return ShortcutError{{IDS_SHORTCUT_TWICE, {std::wstring(part)}}};
+                return Wrong(IDS_SHORTCUT_TWICE, part);
             shortcut.modifiers |= *bit;
         } else if (const auto key = KeyOf(part)) {
             shortcut.key = *key;
             haveKey = true;
         } else {
-            return ShortcutError{{IDS_SHORTCUT_UNKNOWN_KEY, {std::wstring(part)}}};
+            return Wrong(IDS_SHORTCUT_UNKNOWN_KEY, part);
         }
         if (plus == std::wstring_view::npos)
             break;
         rest = rest.substr(plus + 1);
     }
     if (shortcut.modifiers == 0 || shortcut.modifiers == Modifier::Shift)
-        return ShortcutError{{IDS_SHORTCUT_NEEDS_MODIFIER, {}}};
+        return ShortcutError{{.id = IDS_SHORTCUT_NEEDS_MODIFIER, .arguments = {}}};
     if (auto refusal = RefusalOf(shortcut))
         return ShortcutError{std::move(*refusal)};
     return shortcut;
 }
 
 std::wstring PrintShortcut(const Shortcut& shortcut) {
-    return shortcut.IsWindowsKeyAlone() ? L"Win" : Print(shortcut, L"Win");
-}
-
-std::wstring DescribeShortcut(const Shortcut& shortcut) {
-    return shortcut.IsWindowsKeyAlone() ? L"Windows" : Print(shortcut, L"Windows");
+    return shortcut.IsWindowsKeyAlone() ? L"Win" : Print(shortcut, PrintedNames, {});
 }
 
 std::wstring ShownKeyName(std::uint32_t vk, std::wstring_view layoutName) {
     const bool latin = (vk >= L'A' && vk <= L'Z') || (vk >= L'0' && vk <= L'9');
     return latin || layoutName.empty() ? KeyText(vk) : std::wstring(layoutName);
+}
+
+bool ShownByLayoutName(const Shortcut& shortcut) {
+    const std::uint32_t vk = shortcut.key;
+    return !shortcut.IsWindowsKeyAlone() && !((vk >= L'A' && vk <= L'Z') || (vk >= L'0' && vk <= L'9'));
 }
 
 std::wstring ShowShortcut(const Shortcut& shortcut, const ShortcutNames& names, std::wstring_view keyName) {
@@ -167,13 +171,20 @@ bool IsExtendedKey(std::uint32_t vk) {
     return (vk >= 0x21 && vk <= 0x28) || vk == 0x2D || vk == 0x2E;
 }
 
-StoredShortcut ShortcutFromStored(const std::optional<std::wstring>& stored) {
+StoredShortcut ShortcutFromStored(std::optional<std::wstring> stored) {
     if (!stored)
         return {};
     const auto parsed = ParseShortcut(*stored);
     if (const Shortcut* shortcut = std::get_if<Shortcut>(&parsed))
-        return {.shortcut = *shortcut, .understood = true};
-    return {.shortcut = DefaultShortcut, .understood = false};
+        return {.text = std::move(stored), .shortcut = *shortcut, .understood = true, .told = {}};
+    // A refused shortcut is named as the user is shown shortcuts; anything else as stored.
+    std::variant<std::wstring, Shortcut> naming = *stored;
+    if (const auto* error = std::get_if<ShortcutError>(&parsed))
+        for (const auto& argument : error->reason.arguments)
+            if (const Shortcut* refused = std::get_if<Shortcut>(&argument))
+                naming = *refused;
+    Report told{.id = IDS_SHORTCUT_NOT_UNDERSTOOD, .arguments = {std::move(naming), DefaultShortcut}};
+    return {.text = std::move(stored), .shortcut = DefaultShortcut, .understood = false, .told = std::move(told)};
 }
 
 std::uint32_t PackShortcut(const Shortcut& shortcut) { return shortcut.modifiers | (shortcut.key << 8); }

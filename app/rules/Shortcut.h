@@ -1,9 +1,10 @@
 #pragma once
 // The shortcut that brings up the palette: one or more modifiers and one key, written as
-// "Win+S" or "Ctrl+Alt+K". Parsing and printing are pure; the hook's decision takes the
-// parsed form.
+// "Win+S" or "Ctrl+Alt+K". Reading the written form into the value (ShortcutValue.h) and
+// printing it back are pure; the hook's decision takes the value.
+#include "Report.h"
+#include "ShortcutValue.h"
 #include "StringIds.h"
-#include "Tarn.Text.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,36 +14,10 @@
 
 namespace MainUI {
 
-namespace Modifier {
-inline constexpr std::uint8_t Win = 1;
-inline constexpr std::uint8_t Ctrl = 2;
-inline constexpr std::uint8_t Alt = 4;
-inline constexpr std::uint8_t Shift = 8;
-} // namespace Modifier
-
-struct Shortcut {
-    std::uint8_t modifiers = Modifier::Win; // the Modifier bits, exactly these held
-    std::uint32_t key = 0x53;               // the virtual-key code: S; none for the Windows key alone
-
-    // The Windows key pressed and released with no other key between: it fires on the
-    // release, so its press reaches the system as always.
-    bool IsWindowsKeyAlone() const { return key == 0; }
-
-    // Whether releasing a modifier of the shortcut after it fired needs the mask key: a
-    // lone Windows release opens Start, a lone Alt release the menu bar.
-    bool MasksRelease() const { return (modifiers & (Modifier::Win | Modifier::Alt)) != 0; }
-
-    friend bool operator==(const Shortcut&, const Shortcut&) = default;
-};
-
-inline constexpr Shortcut DefaultShortcut{};
-inline constexpr Shortcut WindowsKeyAlone{.modifiers = Modifier::Win, .key = 0};
-// What the Copilot key sends: Windows, Shift, and F23, which no keyboard has otherwise.
-inline constexpr Shortcut CopilotKey{.modifiers = Modifier::Win | Modifier::Shift, .key = 0x86};
-
-// Why a text is not a shortcut, for the user.
+// Why a text is not a shortcut, for the user: naming the part of the text that is wrong,
+// as written, or the shortcut it reads as when that is one Vantle refuses (RefusalOf).
 struct ShortcutError {
-    Tarn::Text::Message reason;
+    Report reason;
 };
 
 // Reads "Win+S", "win + space", "Ctrl+Alt+K", and the two keys named alone, "Copilot"
@@ -52,11 +27,9 @@ struct ShortcutError {
 std::variant<Shortcut, ShortcutError> ParseShortcut(std::wstring_view text);
 
 // The printed form, in the one order Vantle uses: Win, Ctrl, Alt, Shift, then the key;
-// "Win" for the Windows key alone.
+// "Win" for the Windows key alone. English and stable: the form the registry keeps and
+// the command line takes, never shown to the user (that is ShowShortcut's).
 std::wstring PrintShortcut(const Shortcut& shortcut);
-
-// The same with "Windows" spelt out, for the menu and messages.
-std::wstring DescribeShortcut(const Shortcut& shortcut);
 
 // The names a shortcut is shown with to the user: the modifiers' in the user's language.
 struct ShortcutNames {
@@ -70,6 +43,9 @@ struct ShortcutNames {
 // layoutName (the keyboard layout's, in the user's language), or, when that is empty, by
 // Vantle's own name for it.
 std::wstring ShownKeyName(std::uint32_t vk, std::wstring_view layoutName);
+// Whether ShownKeyName takes the layout's name for the key: it does not for a letter or a
+// digit, nor for the Windows key alone, which has no key, so the layout need not be asked.
+bool ShownByLayoutName(const Shortcut& shortcut);
 
 // The shortcut as shown, in the same order as the printed form, with its key named by
 // ShownKeyName from keyName (the keyboard layout's name). The Copilot key and the Windows
@@ -83,10 +59,14 @@ bool IsExtendedKey(std::uint32_t vk);
 // The shortcut a stored value means: none, Windows+S; one that does not read, Windows+S
 // too, and not understood, so the user can be told.
 struct StoredShortcut {
-    Shortcut shortcut;
+    std::optional<std::wstring> text; // the value as stored; none without one
+    Shortcut shortcut = DefaultShortcut;
     bool understood = true;
+    // When not understood, what the user is told: the value as stored, or the shortcut it
+    // reads as when that is one Vantle refuses, and the Windows+S that applies instead.
+    Report told;
 };
-StoredShortcut ShortcutFromStored(const std::optional<std::wstring>& stored);
+StoredShortcut ShortcutFromStored(std::optional<std::wstring> stored);
 
 // The shortcut packed into one number and back, as it crosses to the hook's thread.
 std::uint32_t PackShortcut(const Shortcut& shortcut);

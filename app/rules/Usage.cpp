@@ -19,8 +19,8 @@ constexpr std::array<Section, 2> Parts{{{0, ForUsers}, {IDS_USAGE_FOR_INSTALLERS
 
 std::span<const Section> Sections() { return Parts; }
 
-std::vector<Tarn::Text::Message> BadArgumentBox(const Tarn::Text::Message& error) {
-    return {error, {IDS_ARG_SEE_HELP, {}}};
+std::vector<MainUI::Report> BadArgumentBox(const MainUI::Report& error) {
+    return {error, {.id = IDS_ARG_SEE_HELP, .arguments = {}}};
 }
 
 } // namespace Usage

@@ -1,7 +1,7 @@
 #pragma once
 // How the usage text of --help is laid out, and what a bad argument's box says. Pure: the
 // texts are the string table's, put into words by Texts.
-#include "Tarn.Text.h"
+#include "Report.h"
 
 #include <span>
 #include <vector>
@@ -19,6 +19,6 @@ struct Section {
 std::span<const Section> Sections();
 
 // What a bad argument's box shows: what is wrong alone, then where the usage is.
-std::vector<Tarn::Text::Message> BadArgumentBox(const Tarn::Text::Message& error);
+std::vector<MainUI::Report> BadArgumentBox(const MainUI::Report& error);
 
 } // namespace Usage

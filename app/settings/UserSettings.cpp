@@ -81,8 +81,7 @@ LSTATUS RemoveValue(const wchar_t* name) {
     return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
 }
 
-} // namespace
-
+// The stored text, when there is one.
 std::optional<std::wstring> StoredShortcutText() {
     const KeyHandle key = OpenSettings(KEY_QUERY_VALUE, false);
     if (!key)
@@ -97,6 +96,8 @@ std::optional<std::wstring> StoredShortcutText() {
         return std::wstring(L"?"); // there, but not a text this program could have written
     return std::wstring(text, wcsnlen(text, size / sizeof(wchar_t)));
 }
+
+} // namespace
 
 MainUI::StoredShortcut ReadShortcut() { return MainUI::ShortcutFromStored(StoredShortcutText()); }
 

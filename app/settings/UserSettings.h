@@ -13,12 +13,11 @@
 
 namespace UserSettings {
 
-// The stored text, when there is one.
-std::optional<std::wstring> StoredShortcutText();
-// The shortcut the stored value means (see MainUI::ShortcutFromStored).
+// The stored value, and the shortcut it means (see MainUI::ShortcutFromStored).
 MainUI::StoredShortcut ReadShortcut();
 
-// Stores the shortcut, or removes the value so Windows+S applies. Win32 error codes.
+// Stores the shortcut in its printed form, or removes the value so Windows+S applies.
+// Win32 error codes.
 LSTATUS WriteShortcut(const MainUI::Shortcut& shortcut);
 LSTATUS RemoveShortcut();
 

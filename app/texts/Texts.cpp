@@ -5,6 +5,7 @@
 
 #include <array>
 #include <span>
+#include <variant>
 #include <vector>
 
 namespace Texts {
@@ -41,6 +42,18 @@ std::wstring Format(const Tarn::Text::Message& message) {
     return Tarn::Text::Substitute(Get(message.id), arguments);
 }
 
+std::wstring Format(const MainUI::Report& report) {
+    std::vector<std::wstring> words;
+    for (const auto& argument : report.arguments) {
+        if (const auto* shortcut = std::get_if<MainUI::Shortcut>(&argument))
+            words.push_back(ShowShortcut(*shortcut));
+        else if (const auto* text = std::get_if<std::wstring>(&argument))
+            words.push_back(*text);
+    }
+    const std::vector<std::wstring_view> arguments(words.begin(), words.end());
+    return Tarn::Text::Substitute(Get(report.id), arguments);
+}
+
 std::wstring ShowShortcut(const MainUI::Shortcut& shortcut) {
     const std::wstring windows = Get(IDS_KEY_WINDOWS), ctrl = Get(IDS_KEY_CTRL), alt = Get(IDS_KEY_ALT),
                        shift = Get(IDS_KEY_SHIFT), copilot = Get(IDS_SHORTCUT_COPILOT_KEY),
@@ -52,7 +65,11 @@ std::wstring ShowShortcut(const MainUI::Shortcut& shortcut) {
                                  .shift = shift,
                                  .copilotKey = copilot,
                                  .windowsKeyAlone = windowsAlone},
-                                shortcut.IsWindowsKeyAlone() ? std::wstring() : KeyNameFromLayout(shortcut.key));
+                                // Asked only when its answer is used: under Wine the first such
+                                // question starts the desktop's process, which keeps a one-job
+                                // form's redirected standard error open after it ends (measured).
+                                MainUI::ShownByLayoutName(shortcut) ? KeyNameFromLayout(shortcut.key)
+                                                                    : std::wstring());
 }
 
 std::wstring TellShortcutChosen(const MainUI::Shortcut& shortcut) {

@@ -20,9 +20,13 @@ std::wstring Format(UINT id, std::initializer_list<std::wstring_view> arguments)
 
 // A message decided without the platform, put into words.
 std::wstring Format(const Tarn::Text::Message& message);
+// The same for one whose arguments may be shortcuts, each shown by ShowShortcut.
+std::wstring Format(const MainUI::Report& report);
 
 // A shortcut as the user is shown it: the modifiers' names in the user's language and the
-// key's name from the keyboard layout, where it has one.
+// key's name from the keyboard layout, where it has one. Every text that names a shortcut
+// for the user takes it from here; the English printed form is the registry's and the
+// command line's alone.
 std::wstring ShowShortcut(const MainUI::Shortcut& shortcut);
 // That the shortcut now brings up the palette; for the Windows key alone, also how Start
 // is still reached.

@@ -19,7 +19,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
-#include <variant>
+#include <utility>
 
 namespace MainUI {
 
@@ -30,15 +30,15 @@ constexpr UINT_PTR AskTheSignTimer = 1;
 constexpr UINT AskTheSignMilliseconds = 2000;
 
 
-// The shortcuts the menu offers, with the printed form each stands for.
-std::array<std::pair<Tarn::Ui::MenuItem*, std::wstring_view>, 7> ShortcutChoices(TMainForm& form) {
-    return {{{&form.ShortcutWinS, L"Win+S"},
-             {&form.ShortcutWinSpace, L"Win+Space"},
-             {&form.ShortcutWinR, L"Win+R"},
-             {&form.ShortcutWinQ, L"Win+Q"},
-             {&form.ShortcutAltSpace, L"Alt+Space"},
-             {&form.ShortcutCopilot, L"Copilot"},
-             {&form.ShortcutWindowsAlone, L"Win"}}};
+// The shortcuts the menu offers, each with the item that stands for it.
+std::array<std::pair<Tarn::Ui::MenuItem*, Shortcut>, 7> ShortcutChoices(TMainForm& form) {
+    return {{{&form.ShortcutWinS, DefaultShortcut},
+             {&form.ShortcutWinSpace, {.modifiers = Modifier::Win, .key = VK_SPACE}},
+             {&form.ShortcutWinR, {.modifiers = Modifier::Win, .key = 'R'}},
+             {&form.ShortcutWinQ, {.modifiers = Modifier::Win, .key = 'Q'}},
+             {&form.ShortcutAltSpace, {.modifiers = Modifier::Alt, .key = VK_SPACE}},
+             {&form.ShortcutCopilot, CopilotKey},
+             {&form.ShortcutWindowsAlone, WindowsKeyAlone}}};
 }
 
 // What Vantle opens, and what the user is told when it could not be opened.
@@ -89,8 +89,8 @@ TMainForm::TMainForm()
     Visitwebsite1.OnClick = [this] { Visitwebsite1Click(); };
     Startatlogon1.OnClick = [this] { Startatlogon1Click(); };
     unsigned place = 0;
-    for (const auto& [item, text] : ShortcutChoices(*this)) {
-        const Shortcut choice = std::get<Shortcut>(ParseShortcut(text));
+    for (const auto& [item, shortcut] : ShortcutChoices(*this)) {
+        const Shortcut choice = shortcut; // a copy: clang's lambdas take no structured binding
         item->Caption = NumberedCaption(++place, Texts::ShowShortcut(choice));
         item->Radio = true;
         item->OnClick = [this, choice] { ShortcutChoiceClick(choice); };
@@ -209,8 +209,8 @@ void TMainForm::WMSettingsChanged() {
     UseIgnoredPrograms(ignoredPrograms_);
     leaveFullScreenAlone_ = UserSettings::ReadLeaveFullScreenAlone();
     UseFullScreenRule(leaveFullScreenAlone_);
-    const std::optional<std::wstring> stored = UserSettings::StoredShortcutText();
-    const StoredShortcut meant = ShortcutFromStored(stored);
+    const StoredShortcut meant = UserSettings::ReadShortcut();
+    const std::optional<std::wstring>& stored = meant.text;
     if (sourceOf_ != stored) {
         shortcutSource_ = ShortcutSourceOf(stored.has_value(), meant, !sourceOf_.has_value(), menuChoice_);
         sourceOf_ = stored;
@@ -226,8 +226,7 @@ void TMainForm::WMSettingsChanged() {
     if (refusedStoredText_ == stored)
         return; // said once for this value
     refusedStoredText_ = stored;
-    ShowBalloon(Texts::Get(IDS_APP_NAME).c_str(),
-                Texts::Format(IDS_SHORTCUT_NOT_UNDERSTOOD, {stored.value_or(L""), Texts::ShowShortcut(DefaultShortcut)}));
+    ShowBalloon(Texts::Get(IDS_APP_NAME).c_str(), Texts::Format(meant.told));
 }
 
 void TMainForm::ShortcutChoiceClick(const Shortcut& choice) {
@@ -258,8 +257,8 @@ void TMainForm::PopupMenu1Popup() {
     // an elevated one.
     Tarn::Windows::ThemeApi::FollowSystemMode();
     bool known = false;
-    for (const auto& [item, text] : ShortcutChoices(*this)) {
-        item->Checked = std::get<Shortcut>(ParseShortcut(text)) == shortcut_;
+    for (const auto& [item, choice] : ShortcutChoices(*this)) {
+        item->Checked = choice == shortcut_;
         known = known || item->Checked;
     }
     ShortcutOther.Visible = !known;

@@ -1,12 +1,16 @@
 """The shortcut the user chooses: from the command line, the menu or the registry, read
 again by a running Vantle within a second, kept across a restart; Pause; and the one
 balloon call each start of the palette makes, seen through a stand-in tray."""
+import os
 import shutil
+import subprocess
+import tempfile
 import unittest
 from pathlib import Path
 
-from harness import (BUILD, HANDLER_LOG, TRAY_CALLBACK, VANTLE, VantleTestCase, clicks, find_window, handler_calls,
-                     holds_for, post, register_url_handler, settled, visible_windows, wait_for, wine, xdotool)
+from harness import (BUILD, HANDLER_LOG, TRAY_CALLBACK, VANTLE, WINE_ENV, VantleTestCase, clicks, find_window,
+                     handler_calls, holds_for, post, register_url_handler, settled, visible_windows, wait_for, wine,
+                     xdotool)
 
 KEY = r"HKCU\Software\Tarn\Vantle"
 VK_R, VK_S, VK_SPACE, VK_E = 0x52, 0x53, 0x20, 0x45
@@ -344,6 +348,39 @@ class OneBalloon(ShortcutTestCase):
         store("Win+AlsoNonsense")
         wait_for(lambda: len(self.balloon_calls(tray)) == 2, 5, "a word for the new value")
         self.assertTrue(holds_for(lambda: len(self.balloon_calls(tray)) == 2, 1.0))
+
+
+class InTheUsersLanguage(ShortcutTestCase):
+    """A shortcut the user stored is named in the user's language, German here, as the
+    default is. Wine takes the user's language from LANG (see test_shell.GermanUserLanguage);
+    the locale is made here."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.locales = tempfile.mkdtemp(prefix="vantle-locales-", dir=os.environ.get("VANTLE_SESSION_DIR"))
+        subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", f"{cls.locales}/de_DE.UTF-8"], check=True,
+                       capture_output=True, timeout=60)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.locales, ignore_errors=True)
+
+    def german(self):
+        env = {name: value for name, value in WINE_ENV.items() if not name.startswith("LC_")}
+        return dict(env, LANG="de_DE.UTF-8", LOCPATH=self.locales)
+
+    def balloons(self, tray):
+        return [line.removeprefix("balloon ") for line in tray.log.lines() if line.startswith("balloon ")]
+
+    def test_the_word_about_a_stored_shortcut_vantle_refuses_names_it_in_german(self):
+        tray = self.fixture("tray_refuser", "--record")
+        store("Ctrl+Shift+K")  # a shortcut of programs themselves, which Vantle does not take
+        self.start_vantle(wait_icon=False, env=self.german())
+        wait_for(lambda: self.balloons(tray), 40, "the word that the stored shortcut was not understood")
+        self.assertEqual(self.balloons(tray), ["Vantle\tDie Tastenkombination „Strg+Umschalt+K“ in den Einstellungen "
+                                               "von Vantle wurde nicht verstanden. Daher öffnet Windows+S die "
+                                               "Befehlspalette."])
+        self.assertEqual(stored_shortcut(), "Ctrl+Shift+K", "left as it is")
 
 
 class WhileTheMenuIsOpen(ShortcutTestCase):

@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "Shortcut.h"
 
 #include "StringIds.h"
 
@@ -164,7 +165,7 @@ TEST(CommandLine, RandomArgumentsNeverTakeAnOptionForAValue) {
         ASSERT_EQ(request.quiet, quiet);
         ASSERT_EQ(request.action == Action::Bad, !request.error.empty());
         ASSERT_FALSE(request.user.starts_with(L"-"));
-        ASSERT_FALSE(request.shortcut.starts_with(L"-"));
+        ASSERT_TRUE(request.action == Action::SetShortcut || !request.shortcut) << "a shortcut only for --shortcut";
         for (const std::wstring& name : request.ignoredPrograms.value_or(MainUI::ProgramList{})) {
             ASSERT_FALSE(name.starts_with(L"-") || name.starts_with(L"/")) << std::string(name.begin(), name.end());
         }
@@ -177,7 +178,7 @@ TEST(CommandLine, IgnoredProgramsFollowedByQuietIsABadArgument) {
     EXPECT_EQ(request.action, Action::Bad);
     EXPECT_TRUE(request.quiet);
     EXPECT_EQ(request.ignoredPrograms, std::nullopt);
-    EXPECT_EQ(request.error, (Tarn::Text::Message{IDS_ARG_IGNORED_NEEDS_NAMES, {}}));
+    EXPECT_EQ(request.error, (MainUI::Report{IDS_ARG_IGNORED_NEEDS_NAMES, {}}));
 }
 
 TEST(CommandLine, AllUsersOnlyWhenAsked) {
@@ -187,16 +188,48 @@ TEST(CommandLine, AllUsersOnlyWhenAsked) {
     EXPECT_FALSE(CommandLine::Parse(one).allUsers);
 }
 
-TEST(CommandLine, KeepsTheShortcutInItsPrintedFormAndSaysWhyOneIsBad) {
+// What --shortcut is given is read once, here, into the value that is stored: its printed
+// form in the registry reads back as the same value.
+TEST(CommandLine, ReadsTheShortcutIntoTheValueThatIsStoredAndSaysWhyOneIsBad) {
+    using namespace MainUI::Modifier;
+    struct Case {
+        const char* name;
+        std::wstring_view given;
+        std::optional<MainUI::Shortcut> value; // none: back to Windows+S
+        std::wstring_view stored;             // the printed form the registry is given
+    };
+    const Case cases[] = {
+        {"written in another order", L"alt+ctrl+k", MainUI::Shortcut{.modifiers = Ctrl | Alt, .key = 'K'},
+         L"Ctrl+Alt+K"},
+        {"Windows spelt out", L"Windows + Space", MainUI::Shortcut{.modifiers = Win, .key = 0x20}, L"Win+Space"},
+        {"the Copilot key", L"copilot", MainUI::CopilotKey, L"Win+Shift+F23"},
+        {"the Windows key alone", L"Win", MainUI::WindowsKeyAlone, L"Win"},
+        {"a key Vantle does not know", L"Win+Ctrl+PgDown", std::nullopt, L""},
+        {"the default", L"default", std::nullopt, L""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::wstring> arguments{L"--shortcut", std::wstring(c.given)};
+        const CommandLine::Request request = CommandLine::Parse(arguments);
+        if (c.stored.empty() && c.given != L"default") {
+            EXPECT_EQ(request.action, Action::Bad) << c.name;
+            EXPECT_EQ(request.shortcut, std::nullopt) << c.name << ": nothing to store";
+            continue;
+        }
+        ASSERT_EQ(request.action, Action::SetShortcut) << c.name;
+        EXPECT_EQ(request.shortcut, c.value) << c.name;
+        if (!request.shortcut)
+            continue;
+        EXPECT_EQ(MainUI::PrintShortcut(*request.shortcut), c.stored) << c.name;
+        const MainUI::StoredShortcut back = MainUI::ShortcutFromStored(MainUI::PrintShortcut(*request.shortcut));
+        EXPECT_TRUE(back.understood) << c.name;
+        EXPECT_EQ(back.shortcut, *request.shortcut) << c.name << ": the stored form reads back as the value";
+    }
     const std::vector<std::wstring> chosen{L"--shortcut", L"space + WIN"};
     EXPECT_EQ(CommandLine::Parse(chosen).action, Action::Bad) << "the key comes last";
-    const std::vector<std::wstring> ordered{L"--shortcut", L"alt+ctrl+k"};
-    EXPECT_EQ(CommandLine::Parse(ordered).shortcut, L"Ctrl+Alt+K");
-    const std::vector<std::wstring> back{L"--shortcut", L"default"};
-    EXPECT_EQ(CommandLine::Parse(back).shortcut, L"");
     const std::vector<std::wstring> bad{L"--shortcut", L"Win+L"};
-    EXPECT_EQ(CommandLine::Parse(bad).error, (Tarn::Text::Message{IDS_SHORTCUT_SYSTEM_KEPT, {L"Windows+L"}}))
-        << "handled by Windows";
+    EXPECT_EQ(CommandLine::Parse(bad).error,
+              (MainUI::Report{IDS_SHORTCUT_SYSTEM_KEPT, {MainUI::Shortcut{.modifiers = Win, .key = 'L'}}}))
+        << "handled by Windows; named as the shortcut, for the user's language";
 }
 
 TEST(CommandLine, KeepsTheUser) {
@@ -214,13 +247,13 @@ TEST(CommandLine, AServiceAccountWrittenWithZerosIsRefusedAsItselfIs) {
     const std::vector<std::wstring> zeros{L"--start-at-logon", L"on", L"--user", L"S-1-05-018"};
     const CommandLine::Request refused = CommandLine::Parse(zeros);
     EXPECT_EQ(refused.action, CommandLine::Parse(plain).action);
-    EXPECT_EQ(refused.error, (Tarn::Text::Message{IDS_ARG_USER_SERVICE, {L"S-1-05-018"}})) << "named as written";
+    EXPECT_EQ(refused.error, (MainUI::Report{IDS_ARG_USER_SERVICE, {L"S-1-05-018"}})) << "named as written";
     EXPECT_TRUE(refused.user.empty());
 }
 
 TEST(CommandLine, BadArgumentsNameTheArgument) {
     const std::vector<std::wstring> arguments{L"--frobnicate"};
-    EXPECT_EQ(CommandLine::Parse(arguments).error, (Tarn::Text::Message{IDS_ARG_UNKNOWN, {L"--frobnicate"}}));
+    EXPECT_EQ(CommandLine::Parse(arguments).error, (MainUI::Report{IDS_ARG_UNKNOWN, {L"--frobnicate"}}));
 }
 
 TEST(CommandLine, KeepsTheIgnoredProgramsAndSaysWhyOneIsBad) {
@@ -231,7 +264,7 @@ TEST(CommandLine, KeepsTheIgnoredProgramsAndSaysWhyOneIsBad) {
     const std::vector<std::wstring> back{L"--ignored-programs", L"default"};
     EXPECT_EQ(CommandLine::Parse(back).ignoredPrograms, std::nullopt) << "the built-in list";
     const std::vector<std::wstring> bad{L"--ignored-programs", L"mstsc.exe;C:\\x\\y.exe"};
-    EXPECT_EQ(CommandLine::Parse(bad).error, (Tarn::Text::Message{IDS_IGNORED_NOT_PLAIN, {L"C:\\x\\y.exe"}}));
+    EXPECT_EQ(CommandLine::Parse(bad).error, (MainUI::Report{IDS_IGNORED_NOT_PLAIN, {L"C:\\x\\y.exe"}}));
 }
 
 // Whatever follows --full-screen, only leave-alone and take are taken, each for what it
@@ -267,7 +300,7 @@ TEST(CommandLine, KeepsWhatFullScreenAsksFor) {
     const std::vector<std::wstring> take{L"--full-screen", L"take"};
     EXPECT_FALSE(CommandLine::Parse(take).leaveFullScreenAlone);
     const std::vector<std::wstring> bad{L"--full-screen", L"always"};
-    EXPECT_EQ(CommandLine::Parse(bad).error, (Tarn::Text::Message{IDS_ARG_FULL_SCREEN_BAD_VALUE, {L"always"}}));
+    EXPECT_EQ(CommandLine::Parse(bad).error, (MainUI::Report{IDS_ARG_FULL_SCREEN_BAD_VALUE, {L"always"}}));
 }
 
 } // namespace
@@ -276,8 +309,10 @@ TEST(CommandLine, ARefusedShortcutIsABadArgumentWithItsReason) {
     const std::vector<std::wstring> closeWindow{L"--shortcut", L"Alt+F4", L"--quiet"};
     const CommandLine::Request request = CommandLine::Parse(closeWindow);
     EXPECT_EQ(request.action, Action::Bad);
-    EXPECT_EQ(request.shortcut, L"") << "nothing to store";
-    EXPECT_EQ(request.error, (Tarn::Text::Message{IDS_SHORTCUT_SYSTEM_NAVIGATION, {L"Alt+F4"}}));
+    EXPECT_EQ(request.shortcut, std::nullopt) << "nothing to store";
+    EXPECT_EQ(request.error,
+              (MainUI::Report{IDS_SHORTCUT_SYSTEM_NAVIGATION, {MainUI::Shortcut{.modifiers = MainUI::Modifier::Alt,
+                                                                                .key = 0x73}}}));
 }
 
 // Every keyword is read as a user writes it, in any letter case, as Windows' own command
@@ -307,7 +342,7 @@ TEST(CommandLine, KeywordsInAnyLetterCase) {
     const std::vector<std::wstring> take{L"--full-screen", L"TAKE"};
     EXPECT_FALSE(CommandLine::Parse(take).leaveFullScreenAlone);
     const std::vector<std::wstring> back{L"--shortcut", L"DEFAULT"};
-    EXPECT_EQ(CommandLine::Parse(back).shortcut, L"") << "back to Windows+S";
+    EXPECT_EQ(CommandLine::Parse(back).shortcut, std::nullopt) << "back to Windows+S";
     const std::vector<std::wstring> all{L"--start-at-logon", L"off", L"--ALL-USERS"};
     EXPECT_TRUE(CommandLine::Parse(all).allUsers);
 }

@@ -1,6 +1,7 @@
 // The shortcuts Vantle will not take: each row of the refusals' table by a case, the
 // reason the user is given, and the neighbours each row must leave alone.
 #include "RefusedShortcuts.h"
+#include "Shortcut.h"
 
 #include <gtest/gtest.h>
 
@@ -97,10 +98,12 @@ TEST(RefusedShortcuts, RefuseEachRowWithItsReasonAndTakeTheRest) {
             EXPECT_TRUE(std::holds_alternative<Shortcut>(parsed)) << c.name << " must be taken";
             continue;
         }
-        ASSERT_TRUE(std::holds_alternative<ShortcutError>(parsed)) << c.name << " must be refused";
-        const Tarn::Text::Message& reason = std::get<ShortcutError>(parsed).reason;
-        EXPECT_EQ(reason.id, c.because) << c.name;
-        EXPECT_EQ(reason.arguments.size(), 1u) << c.name << ": the reason names the shortcut";
+        const ShortcutError* error = std::get_if<ShortcutError>(&parsed);
+        ASSERT_NE(error, nullptr) << c.name << " must be refused";
+        EXPECT_EQ(error->reason.id, c.because) << c.name;
+        ASSERT_EQ(error->reason.arguments.size(), 1u) << c.name << ": the reason names the shortcut";
+        EXPECT_TRUE(std::holds_alternative<Shortcut>(error->reason.arguments[0]))
+            << c.name << ": as its value, for the user's language";
     }
 }
 
@@ -112,10 +115,16 @@ TEST(RefusedShortcuts, AStoredRefusedShortcutIsNotUnderstood) {
     }
 }
 
-TEST(RefusedShortcuts, TheRefusalNamesTheShortcutWithWindowsSpeltOut) {
+// The refusal names the shortcut read, not the text written: it is shown in the user's
+// language where the reason is put into words.
+TEST(RefusedShortcuts, TheRefusalNamesTheShortcutAsItsValue) {
+    constexpr Shortcut screenshot{.modifiers = Modifier::Win | Modifier::Shift, .key = 'S'};
     const auto parsed = ParseShortcut(L"win+shift+s");
-    ASSERT_TRUE(std::holds_alternative<ShortcutError>(parsed));
-    EXPECT_EQ(std::get<ShortcutError>(parsed).reason.arguments, std::vector<std::wstring>{L"Windows+Shift+S"});
+    const ShortcutError* error = std::get_if<ShortcutError>(&parsed);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->reason, (Report{.id = IDS_SHORTCUT_SYSTEM_NAVIGATION, .arguments = {screenshot}}));
+    EXPECT_EQ(RefusalOf(screenshot), error->reason);
+    EXPECT_EQ(RefusalOf(DefaultShortcut), std::nullopt);
 }
 
 } // namespace

@@ -22,11 +22,11 @@ TEST(Usage, TheInstallersOptionsStandLastUnderTheirOwnHeading) {
 }
 
 TEST(Usage, ABadArgumentsBoxShowsTheErrorAloneThenWhereTheUsageIs) {
-    const Tarn::Text::Message error{IDS_ARG_UNKNOWN, {L"--frobnicate"}};
-    const std::vector<Tarn::Text::Message> box = Usage::BadArgumentBox(error);
+    const MainUI::Report error{IDS_ARG_UNKNOWN, {L"--frobnicate"}};
+    const std::vector<MainUI::Report> box = Usage::BadArgumentBox(error);
     ASSERT_EQ(box.size(), 2u);
     EXPECT_EQ(box[0], error);
-    EXPECT_EQ(box[1], (Tarn::Text::Message{IDS_ARG_SEE_HELP, {}}));
+    EXPECT_EQ(box[1], (MainUI::Report{IDS_ARG_SEE_HELP, {}}));
 }
 
 } // namespace

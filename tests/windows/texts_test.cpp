@@ -139,7 +139,7 @@ TEST_F(PreferredLanguages, ShortcutsShowTheLanguagesModifiersAndTheLayoutsKeyNam
               UnderWine() ? L"Windows+Prior" : L"Windows+Page Up");
     // The two keys named alone, by their names; the Copilot key also when written out.
     EXPECT_EQ(Texts::ShowShortcut(MainUI::CopilotKey), L"Copilot key");
-    EXPECT_EQ(Texts::ShowShortcut(std::get<MainUI::Shortcut>(MainUI::ParseShortcut(L"Win+Shift+F23"))), L"Copilot key");
+    EXPECT_EQ(Texts::ShowShortcut(MainUI::ShortcutFromStored(L"Win+Shift+F23").shortcut), L"Copilot key");
     EXPECT_EQ(Texts::ShowShortcut(MainUI::WindowsKeyAlone), L"Windows key alone");
     EXPECT_EQ(Texts::TellShortcutChosen(MainUI::WindowsKeyAlone),
               L"Windows key alone now brings up the Command Palette. Start stays reachable with Ctrl+Esc and by "
@@ -157,6 +157,29 @@ TEST_F(PreferredLanguages, GermanShortcutsTakeGermanModifierNames) {
               L"Windows+Strg+Umschalt+K");
     EXPECT_EQ(Texts::ShowShortcut(MainUI::CopilotKey), L"Copilot-Taste");
     EXPECT_EQ(Texts::ShowShortcut(MainUI::WindowsKeyAlone), L"Windows-Logo-Taste allein");
+}
+
+// A shortcut the user gave is named in German wherever Vantle speaks of it, as the default
+// is: the confirmation, the refusal of the command line, and the word about a stored one.
+TEST_F(PreferredLanguages, GermanReportsNameTheUsersShortcutInGerman) {
+    Prefer(L"de-DE\0");
+    if (UnderWine() && !UserLanguageIsGerman() && !GermanIsTheUsersLanguage())
+        GTEST_SKIP() << "under Wine only the user's language can make the texts German";
+    const std::vector<std::wstring> chosen{L"--shortcut", L"win+ctrl+k"};
+    const CommandLine::Request request = CommandLine::Parse(chosen);
+    ASSERT_TRUE(request.shortcut);
+    EXPECT_EQ(Texts::TellShortcutChosen(*request.shortcut), L"Windows+Strg+K öffnet jetzt die Befehlspalette.");
+    const std::vector<std::wstring> programs{L"--shortcut", L"ctrl+shift+k"};
+    EXPECT_EQ(Texts::Format(CommandLine::Parse(programs).error),
+              L"Strg+Umschalt+K ist eine Tastenkombination der Programme selbst, etwa für Kopieren, Einfügen oder "
+              L"Speichern: Vantle nähme sie jedem Programm weg. Nehmen Sie Windows oder Alt hinzu.");
+    EXPECT_EQ(Texts::Format(MainUI::ShortcutFromStored(L"Ctrl+Shift+K").told),
+              L"Die Tastenkombination „Strg+Umschalt+K“ in den Einstellungen von Vantle wurde nicht verstanden. "
+              L"Daher öffnet Windows+S die Befehlspalette.");
+    EXPECT_EQ(Texts::Format(MainUI::ShortcutFromStored(L"Strg+K").told),
+              L"Die Tastenkombination „Strg+K“ in den Einstellungen von Vantle wurde nicht verstanden. Daher öffnet "
+              L"Windows+S die Befehlspalette.")
+        << "a value that does not read is named as it stands";
 }
 
 TEST_F(PreferredLanguages, GermanMenuTipAndShortcutsOfTheMainWindow) {
