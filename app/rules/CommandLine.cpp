@@ -12,16 +12,23 @@
 namespace CommandLine {
 namespace {
 
-Request Bad(MainUI::Report error, bool quiet) {
-    return {.action = Action::Bad,
-            .quiet = quiet,
+// A request with nothing asked yet: every field named, so none is left to chance.
+Request Fresh(bool quiet) {
+    return {.quiet = quiet,
             .user = {},
             .allUsers = false,
             .shortcut = {},
             .ignoredPrograms = {},
             .ignoredWithoutExtension = {},
             .leaveFullScreenAlone = true,
-            .error = std::move(error)};
+            .error = {}};
+}
+
+Request Bad(MainUI::Report error, bool quiet) {
+    Request bad = Fresh(quiet);
+    bad.action = Action::Bad;
+    bad.error = std::move(error);
+    return bad;
 }
 
 // Options and their keywords are read without letter case, as Windows' own command lines are.
@@ -48,14 +55,7 @@ Request Parse(std::span<const std::wstring> arguments) {
     for (const std::wstring& argument : arguments)
         quiet = quiet || Is(argument, L"--quiet");
 
-    Request request{.quiet = quiet,
-                    .user = {},
-                    .allUsers = false,
-                    .shortcut = {},
-                    .ignoredPrograms = {},
-                    .ignoredWithoutExtension = {},
-                    .leaveFullScreenAlone = true,
-                    .error = {}};
+    Request request = Fresh(quiet);
     bool actionGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::wstring& argument = arguments[i];
