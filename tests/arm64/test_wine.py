@@ -65,6 +65,12 @@ def visible_windows(title):
     return [int(window) for window in result.stdout.split()]
 
 
+def visible_titles():
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ".", "getwindowname", "%@"],
+                            capture_output=True, text=True, timeout=REACT)
+    return result.stdout.splitlines()
+
+
 @unittest.skipUnless(WINE, "runs inside tools/arm64-wine-session")
 class UnderArm64Wine(unittest.TestCase):
     def setUp(self):
@@ -105,13 +111,20 @@ class UnderArm64Wine(unittest.TestCase):
     def start_vantle(self):
         self.vantle = start(BUILD / "Vantle.exe")
 
-    def wait_while_vantle_runs(self, condition, what):
-        """Waits for condition as long as Vantle runs; a Vantle that ended says with what."""
+    def wait_while_vantle_runs(self, condition, what, seen):
+        """Waits for condition as long as Vantle runs; a Vantle that ended says with what,
+        one that still runs says so, and both what seen() returns."""
         def met():
             if self.vantle.poll() is not None:
-                raise AssertionError(f"Vantle ended with exit code {self.vantle.returncode} before {what}")
+                raise AssertionError(f"Vantle ended with exit code {self.vantle.returncode} before {what}; "
+                                     f"seen: {seen()}")
             return condition()
-        return wait_for(met, START, what)
+        try:
+            return wait_for(met, START, what)
+        except AssertionError as timeout:
+            if self.vantle.poll() is None:
+                raise AssertionError(f"{timeout}: Vantle still runs; seen: {seen()}") from None
+            raise
 
     def test_help_shows_the_whole_usage_text(self):
         vantle = subprocess.Popen([WINE, str(BUILD / "Vantle.exe"), "--help"], stdout=subprocess.DEVNULL,
@@ -131,7 +144,7 @@ class UnderArm64Wine(unittest.TestCase):
         tray = self.fixture("tray_refuser", "--record")  # takes every icon call and records it
         self.start_vantle()
         calls = lambda: [line.split()[1] for line in tray.lines() if line.startswith("nim ")]
-        self.wait_while_vantle_runs(lambda: NIM_ADD in map(int, calls()), "the icon added")
+        self.wait_while_vantle_runs(lambda: NIM_ADD in map(int, calls()), "the icon added", tray.lines)
         lines = tray.lines()
         added = next(i for i, line in enumerate(lines) if line.startswith(f"nim {NIM_ADD} "))
         flags = int(lines[added].split()[3], 16)
@@ -152,7 +165,8 @@ class UnderArm64Wine(unittest.TestCase):
         probe = self.fixture("probe")
         self.start_vantle()
         # Wine's own shell, this time, shows the icon: Vantle is up and its hook set.
-        self.wait_while_vantle_runs(lambda: visible_windows("Wine System Tray"), "the icon in Wine's tray")
+        self.wait_while_vantle_runs(lambda: visible_windows("Wine System Tray"), "the icon in Wine's tray",
+                                    lambda: f"the visible windows {visible_titles()}")
         probe_window = wait_for(lambda: visible_windows("Vantle Probe"), START, "the probe's window")[0]
         # Typed keys reach Wine only while a window of its has the X focus and is its foreground.
         xdotool("windowfocus", "--sync", probe_window)
