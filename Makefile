@@ -84,7 +84,7 @@ fuzz: fuzz-build
 fuzz-test: fuzz-build
 	@tools/run-fuzz $(FUZZ_TEST_SECONDS)
 
-test: native-test windows-test clang-test lint fuzz-test dist-test arm64-test
+test: native-test windows-test clang-test lint fuzz-test dist-test arm64-test arm64-wine-test
 
 dist: exe arm64
 	@tools/install-deps wixl msitools osslsigncode
