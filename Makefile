@@ -21,9 +21,9 @@ arm64: deps
 arm64-test: arm64 exe native-arm64-test
 	@cd tests/arm64 && python3 -m unittest -v test_static
 
-# The decision logic's unit tests built by the same zig for aarch64 Linux, under qemu.
+# The decision logic's unit tests built by Debian's cross GCC for aarch64 Linux, under qemu.
 native-arm64-test: deps
-	@tools/install-deps qemu-user-static
+	@tools/install-deps qemu-user-static g++-aarch64-linux-gnu
 	@cmake --preset native-arm64 >/dev/null
 	@cmake --build --preset native-arm64
 	@ctest --preset native-arm64
