@@ -32,9 +32,7 @@ native-arm64-test: deps
 # ARM64 builds of the end-to-end tests' fixtures: its --help box, its tray icon, and
 # Windows+S bringing up the stand-in palette.
 arm64-wine-test: arm64
-	@cmake --build --preset arm64 --target fixture_tray_refuser fixture_palette fixture_probe fixture_poke
-	@zig=$$(tools/install-zig) && $$(dirname $$zig)/bin/aarch64-windows-gnu-c++ -std=c++20 -Os -Wall -Wextra -Werror \
-		tests/arm64/box_text.cpp -o build/arm64/box_text.exe -luser32
+	@cmake --build --preset arm64 --target fixture_tray_refuser fixture_palette fixture_probe fixture_poke box_text
 	@tools/arm64-wine-session bash -c 'cd tests/arm64 && python3 -m unittest -v test_wine'
 
 run: exe
