@@ -46,14 +46,21 @@ def start(exe, *args):
 
 
 def poke(*args):
-    """The ARM64 poke's answer, or None when it did not run through."""
-    result = subprocess.run([WINE, str(BUILD / "fixture_poke.exe"), *map(str, args)], capture_output=True, text=True,
-                            timeout=START)
+    """The ARM64 poke's answer, or None when it did not run through in time: a condition
+    waited for is then not met yet, and is asked again."""
+    try:
+        result = subprocess.run([WINE, str(BUILD / "fixture_poke.exe"), *map(str, args)], capture_output=True,
+                                text=True, timeout=REACT)
+    except subprocess.TimeoutExpired:
+        return None
     return result.stdout.strip() if result.returncode == 0 else None
 
 
 def xdotool(*args):
-    result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True, timeout=REACT)
+    try:
+        result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True, timeout=REACT)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"xdotool {' '.join(map(str, args))} did not end within {REACT} s") from None
     if result.returncode != 0:
         raise AssertionError(f"xdotool {' '.join(map(str, args))} failed: {result.stderr.strip()}")
     return result.stdout
@@ -138,14 +145,22 @@ class UnderArm64Wine(unittest.TestCase):
             with self.subTest(name):
                 # %1 stands for text the program fills in: each part around it is shown, in order.
                 self.assertRegex(shown, "(?s:.*)".join(map(re.escape, line.split("%1"))))
-        self.assertEqual(vantle.wait(60), 0, "Vantle --help ends with 0 once its box is closed")
+        try:
+            self.assertEqual(vantle.wait(START), 0, "Vantle --help ends with 0 once its box is closed")
+        except subprocess.TimeoutExpired:
+            self.fail(f"Vantle --help still runs {START} s after its box was closed")
 
     def test_its_icon_is_added_to_the_notification_area_with_its_tip_and_removed_at_its_end(self):
         tray = self.fixture("tray_refuser", "--record")  # takes every icon call and records it
         self.start_vantle()
         calls = lambda: [line.split()[1] for line in tray.lines() if line.startswith("nim ")]
-        self.wait_while_vantle_runs(lambda: NIM_ADD in map(int, calls()), "the icon added", tray.lines)
-        lines = tray.lines()
+
+        def added_with_what_follows():
+            """The lines from the add on, once the tray has logged the next line too."""
+            lines = tray.lines()
+            at = next((i for i, line in enumerate(lines) if line.startswith(f"nim {NIM_ADD} ")), None)
+            return at is not None and len(lines) > at + 1 and lines
+        lines = self.wait_while_vantle_runs(added_with_what_follows, "the icon added", tray.lines)
         added = next(i for i, line in enumerate(lines) if line.startswith(f"nim {NIM_ADD} "))
         flags = int(lines[added].split()[3], 16)
         self.assertEqual(flags & (NIF_MESSAGE | NIF_ICON | NIF_TIP), NIF_MESSAGE | NIF_ICON | NIF_TIP,
@@ -168,10 +183,13 @@ class UnderArm64Wine(unittest.TestCase):
         self.wait_while_vantle_runs(lambda: visible_windows("Wine System Tray"), "the icon in Wine's tray",
                                     lambda: f"the visible windows {visible_titles()}")
         probe_window = wait_for(lambda: visible_windows("Vantle Probe"), START, "the probe's window")[0]
-        # Typed keys reach Wine only while a window of its has the X focus and is its foreground.
-        xdotool("windowfocus", "--sync", probe_window)
-        xdotool("mousemove", "--window", probe_window, 50, 50, "click", 1)
-        wait_for(lambda: poke("foreground") == "Vantle Probe", REACT, "the probe in front")
+        # Typed keys reach Wine only while a window of its has the X focus and is its
+        # foreground: the probe is given both, again until it has them.
+        def probe_in_front():
+            xdotool("windowfocus", probe_window)
+            xdotool("mousemove", "--window", probe_window, 50, 50, "click", 1)
+            return poke("foreground") == "Vantle Probe"
+        wait_for(probe_in_front, START, "the probe in front", interval=0.5)
         xdotool(*CHORD)
         clicks = lambda: [line for line in palette.lines() if line.startswith("tray")]
         wait_for(lambda: clicks() == PAIR, REACT,
