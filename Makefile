@@ -21,21 +21,19 @@ arm64: deps
 arm64-test: arm64 exe native-arm64-test
 	@cd tests/arm64 && python3 -m unittest -v test_static
 
-# The decision logic's unit tests built by the same zig for aarch64 Linux, under qemu.
+# The decision logic's unit tests built by Debian's cross GCC for aarch64 Linux, under qemu.
 native-arm64-test: deps
-	@tools/install-deps qemu-user-static
+	@tools/install-deps qemu-user-static g++-aarch64-linux-gnu
 	@cmake --preset native-arm64 >/dev/null
 	@cmake --build --preset native-arm64
 	@ctest --preset native-arm64
 
-# The ARM64 program under Debian's arm64 Wine in qemu (fetched into build/cache once): its
-# --help box read by an ARM64 reader of boxes. Not part of make test: the download and the
-# emulated Wine take minutes of its budget.
+# The ARM64 program under Debian's arm64 Wine in qemu (fetched into build/cache once), beside
+# ARM64 builds of the end-to-end tests' fixtures: its --help box, its tray icon, and
+# Windows+S bringing up the stand-in palette.
 arm64-wine-test: arm64
-	@zig=$$(tools/install-zig) && $$(dirname $$zig)/bin/aarch64-windows-gnu-c++ -std=c++20 -Os -Wall -Wextra -Werror \
-		tests/arm64/box_text.cpp -o build/arm64/box_text.exe -luser32
+	@cmake --build --preset arm64 --target fixture_tray_refuser fixture_palette fixture_probe fixture_poke box_text
 	@tools/arm64-wine-session bash -c 'cd tests/arm64 && python3 -m unittest -v test_wine'
-	@echo "arm64-wine-test: not checked under emulated Wine: the tray icon, and Windows+S to an ARM64 palette stand-in"
 
 run: exe
 	@tools/wine-session --use-display tools/run-vantle build/windows/Vantle.exe
@@ -97,7 +95,7 @@ fuzz: fuzz-build
 fuzz-test: fuzz-build
 	@tools/run-fuzz $(FUZZ_TEST_SECONDS)
 
-test: native-test windows-test clang-test lint fuzz-test dist-test arm64-test
+test: native-test windows-test clang-test lint fuzz-test dist-test arm64-test arm64-wine-test
 
 dist: exe arm64
 	@tools/install-deps wixl msitools osslsigncode

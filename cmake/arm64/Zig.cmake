@@ -1,6 +1,6 @@
-# The pinned zig that both ARM64 toolchains compile with, installed into the build cache by
-# tools/install-zig on first use. VANTLE_ZIG_TARGET names the target its compilers are for
-# (aarch64-windows-gnu, aarch64-linux-musl).
+# The pinned zig that the ARM64 Windows toolchain compiles with, installed into the build
+# cache by tools/install-zig on first use. VANTLE_ZIG_TARGET names the target its compilers
+# are for (aarch64-windows-gnu).
 get_filename_component(_vantle_source ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
 set(VANTLE_ZIG_HOME ${_vantle_source}/build/cache/zig-0.11.0 CACHE PATH "The pinned zig, as tools/install-zig lays it out")
 if(NOT EXISTS ${VANTLE_ZIG_HOME}/.complete)

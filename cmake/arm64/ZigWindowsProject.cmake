@@ -16,3 +16,8 @@ link_libraries(vantle_zig_entries)
 foreach(lang C CXX)
     set(CMAKE_${lang}_CREATE_WIN32_EXE "-Wl,--subsystem,windows")
 endforeach()
+
+# zig builds its runtimes once for each way of linking, stripped or not: every program of
+# the release builds is stripped as Vantle is, so that the fixtures and the reader of boxes
+# that the ARM64 checks run take the same ones rather than a second set.
+add_link_options($<$<CONFIG:MinSizeRel,Release>:-s>)
