@@ -12,9 +12,9 @@
 #include "Tarn.Handles.h"
 #include "Tarn.System.h"
 #include "Tarn.Windows.Accounts.h"
-#include "Tarn.Windows.WellKnownSids.h"
 #include "Tarn.Windows.LogonTask.h"
 #include "Tarn.Windows.Processes.h"
+#include "Tarn.Windows.WellKnownSids.h"
 #include "Tarn.Windows.h"
 
 #include <windows.h>
@@ -131,7 +131,8 @@ int SetIgnoredPrograms(const CommandLine::Request& request) {
                                ? UserSettings::WriteIgnoredPrograms(*request.ignoredPrograms)
                                : UserSettings::RemoveIgnoredPrograms();
     const MainUI::ProgramList now = request.ignoredPrograms.value_or(MainUI::DefaultIgnoredProgramList());
-    const std::wstring names = now.empty() ? Texts::Get(IDS_NO_PROGRAM) : MainUI::DescribeIgnoredPrograms(now);
+    const std::wstring names =
+        now.empty() ? Texts::Get(IDS_NO_PROGRAM) : MainUI::DescribeIgnoredPrograms(now);
     std::wstring done = Texts::Format(IDS_PROGRAMS_STORED, {names});
     if (!request.ignoredWithoutExtension.empty()) {
         const std::wstring& given = request.ignoredWithoutExtension.front();
@@ -142,8 +143,9 @@ int SetIgnoredPrograms(const CommandLine::Request& request) {
 
 int SetFullScreen(const CommandLine::Request& request) {
     const LSTATUS status = UserSettings::WriteLeaveFullScreenAlone(request.leaveFullScreenAlone);
-    return TellStored(request, status, IDS_STORE_FULL_SCREEN_FAILED,
-                      Texts::Get(request.leaveFullScreenAlone ? IDS_FULL_SCREEN_LEFT_ALONE : IDS_FULL_SCREEN_TAKEN));
+    return TellStored(
+        request, status, IDS_STORE_FULL_SCREEN_FAILED,
+        Texts::Get(request.leaveFullScreenAlone ? IDS_FULL_SCREEN_LEFT_ALONE : IDS_FULL_SCREEN_TAKEN));
 }
 
 } // namespace
@@ -168,7 +170,9 @@ bool EndRunningInstance() {
 
 bool CopyRunsInThisSession() {
     const std::optional<std::uint32_t> ownSession = OwnSession();
-    const auto inScope = [ownSession](std::optional<DWORD> theirs) { return EndsCopyIn(false, ownSession, theirs); };
+    const auto inScope = [ownSession](std::optional<DWORD> theirs) {
+        return EndsCopyIn(false, ownSession, theirs);
+    };
     // Only an elevated copy is a Vantle running: an ordinary program can start this file
     // without elevation (suspended, say) and hold the sign's name, to stop every start.
     const auto copies = Tarn::Windows::Processes::OthersRunning(Tarn::System::ExecutablePath(), 0, inScope);

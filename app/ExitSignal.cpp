@@ -14,7 +14,9 @@ KernelHandle Event;
 
 } // namespace
 
-std::wstring NameFor(DWORD processId) { return L"Global\\Vantle.Exit." + Tarn::Text::Decimal(processId); }
+std::wstring NameFor(DWORD processId) {
+    return L"Global\\Vantle.Exit." + Tarn::Text::Decimal(processId);
+}
 
 void Listen(HWND window) {
     Tarn::Windows::KernelObjects::AdministratorsOnly security;
@@ -38,7 +40,8 @@ void StopListening() {
 }
 
 bool Signal(DWORD processId) {
-    const KernelHandle event(OpenEventW(EVENT_MODIFY_STATE | READ_CONTROL, FALSE, NameFor(processId).c_str()));
+    const KernelHandle event(
+        OpenEventW(EVENT_MODIFY_STATE | READ_CONTROL, FALSE, NameFor(processId).c_str()));
     if (!event || !Tarn::Windows::KernelObjects::HasTrustedOwner(event.get()))
         return false;
     return SetEvent(event.get()) != FALSE;

@@ -20,7 +20,8 @@ inline HWND CreateHiddenWindow(HINSTANCE instance, const wchar_t* className, con
     windowClass.lpszClassName = className;
     if (!RegisterClassW(&windowClass))
         return nullptr;
-    return CreateWindowExW(0, className, title, WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+    return CreateWindowExW(0, className, title, WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, instance,
+                           nullptr);
 }
 
 inline void RunMessageLoop() {

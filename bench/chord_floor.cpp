@@ -8,7 +8,9 @@
 
 namespace {
 
-bool Held(int vk) { return GetAsyncKeyState(vk) < 0; }
+bool Held(int vk) {
+    return GetAsyncKeyState(vk) < 0;
+}
 
 bool Summon = false;
 constexpr wchar_t ShowEvent[] = L"Local\\PowerToysCmdPal-ShowEvent-62336fcd-8611-4023-9b30-091a6af4cc5a";

@@ -8,9 +8,15 @@ using namespace MainUI;
 
 namespace {
 
-bool WinHeld(std::uint32_t vk) { return vk == Keys::LeftWin; }
-bool AltHeld(std::uint32_t vk) { return vk == Keys::Alt; }
-bool NothingHeld(std::uint32_t) { return false; }
+bool WinHeld(std::uint32_t vk) {
+    return vk == Keys::LeftWin;
+}
+bool AltHeld(std::uint32_t vk) {
+    return vk == Keys::Alt;
+}
+bool NothingHeld(std::uint32_t) {
+    return false;
+}
 bool CtrlAltHeld(std::uint32_t vk) {
     return vk == Keys::Control || vk == Keys::Alt;
 }

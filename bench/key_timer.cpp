@@ -15,7 +15,8 @@ FixtureLog* Log = nullptr;
 LRESULT CALLBACK Timed(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION) {
         const bool down = wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN;
-        Log->Line("key %s %lu", down ? "down" : "up", reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam)->vkCode);
+        Log->Line("key %s %lu", down ? "down" : "up",
+                  reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam)->vkCode);
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }

@@ -41,8 +41,7 @@ inline std::wstring TextFrom(FuzzedDataProvider& input, std::wstring_view alphab
     return text;
 }
 
-template <typename T, std::size_t N>
-const T& OneOf(FuzzedDataProvider& input, const T (&choices)[N]) {
+template <typename T, std::size_t N> const T& OneOf(FuzzedDataProvider& input, const T (&choices)[N]) {
     return choices[input.ConsumeIntegralInRange<std::size_t>(0, N - 1)];
 }
 
@@ -54,8 +53,8 @@ const T& OneOf(FuzzedDataProvider& input, const T (&choices)[N]) {
 } // namespace Fuzz
 
 // A property that must hold; detail says what it was checked on.
-#define FUZZ_CHECK(condition, detail)                                                                  \
-    do {                                                                                               \
-        if (!(condition))                                                                              \
-            ::Fuzz::Fail(#condition, (detail));                                                        \
+#define FUZZ_CHECK(condition, detail)                                                                        \
+    do {                                                                                                     \
+        if (!(condition))                                                                                    \
+            ::Fuzz::Fail(#condition, (detail));                                                              \
     } while (false)

@@ -45,15 +45,30 @@ inline std::wstring Print(const Descriptor& descriptor) {
 }
 
 inline constexpr std::wstring_view Sids[] = {
-    L"BA", L"SY", L"BU", L"WD", L"AU", L"CO", L"CG", L"OW", L"IU", L"S-1-5-18", L"S-1-5-32-544", L"S-1-5-19",
-    L"S-1-5-21-1-2-3-1001", L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", L"DA", L"ba",
+    L"BA",
+    L"SY",
+    L"BU",
+    L"WD",
+    L"AU",
+    L"CO",
+    L"CG",
+    L"OW",
+    L"IU",
+    L"S-1-5-18",
+    L"S-1-5-32-544",
+    L"S-1-5-19",
+    L"S-1-5-21-1-2-3-1001",
+    L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
+    L"DA",
+    L"ba",
     L"S-1-5-018"};
 inline constexpr std::wstring_view Types[] = {L"A", L"D", L"OA", L"OD", L"XA", L"XD", L"ZA"};
-inline constexpr std::wstring_view EntryFlags[] = {L"OI", L"CI", L"NP", L"IO", L"ID", L"SA", L"FA", L"TP", L"CR"};
+inline constexpr std::wstring_view EntryFlags[] = {L"OI", L"CI", L"NP", L"IO", L"ID",
+                                                   L"SA", L"FA", L"TP", L"CR"};
 inline constexpr std::wstring_view ListFlags[] = {L"P", L"AI", L"AR", L"NO_ACCESS_CONTROL"};
-inline constexpr std::uint32_t Rights[] = {0x1F01FF, 0x10000000, 0x40000000, 0x1200A9, 0x120089, 0x2,
-                                           0x4,      0x40,       0x10000,    0x40000,  0x80000,  0xD0046,
-                                           0x1301BF, 0x0,        0xFFFFFFFF};
+inline constexpr std::uint32_t Rights[] = {0x1F01FF, 0x10000000, 0x40000000, 0x1200A9, 0x120089,
+                                           0x2,      0x4,        0x40,       0x10000,  0x40000,
+                                           0x80000,  0xD0046,    0x1301BF,   0x0,      0xFFFFFFFF};
 inline constexpr std::wstring_view Guids[] = {L"", L"bf967aba-0de6-11d0-a285-00aa003049e2"};
 
 // What a string in a condition may hold: anything but its own quote, and most of all what
@@ -68,11 +83,16 @@ inline std::wstring Sid(FuzzedDataProvider& input) {
 
 inline std::wstring Operand(FuzzedDataProvider& input) {
     switch (input.ConsumeIntegralInRange(0, 4)) {
-    case 0: return L"@User." + TextFrom(input, L"abcxyz", 6) + L"x";
-    case 1: return L"\"" + TextFrom(input, StringText, 12) + L"\"";
-    case 2: return L"{\"" + TextFrom(input, StringText, 8) + L"\", \"" + TextFrom(input, StringText, 8) + L"\"}";
-    case 3: return std::to_wstring(input.ConsumeIntegral<std::uint8_t>());
-    default: return L"@Resource.Tag";
+    case 0:
+        return L"@User." + TextFrom(input, L"abcxyz", 6) + L"x";
+    case 1:
+        return L"\"" + TextFrom(input, StringText, 12) + L"\"";
+    case 2:
+        return L"{\"" + TextFrom(input, StringText, 8) + L"\", \"" + TextFrom(input, StringText, 8) + L"\"}";
+    case 3:
+        return std::to_wstring(input.ConsumeIntegral<std::uint8_t>());
+    default:
+        return L"@Resource.Tag";
     }
 }
 

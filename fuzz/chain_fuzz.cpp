@@ -28,15 +28,19 @@ constexpr const wchar_t* Pool[] = {
 };
 
 constexpr std::wstring_view PathText = L"ab .~\\/:";
-constexpr std::wstring_view Roots[] = {L"C:\\", L"C:/", L"\\\\server\\share\\", L"//server/share/", L"C:", L"",
-                                       L"\\\\?\\C:\\", L"\\\\server\\"};
+constexpr std::wstring_view Roots[] = {L"C:\\", L"C:/", L"\\\\server\\share\\", L"//server/share/",
+                                       L"C:",   L"",    L"\\\\?\\C:\\",         L"\\\\server\\"};
 
 std::optional<std::wstring> LinkDescriptor(FuzzedDataProvider& input) {
     switch (input.ConsumeIntegralInRange(0, 7)) {
-    case 0: return std::nullopt;
-    case 1: return Fuzz::Print(Fuzz::GenerateDescriptor(input));
-    case 2: return Fuzz::TextFrom(input, L"O:BASYD:(A;;FA;;;WD)\"IOCI", 40);
-    default: return std::wstring(Fuzz::OneOf(input, Pool));
+    case 0:
+        return std::nullopt;
+    case 1:
+        return Fuzz::Print(Fuzz::GenerateDescriptor(input));
+    case 2:
+        return Fuzz::TextFrom(input, L"O:BASYD:(A;;FA;;;WD)\"IOCI", 40);
+    default:
+        return std::wstring(Fuzz::OneOf(input, Pool));
     }
 }
 
@@ -79,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // An unsafe chain says which of its links is the concern, and whose, where someone's.
         const auto link = std::ranges::find_if(chain, [&](const Link& l) { return l.path == verdict.path; });
         FUZZ_CHECK(link != chain.end(), described);
-        const bool someone = verdict.concern == Concern::OwnedBy || verdict.concern == Concern::ChangeableBy ||
+        const bool someone = verdict.concern == Concern::OwnedBy ||
+                             verdict.concern == Concern::ChangeableBy ||
                              verdict.concern == Concern::DeletableBy;
         FUZZ_CHECK(someone == !verdict.who.empty(), described);
         // What could be deleted lies in the folder concerned.

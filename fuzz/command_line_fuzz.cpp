@@ -13,14 +13,49 @@ using CommandLine::Request;
 
 namespace {
 
-constexpr std::wstring_view Flags[] = {L"--quiet", L"--user", L"--all-users", L"--help", L"-h", L"/?", L"--exit",
-                                       L"--start-from-logon-task", L"--shortcut", L"--ignored-programs",
-                                       L"--start-at-logon", L"--full-screen", L"--QUIET", L"--Help", L"-H"};
-constexpr std::wstring_view Values[] = {L"on", L"off", L"leave-alone", L"take", L"default", L"none", L"S-1-5-21-1-2-3-1001", L"S-1-5-18",
-                                        L"S-1-05-18", L"S-1-5-018", L"S-1-5-19", L"S-1-5-020", L"Win+R",
-                                        L"Alt+Space", L"ctrl + alt + k", L"Win+L", L"mstsc.exe;vmconnect.exe",
-                                        L"a.exe; b.exe;;a.exe", L"none;", L"C:\\x.exe", L"",
-                                        L"ON", L"Off", L"Leave-Alone", L"TAKE", L"Default", L"NONE", L"notepad",
+constexpr std::wstring_view Flags[] = {L"--quiet",
+                                       L"--user",
+                                       L"--all-users",
+                                       L"--help",
+                                       L"-h",
+                                       L"/?",
+                                       L"--exit",
+                                       L"--start-from-logon-task",
+                                       L"--shortcut",
+                                       L"--ignored-programs",
+                                       L"--start-at-logon",
+                                       L"--full-screen",
+                                       L"--QUIET",
+                                       L"--Help",
+                                       L"-H"};
+constexpr std::wstring_view Values[] = {L"on",
+                                        L"off",
+                                        L"leave-alone",
+                                        L"take",
+                                        L"default",
+                                        L"none",
+                                        L"S-1-5-21-1-2-3-1001",
+                                        L"S-1-5-18",
+                                        L"S-1-05-18",
+                                        L"S-1-5-018",
+                                        L"S-1-5-19",
+                                        L"S-1-5-020",
+                                        L"Win+R",
+                                        L"Alt+Space",
+                                        L"ctrl + alt + k",
+                                        L"Win+L",
+                                        L"mstsc.exe;vmconnect.exe",
+                                        L"a.exe; b.exe;;a.exe",
+                                        L"none;",
+                                        L"C:\\x.exe",
+                                        L"",
+                                        L"ON",
+                                        L"Off",
+                                        L"Leave-Alone",
+                                        L"TAKE",
+                                        L"Default",
+                                        L"NONE",
+                                        L"notepad",
                                         L"Notepad;notepad.exe"};
 constexpr std::wstring_view Text = L"abS-15+;. \\:\"*WinAltCtrl0123";
 
@@ -32,8 +67,8 @@ bool IsFlag(std::wstring_view argument) {
 }
 
 bool TakesValue(std::wstring_view argument) {
-    for (std::wstring_view option : {L"--user", L"--shortcut", L"--ignored-programs", L"--start-at-logon",
-                                     L"--full-screen"})
+    for (std::wstring_view option :
+         {L"--user", L"--shortcut", L"--ignored-programs", L"--start-at-logon", L"--full-screen"})
         if (Tarn::Text::EqualIgnoringCase(argument, option))
             return true;
     return false;
@@ -58,11 +93,21 @@ std::wstring NumericSid(std::wstring_view sid) {
 std::vector<std::wstring> Canonical(const Request& request) {
     std::vector<std::wstring> arguments;
     switch (request.action) {
-    case Action::Help: arguments = {L"--help"}; break;
-    case Action::ExitRunning: arguments = {L"--exit"}; break;
-    case Action::StartFromLogonTask: arguments = {L"--start-from-logon-task"}; break;
-    case Action::StartAtLogonOn: arguments = {L"--start-at-logon", L"on"}; break;
-    case Action::StartAtLogonOff: arguments = {L"--start-at-logon", L"off"}; break;
+    case Action::Help:
+        arguments = {L"--help"};
+        break;
+    case Action::ExitRunning:
+        arguments = {L"--exit"};
+        break;
+    case Action::StartFromLogonTask:
+        arguments = {L"--start-from-logon-task"};
+        break;
+    case Action::StartAtLogonOn:
+        arguments = {L"--start-at-logon", L"on"};
+        break;
+    case Action::StartAtLogonOff:
+        arguments = {L"--start-at-logon", L"off"};
+        break;
     case Action::SetShortcut:
         arguments = {L"--shortcut", request.shortcut ? MainUI::PrintShortcut(*request.shortcut) : L"default"};
         break;
@@ -83,7 +128,8 @@ std::vector<std::wstring> Canonical(const Request& request) {
     case Action::SetFullScreen:
         arguments = {L"--full-screen", request.leaveFullScreenAlone ? L"leave-alone" : L"take"};
         break;
-    default: break;
+    default:
+        break;
     }
     if (!request.user.empty())
         arguments.insert(arguments.end(), {L"--user", request.user});
@@ -117,9 +163,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int count = input.ConsumeIntegralInRange(0, 6);
     for (int i = 0; i < count; ++i) {
         switch (input.ConsumeIntegralInRange(0, 2)) {
-        case 0: arguments.emplace_back(Fuzz::OneOf(input, Flags)); break;
-        case 1: arguments.emplace_back(Fuzz::OneOf(input, Values)); break;
-        default: arguments.push_back(Fuzz::TextFrom(input, Text, 24)); break;
+        case 0:
+            arguments.emplace_back(Fuzz::OneOf(input, Flags));
+            break;
+        case 1:
+            arguments.emplace_back(Fuzz::OneOf(input, Values));
+            break;
+        default:
+            arguments.push_back(Fuzz::TextFrom(input, Text, 24));
+            break;
         }
     }
     const std::wstring described = Describe(arguments);
@@ -138,7 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The shortcut is stored in its printed form, which the registry's reading takes back as
     // the same value.
     if (request.shortcut) {
-        const MainUI::StoredShortcut stored = MainUI::ShortcutFromStored(MainUI::PrintShortcut(*request.shortcut));
+        const MainUI::StoredShortcut stored =
+            MainUI::ShortcutFromStored(MainUI::PrintShortcut(*request.shortcut));
         FUZZ_CHECK(stored.understood && stored.shortcut == *request.shortcut, described);
     }
 

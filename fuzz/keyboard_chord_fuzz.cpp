@@ -22,11 +22,22 @@ constexpr std::uint32_t RealControlScanCode = 0x1D;
 // The system's key state: what the hook passed on.
 std::bitset<256> Held;
 
-bool IsHeld(std::uint32_t vk) { return Held[vk]; }
+bool IsHeld(std::uint32_t vk) {
+    return Held[vk];
+}
 
-constexpr std::wstring_view Shortcuts[] = {L"Win+S",           L"Alt+Space",     L"Ctrl+Alt+Q",      L"Alt+Enter",
-                                           L"Alt+F7",          L"Ctrl+Alt+K",    L"Win+Ctrl+Shift+K", L"Win+Shift+R",
-                                           L"Win+Ctrl+Space", L"Win+Alt+Space", L"Ctrl+Alt+Shift+A", L"Copilot",
+constexpr std::wstring_view Shortcuts[] = {L"Win+S",
+                                           L"Alt+Space",
+                                           L"Ctrl+Alt+Q",
+                                           L"Alt+Enter",
+                                           L"Alt+F7",
+                                           L"Ctrl+Alt+K",
+                                           L"Win+Ctrl+Shift+K",
+                                           L"Win+Shift+R",
+                                           L"Win+Ctrl+Space",
+                                           L"Win+Alt+Space",
+                                           L"Ctrl+Alt+Shift+A",
+                                           L"Copilot",
                                            L"Win"};
 
 struct Keyboard {
@@ -36,7 +47,7 @@ struct Keyboard {
     std::bitset<256> physical; // the keys the user holds; 0xA2 the real left Ctrl only
     bool fakeControl = false;  // the left Ctrl the system adds for AltGr
     bool firedThisPress = false;
-    bool keyWentOn = false; // a key-down of this press of the shortcut's key reached the system
+    bool keyWentOn = false;  // a key-down of this press of the shortcut's key reached the system
     bool systemRight = true; // no key-down swallowed whose key is still held
     std::wstring log;
     // For the Windows key alone: the clock, and the press under way as the user made it.
@@ -54,8 +65,8 @@ struct Keyboard {
     // it adds), so that it types its characters; a Ctrl or Alt held beside it still counts.
     bool ExactlyItsModifiers(bool realLeftCtrl = true) const {
         const auto wants = [this](std::uint8_t bit) { return (shortcut.modifiers & bit) != 0; };
-        return Ctrl(realLeftCtrl) == wants(Modifier::Ctrl) && Alt() == wants(Modifier::Alt) && Shift() == wants(Modifier::Shift) &&
-               Win() == wants(Modifier::Win);
+        return Ctrl(realLeftCtrl) == wants(Modifier::Ctrl) && Alt() == wants(Modifier::Alt) &&
+               Shift() == wants(Modifier::Shift) && Win() == wants(Modifier::Win);
     }
     bool IsMaskedModifier(std::uint32_t vk) const {
         return ((shortcut.modifiers & Modifier::Win) && (vk == Keys::LeftWin || vk == Keys::RightWin)) ||
@@ -86,12 +97,14 @@ struct Keyboard {
     void FeedWindowsKeyAlone(std::uint32_t vk, bool down, std::uint32_t scanCode, bool canRequest,
                              std::uintptr_t message) {
         const bool loneRelease = LoneRelease(vk, down);
-        const HookDecision decision =
-            DecideKeyEvent({Keys::HcAction, message, vk, scanCode, now}, state, canRequest, &IsHeld, shortcut);
+        const HookDecision decision = DecideKeyEvent({Keys::HcAction, message, vk, scanCode, now}, state,
+                                                     canRequest, &IsHeld, shortcut);
         const std::wstring detail = L"the Windows key alone: " + log;
         FUZZ_CHECK(decision.callNextHook, L"a key swallowed; " + detail);
-        FUZZ_CHECK(decision.sendRequest == (loneRelease && canRequest), L"a fire where none was due, or none; " + detail);
-        FUZZ_CHECK(decision.injectMaskTap == loneRelease, L"a mask tap where none was due, or none; " + detail);
+        FUZZ_CHECK(decision.sendRequest == (loneRelease && canRequest),
+                   L"a fire where none was due, or none; " + detail);
+        FUZZ_CHECK(decision.injectMaskTap == loneRelease,
+                   L"a mask tap where none was due, or none; " + detail);
         Held[vk] = down;
         state = decision.state;
     }
@@ -104,23 +117,26 @@ struct Keyboard {
         const bool freshPress = down && vk == shortcut.key && !physical[vk];
         // The system keeps one state for both left Ctrls: while the real one and AltGr's
         // overlap, its answer for either is no guide.
-        if (vk == Keys::LeftControl && (scanCode == Keys::AltGrControlScanCode ? physical[Keys::LeftControl] : fakeControl))
+        if (vk == Keys::LeftControl &&
+            (scanCode == Keys::AltGrControlScanCode ? physical[Keys::LeftControl] : fakeControl))
             systemRight = false;
         const bool fairState = systemRight;
-        log += (down ? L"+" : L"-") + std::to_wstring(vk) + (scanCode == Keys::AltGrControlScanCode ? L"g " : L" ");
+        log += (down ? L"+" : L"-") + std::to_wstring(vk) +
+               (scanCode == Keys::AltGrControlScanCode ? L"g " : L" ");
         if (shortcut.IsWindowsKeyAlone())
             return FeedWindowsKeyAlone(vk, down, scanCode, canRequest, message);
         const HookDecision decision =
             DecideKeyEvent({Keys::HcAction, message, vk, scanCode}, state, canRequest, &IsHeld, shortcut);
         const bool swallowed = !decision.callNextHook;
-        const std::wstring detail = L"shortcut " + PrintShortcut(shortcut) +
-                                    (altGrLayout ? L" on an AltGr layout: " : L": ") + log;
+        const std::wstring detail =
+            L"shortcut " + PrintShortcut(shortcut) + (altGrLayout ? L" on an AltGr layout: " : L": ") + log;
 
         // The Copilot key's F23 goes up where all its press went: to the system or nowhere.
         const bool copilotRelease = !down && shortcut == CopilotKey && vk == shortcut.key && firedThisPress;
         FUZZ_CHECK(down || !swallowed || (copilotRelease && !keyWentOn), L"a key-up swallowed; " + detail);
         if (copilotRelease && !keyWentOn)
-            FUZZ_CHECK(swallowed && decision.injectMaskTap, L"the Copilot key's F23 went up alone; " + detail);
+            FUZZ_CHECK(swallowed && decision.injectMaskTap,
+                       L"the Copilot key's F23 went up alone; " + detail);
         if (down && vk == shortcut.key && !swallowed)
             keyWentOn = true;
         // The shortcut taken: its key's press swallowed, and the palette asked for when
@@ -134,7 +150,8 @@ struct Keyboard {
             FUZZ_CHECK(decision.sendRequest == canRequest, L"taken without asking; " + detail);
             firedThisPress = true;
         } else {
-            FUZZ_CHECK(!decision.sendRequest, L"asked without taking the key, or twice in one press; " + detail);
+            FUZZ_CHECK(!decision.sendRequest,
+                       L"asked without taking the key, or twice in one press; " + detail);
         }
         if (swallowed) {
             const bool itsKey = vk == shortcut.key && firedThisPress;
@@ -196,9 +213,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The Windows key alone has no key of its own: its place goes to more Windows presses.
     const bool alone = keyboard.shortcut.IsWindowsKeyAlone();
     const std::uint32_t key = alone ? Keys::LeftWin : keyboard.shortcut.key;
-    const std::uint32_t keys[] = {Keys::LeftControl, Keys::RightControl, Keys::LeftAlt, Keys::RightAlt,
-                                  LeftShift,         RightShift,         Keys::LeftWin, Keys::RightWin,
-                                  key,               alone ? Keys::RightWin : key, A,   Space};
+    const std::uint32_t keys[] = {Keys::LeftControl,
+                                  Keys::RightControl,
+                                  Keys::LeftAlt,
+                                  Keys::RightAlt,
+                                  LeftShift,
+                                  RightShift,
+                                  Keys::LeftWin,
+                                  Keys::RightWin,
+                                  key,
+                                  alone ? Keys::RightWin : key,
+                                  A,
+                                  Space};
     while (input.remaining_bytes() > 0) {
         const std::uint32_t vk = Fuzz::OneOf(input, keys);
         const bool canRequest = input.ConsumeIntegralInRange(0, 15) != 0;

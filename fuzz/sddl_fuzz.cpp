@@ -10,8 +10,8 @@ using namespace Tarn::Windows::FileSecurity;
 namespace {
 
 bool NullAccessList(const Descriptor& descriptor) {
-    return descriptor.dacl && std::ranges::find(descriptor.dacl->flags, L"NO_ACCESS_CONTROL") !=
-                                  descriptor.dacl->flags.end();
+    return descriptor.dacl &&
+           std::ranges::find(descriptor.dacl->flags, L"NO_ACCESS_CONTROL") != descriptor.dacl->flags.end();
 }
 
 Descriptor WithEntryInFront(Descriptor descriptor, std::wstring_view entry) {
@@ -24,7 +24,8 @@ Descriptor WithEntryInFront(Descriptor descriptor, std::wstring_view entry) {
 void CheckReading(const Descriptor& descriptor, const Verdict& verdict, std::wstring_view text) {
     const std::wstring printed = Fuzz::Print(descriptor);
     const auto reread = ReadSddl(printed);
-    FUZZ_CHECK(reread && *reread == descriptor, L"read from: " + std::wstring(text) + L"\n  printed: " + printed);
+    FUZZ_CHECK(reread && *reread == descriptor,
+               L"read from: " + std::wstring(text) + L"\n  printed: " + printed);
     FUZZ_CHECK(OnlyAdministratorsCanChange(printed) == verdict, printed);
     if (verdict.Safe())
         FUZZ_CHECK(descriptor.owner && descriptor.dacl && !NullAccessList(descriptor), printed);
@@ -34,7 +35,8 @@ void CheckReading(const Descriptor& descriptor, const Verdict& verdict, std::wst
     // Everyone granted everything first: never safe.
     const std::wstring open = Fuzz::Print(WithEntryInFront(descriptor, L"(A;;FA;;;WD)"));
     FUZZ_CHECK(!OnlyAdministratorsCanChange(open).Safe(), open);
-    const std::wstring user = Fuzz::Print(WithEntryInFront(descriptor, L"(A;CIOI;0x2;;;S-1-5-21-1-2-3-1001)"));
+    const std::wstring user =
+        Fuzz::Print(WithEntryInFront(descriptor, L"(A;CIOI;0x2;;;S-1-5-21-1-2-3-1001)"));
     FUZZ_CHECK(!OnlyAdministratorsCanChange(user).Safe(), user);
     // Everyone denied everything first: safe exactly when the owner may be trusted.
     std::wstring listFlags;

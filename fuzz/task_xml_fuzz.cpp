@@ -10,15 +10,16 @@ using namespace Tarn::Windows::LogonTask;
 namespace {
 
 constexpr std::wstring_view Text = L"ab C:\\/.&;<>\"'=x#!?-\t\n";
-constexpr std::wstring_view Markup[] = {L"<Exec>", L"</Exec>", L"<Command>", L"</Command>", L"<Principal>",
-                                        L"</Principal>", L"<UserId>", L"</UserId>", L"&quot;", L"&amp;", L"<!--",
-                                        L"-->", L"<![CDATA[", L"]]>"};
+constexpr std::wstring_view Markup[] = {
+    L"<Exec>",    L"</Exec>", L"<Command>", L"</Command>", L"<Principal>", L"</Principal>", L"<UserId>",
+    L"</UserId>", L"&quot;",  L"&amp;",     L"<!--",       L"-->",         L"<![CDATA[",    L"]]>"};
 
 std::wstring Field(FuzzedDataProvider& input) {
     std::wstring text;
     const int pieces = input.ConsumeIntegralInRange(0, 6);
     for (int i = 0; i < pieces; ++i)
-        text += input.ConsumeBool() ? std::wstring(Fuzz::OneOf(input, Markup)) : Fuzz::TextFrom(input, Text, 8);
+        text +=
+            input.ConsumeBool() ? std::wstring(Fuzz::OneOf(input, Markup)) : Fuzz::TextFrom(input, Text, 8);
     return text;
 }
 
@@ -51,16 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TaskSpec spec{.program = Field(input), .userId = Field(input), .description = Field(input)};
     spec.userId = std::wstring(Tarn::Text::Trimmed(spec.userId)); // an account's name has no blanks around it
     const std::wstring written = TaskXml(spec);
-    const std::wstring detail = L"program " + spec.program + L"\n  user " + spec.userId + L"\n  description " +
-                                spec.description + L"\n  read program " + Orelse(TaskProgram(written)) +
-                                L"\n  read user " + Orelse(TaskUser(written));
+    const std::wstring detail = L"program " + spec.program + L"\n  user " + spec.userId +
+                                L"\n  description " + spec.description + L"\n  read program " +
+                                Orelse(TaskProgram(written)) + L"\n  read user " + Orelse(TaskUser(written));
     if (spec.program.empty()) {
         FUZZ_CHECK(!TaskProgram(written), detail);
     } else {
         FUZZ_CHECK(TaskProgram(written) == spec.program, detail);
         FUZZ_CHECK(TaskOwnership(written, spec.program, spec.userId) == Ownership::ThisProgram, detail);
     }
-    FUZZ_CHECK(TaskUser(written) == (spec.userId.empty() ? std::nullopt : std::optional(spec.userId)), detail);
+    FUZZ_CHECK(TaskUser(written) == (spec.userId.empty() ? std::nullopt : std::optional(spec.userId)),
+               detail);
     // Markup that is no element of the task's reads as nothing: a comment, an element
     // whose name only begins like one of the task's.
     static constexpr std::wstring_view Planted[] = {

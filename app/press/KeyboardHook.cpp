@@ -8,8 +8,8 @@
 #include "PressLog.h"
 
 #include "Tarn.LatestSlot.h"
-#include "Tarn.Windows.MessageThread.h"
 #include "Tarn.Ui.Window.h"
+#include "Tarn.Windows.MessageThread.h"
 #include "Tarn.Windows.Processes.h"
 
 #include <cstdint>
@@ -32,8 +32,8 @@ HookReport HookStatus;
 namespace {
 
 constexpr DWORD StartMilliseconds = 5000;
-constexpr UINT UseShortcutMessage = WM_APP + 1; // wParam: the packed shortcut
-constexpr UINT PauseMessage = WM_APP + 2;       // wParam: paused or not
+constexpr UINT UseShortcutMessage = WM_APP + 1;     // wParam: the packed shortcut
+constexpr UINT PauseMessage = WM_APP + 2;           // wParam: paused or not
 constexpr UINT IgnoredProgramsMessage = WM_APP + 3; // a new list waits in IgnoredProgramsMailbox
 constexpr UINT FullScreenRuleMessage = WM_APP + 4;  // wParam: full screen left alone or not
 constexpr DWORD StopMilliseconds = 2000;
@@ -41,9 +41,13 @@ constexpr DWORD StopMilliseconds = 2000;
 constexpr USHORT GenericDesktopPage = 0x01;
 constexpr USHORT KeyboardUsage = 0x06;
 
-bool IsKeyHeld(std::uint32_t vkCode) { return GetAsyncKeyState(static_cast<int>(vkCode)) < 0; }
+bool IsKeyHeld(std::uint32_t vkCode) {
+    return GetAsyncKeyState(static_cast<int>(vkCode)) < 0;
+}
 
-bool IsKeyDown(WPARAM message) { return message == WM_KEYDOWN || message == WM_SYSKEYDOWN; }
+bool IsKeyDown(WPARAM message) {
+    return message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+}
 
 struct HookThreadState;
 void InstallHookOnThisThread(HookThreadState& state);
@@ -101,10 +105,10 @@ struct HookThreadState {
     // released there never reaches the hook.
     Tarn::UniqueHandle<HWINEVENTHOOK, UnhookWinEvent> DesktopSwitchWatch;
     bool ChordActive = false;
-    bool ChordKeyHeld = false; // the shortcut's key, as the hook saw it: from its key-down until its key-up
+    bool ChordKeyHeld = false;   // the shortcut's key, as the hook saw it: from its key-down until its key-up
     bool ChordKeyPassed = false; // a key-down of that press went on to the system
-    bool AltGrControl = false; // the left Ctrl that AltGr adds, as the hook saw it
-    bool LeftControl = false;  // the left Ctrl the user pressed, as the hook saw it
+    bool AltGrControl = false;   // the left Ctrl that AltGr adds, as the hook saw it
+    bool LeftControl = false;    // the left Ctrl the user pressed, as the hook saw it
     // For the Windows key alone: the press under way, as KeyboardChord keeps it.
     std::uint32_t WindowsPress = 0;
     bool OtherKeySincePress = false;
@@ -215,8 +219,8 @@ void CALLBACK DesktopSwitched(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWO
 }
 
 void WatchDesktopSwitches(HookThreadState& state) {
-    state.DesktopSwitchWatch.reset(SetWinEventHook(EVENT_SYSTEM_DESKTOPSWITCH, EVENT_SYSTEM_DESKTOPSWITCH, nullptr,
-                                                   &DesktopSwitched, 0, 0, WINEVENT_OUTOFCONTEXT));
+    state.DesktopSwitchWatch.reset(SetWinEventHook(EVENT_SYSTEM_DESKTOPSWITCH, EVENT_SYSTEM_DESKTOPSWITCH,
+                                                   nullptr, &DesktopSwitched, 0, 0, WINEVENT_OUTOFCONTEXT));
 }
 
 void InstallHookOnThisThread(HookThreadState& state) {
@@ -385,7 +389,9 @@ void RemoveKeyboardHook() {
     IgnoredProgramsMailbox.Take(); // a list the thread never took
 }
 
-void UseShortcut(const Shortcut& shortcut) { HookThread.Post(UseShortcutMessage, PackShortcut(shortcut), 0); }
+void UseShortcut(const Shortcut& shortcut) {
+    HookThread.Post(UseShortcutMessage, PackShortcut(shortcut), 0);
+}
 
 void UseIgnoredPrograms(ProgramList programs) {
     // A list left before, and not yet taken, is replaced: the latest wins.
@@ -397,7 +403,9 @@ void UseFullScreenRule(bool leaveFullScreenAlone) {
     HookThread.Post(FullScreenRuleMessage, leaveFullScreenAlone ? 1 : 0, 0);
 }
 
-void SetPaused(bool paused) { HookThread.Post(PauseMessage, paused ? 1 : 0, 0); }
+void SetPaused(bool paused) {
+    HookThread.Post(PauseMessage, paused ? 1 : 0, 0);
+}
 
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
     const auto* record = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);

@@ -20,17 +20,18 @@ using HookHandleType = Tarn::UniqueHandle<HHOOK, UnhookWindowsHookEx>;
 
 // What the hook's thread reports to others, for diagnostics and the tests.
 struct HookReport {
-    std::atomic<HHOOK> handle{nullptr};      // the hook now installed
-    std::atomic<unsigned> installations{0};  // every successful installation, the first included
-    std::atomic<unsigned> keyDownsSeen{0};   // key-downs the hook was called for
-    std::atomic<unsigned> putBack{0};        // installations by the watchdog, after the system dropped it
+    std::atomic<HHOOK> handle{nullptr};     // the hook now installed
+    std::atomic<unsigned> installations{0}; // every successful installation, the first included
+    std::atomic<unsigned> keyDownsSeen{0};  // key-downs the hook was called for
+    std::atomic<unsigned> putBack{0};       // installations by the watchdog, after the system dropped it
 };
 extern HookReport HookStatus;
 
 // Starts the hook's thread and returns once the hook is installed, or a bounded time
 // later when the thread could not be started.
 void InstallKeyboardHook(const Shortcut& shortcut = DefaultShortcut,
-                         ProgramList leftAlone = DefaultIgnoredProgramList(), bool leaveFullScreenAlone = true);
+                         ProgramList leftAlone = DefaultIgnoredProgramList(),
+                         bool leaveFullScreenAlone = true);
 // Hands the hook a new shortcut, or the programs in front of which it is left alone; each
 // reaches the hook's thread through a posted message and takes effect from its next event.
 void UseShortcut(const Shortcut& shortcut);

@@ -150,8 +150,10 @@ std::optional<NotificationState> KnownFor(HWND window) {
 
 Fronts LastFronts() {
     const std::uint64_t history = FrontHistory.load();
-    const auto newest = static_cast<std::uint32_t>(history), previous = static_cast<std::uint32_t>(history >> 32);
-    return {.newest = newest ? FromLowHalf(newest) : nullptr, .previous = previous ? FromLowHalf(previous) : nullptr};
+    const auto newest = static_cast<std::uint32_t>(history),
+               previous = static_cast<std::uint32_t>(history >> 32);
+    return {.newest = newest ? FromLowHalf(newest) : nullptr,
+            .previous = previous ? FromLowHalf(previous) : nullptr};
 }
 
 void Refresh() {

@@ -103,8 +103,8 @@ constexpr DWORD StopForegroundMilliseconds = 500;
 // reading, makes every synchronous call into it wait.
 bool Answers(HWND window) {
     DWORD_PTR result = 0;
-    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, AnswerMilliseconds, &result) !=
-           0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, AnswerMilliseconds,
+                               &result) != 0;
 }
 
 // Runs on the foreground helper: activating a window of another thread calls into that
@@ -126,7 +126,8 @@ void BringForward(HWND window) {
     const DWORD self = GetCurrentThreadId();
     // Joining the foreground thread's input lets this thread hand the foreground on, but
     // ties this thread to that one: only with a thread that answers.
-    const bool attached = target && target != self && Answers(foreground) && AttachThreadInput(self, target, TRUE);
+    const bool attached =
+        target && target != self && Answers(foreground) && AttachThreadInput(self, target, TRUE);
     // Let go however this ends: left joined, this thread would share that one's input
     // state, and wait with it, from then on.
     const Tarn::ScopeExit detach([&] {
@@ -200,7 +201,9 @@ void Summon(const SummonOrder& order, ULONGLONG eventSetAt) {
 
 // Milliseconds from since to now; none when since is later, so a stamp and the clock
 // read on two threads never wrap.
-ULONGLONG Elapsed(ULONGLONG since, ULONGLONG now) { return now > since ? now - since : 0; }
+ULONGLONG Elapsed(ULONGLONG since, ULONGLONG now) {
+    return now > since ? now - since : 0;
+}
 
 // What a helper and the main thread share: when the helper began its current window,
 // and whether it was left behind in it.
@@ -259,7 +262,9 @@ bool StartForegroundHelper() {
 
 } // namespace
 
-int AbandonedForegroundHelpers() { return AbandonedHelpers.load(); }
+int AbandonedForegroundHelpers() {
+    return AbandonedHelpers.load();
+}
 
 void StopForegroundHelper() {
     if (ForegroundHelper)
@@ -296,7 +301,9 @@ void ForceForeground(HWND window) {
     PostToHelper(BringForwardRequest, reinterpret_cast<WPARAM>(window));
 }
 
-void PaletteUnreached() { Tarn::Windows::Shell::OpenInBackground(PaletteUri); }
+void PaletteUnreached() {
+    Tarn::Windows::Shell::OpenInBackground(PaletteUri);
+}
 
 namespace {
 
@@ -314,8 +321,8 @@ struct KnownPalette {
 
     // Whether it still runs with that window, asking the system only.
     bool StillThere(std::wstring_view byImage) const {
-        return handle && image == byImage && WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT && IsWindow(window) &&
-               Tarn::Windows::ProcessOfWindow(window) == process;
+        return handle && image == byImage && WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT &&
+               IsWindow(window) && Tarn::Windows::ProcessOfWindow(window) == process;
     }
     void Remember(std::wstring_view byImage, const PaletteSearch& search) {
         if (search.process == process && handle && image == byImage)
@@ -329,8 +336,8 @@ struct KnownPalette {
     }
     // The main window, checked again: still the running palette's; 0 when not known.
     HWND MainWindow() {
-        if (mainWindow && !(handle && WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT && IsWindow(mainWindow) &&
-                            Tarn::Windows::ProcessOfWindow(mainWindow) == process))
+        if (mainWindow && !(handle && WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT &&
+                            IsWindow(mainWindow) && Tarn::Windows::ProcessOfWindow(mainWindow) == process))
             mainWindow = nullptr;
         return mainWindow;
     }
@@ -481,7 +488,9 @@ void PaletteWindowSeen() {
     PublishTodays();
 }
 
-void WithdrawPressSnapshot() { Publish({}, nullptr, nullptr); }
+void WithdrawPressSnapshot() {
+    Publish({}, nullptr, nullptr);
+}
 
 namespace {
 

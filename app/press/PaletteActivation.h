@@ -40,7 +40,8 @@ struct PaletteSearch {
     DWORD process = 0;
 };
 enum class PaletteLook { ByTitle, ByProcess, Both };
-PaletteSearch FindCommandPalette(std::wstring_view image = TodaysPalette.image, PaletteLook look = PaletteLook::Both);
+PaletteSearch FindCommandPalette(std::wstring_view image = TodaysPalette.image,
+                                 PaletteLook look = PaletteLook::Both);
 
 void SendTrayClick(HWND window);
 // Brings window to the foreground on a helper thread and returns at once; a window that

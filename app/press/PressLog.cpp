@@ -34,8 +34,12 @@ void NotInSight() {
     Presses.Amend(SummonedPress, PressOutcome::ShowEvent, PressOutcome::NotInSight);
 }
 
-PressOutcome LastFound() { return Found; }
+PressOutcome LastFound() {
+    return Found;
+}
 
-std::vector<Press> Latest() { return Presses.Latest(); }
+std::vector<Press> Latest() {
+    return Presses.Latest();
+}
 
 } // namespace MainUI::PressLog

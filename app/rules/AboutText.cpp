@@ -12,7 +12,8 @@ namespace MainUI {
 namespace {
 
 std::wstring Format(TextOf text, unsigned id, std::initializer_list<std::wstring_view> arguments) {
-    return Tarn::Text::Substitute(text(id), std::span<const std::wstring_view>(arguments.begin(), arguments.size()));
+    return Tarn::Text::Substitute(text(id),
+                                  std::span<const std::wstring_view>(arguments.begin(), arguments.size()));
 }
 
 unsigned SourceText(ShortcutSource source) {
@@ -70,7 +71,8 @@ std::wstring AgeText(std::uint64_t milliseconds, TextOf text) {
         std::uint64_t length;
         unsigned id;
     };
-    constexpr std::array<Unit, 3> larger{{{Day, IDS_ABOUT_DAYS}, {Hour, IDS_ABOUT_HOURS}, {Minute, IDS_ABOUT_MINUTES}}};
+    constexpr std::array<Unit, 3> larger{
+        {{Day, IDS_ABOUT_DAYS}, {Hour, IDS_ABOUT_HOURS}, {Minute, IDS_ABOUT_MINUTES}}};
     for (const Unit& unit : larger)
         if (milliseconds >= unit.length)
             return Format(text, unit.id, {Tarn::Text::Decimal(milliseconds / unit.length)});
@@ -128,8 +130,10 @@ std::wstring ComposeAbout(const AboutFacts& facts, TextOf text) {
     line(text(IDS_ABOUT_PRESSES));
     for (const Press& press : facts.presses) {
         const std::uint64_t age = facts.now > press.at ? facts.now - press.at : 0;
-        line(Format(text, IDS_ABOUT_PRESS,
-                    {AgeText(age, text), PressOutcomeText(press, facts.ignoredPrograms ? *facts.ignoredPrograms : ProgramList{}, text)}));
+        line(Format(
+            text, IDS_ABOUT_PRESS,
+            {AgeText(age, text),
+             PressOutcomeText(press, facts.ignoredPrograms ? *facts.ignoredPrograms : ProgramList{}, text)}));
     }
     return about;
 }

@@ -41,8 +41,8 @@ struct AboutFacts {
     unsigned hookPutBack = 0; // how often the watchdog installed the hook again since the start
     // The palette as last found: the outcome of the last activation, None before any.
     PressOutcome paletteLastFound = PressOutcome::None;
-    std::vector<Press> presses; // newest first
-    std::uint64_t now = 0;      // the clock the presses were stamped by
+    std::vector<Press> presses;                   // newest first
+    std::uint64_t now = 0;                        // the clock the presses were stamped by
     const ProgramList* ignoredPrograms = nullptr; // to tell a press's program by its name's tag
 };
 

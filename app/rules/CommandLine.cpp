@@ -32,7 +32,9 @@ Request Bad(MainUI::Report error, bool quiet) {
 }
 
 // Options and their keywords are read without letter case, as Windows' own command lines are.
-bool Is(std::wstring_view argument, std::wstring_view option) { return Tarn::Text::EqualIgnoringCase(argument, option); }
+bool Is(std::wstring_view argument, std::wstring_view option) {
+    return Tarn::Text::EqualIgnoringCase(argument, option);
+}
 
 // Whether an argument is written as an option: every one of ours starts with "--" but the
 // two short forms of --help. No value of an option does (a SID, keys, on or off, file
@@ -65,7 +67,7 @@ Request Parse(std::span<const std::wstring> arguments) {
             // Compared and kept as the SID it names, whatever zeros it was written with.
             const std::optional<std::wstring> sid =
                 HasValue(arguments, i) ? Tarn::Windows::Accounts::CanonicalSidText(arguments[i + 1])
-                                         : std::nullopt;
+                                       : std::nullopt;
             if (!sid)
                 return Bad({IDS_ARG_USER_NEEDS_SID, {}}, quiet);
             // SYSTEM, LOCAL SERVICE and NETWORK SERVICE never log on to a desktop: an

@@ -28,15 +28,15 @@ enum class Action {
 
 struct Request {
     Action action = Action::Run;
-    bool quiet = false;  // no message box: the exit code says it all
-    std::wstring user;   // for --start-at-logon: whose logon, as a SID; empty: this process's user
+    bool quiet = false;    // no message box: the exit code says it all
+    std::wstring user;     // for --start-at-logon: whose logon, as a SID; empty: this process's user
     bool allUsers = false; // for --start-at-logon off and --start-from-logon-task: every user's task that
                            // starts this file
     std::optional<MainUI::Shortcut> shortcut; // for --shortcut: the shortcut read; none: back to Windows+S
     std::optional<MainUI::ProgramList> ignoredPrograms; // for --ignored-programs; none: the built-in list
-    std::vector<std::wstring> ignoredWithoutExtension; // for --ignored-programs: the names taken with .exe
-    bool leaveFullScreenAlone = true; // for --full-screen: leave-alone, or take
-    MainUI::Report error; // what was wrong, for Bad
+    std::vector<std::wstring> ignoredWithoutExtension;  // for --ignored-programs: the names taken with .exe
+    bool leaveFullScreenAlone = true;                   // for --full-screen: leave-alone, or take
+    MainUI::Report error;                               // what was wrong, for Bad
 };
 
 // Exit codes of the one-job forms.

@@ -55,8 +55,9 @@ bool WindowsOwnsShortcut(const Shortcut& shortcut) {
     }
 }
 
-FullScreenAnswer AnswerPress(bool leaveFullScreenAlone, const Shortcut& shortcut, const ForegroundFacts& facts,
-                             Breakthrough& breakthrough, std::uint64_t now, std::uintptr_t window) {
+FullScreenAnswer AnswerPress(bool leaveFullScreenAlone, const Shortcut& shortcut,
+                             const ForegroundFacts& facts, Breakthrough& breakthrough, std::uint64_t now,
+                             std::uintptr_t window) {
     if (!leaveFullScreenAlone || !IsFullScreen(facts)) {
         breakthrough.Forget();
         return FullScreenAnswer::Fire;

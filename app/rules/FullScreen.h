@@ -88,8 +88,9 @@ enum class FullScreenAnswer : std::uint8_t {
 // is the user's setting. In full screen a press is left alone: handed to the program, or,
 // when Windows owns the shortcut, swallowed, since Windows would act on it over the
 // program (Search over the game). Either way it counts towards the three that fire.
-FullScreenAnswer AnswerPress(bool leaveFullScreenAlone, const Shortcut& shortcut, const ForegroundFacts& facts,
-                             Breakthrough& breakthrough, std::uint64_t now, std::uintptr_t window);
+FullScreenAnswer AnswerPress(bool leaveFullScreenAlone, const Shortcut& shortcut,
+                             const ForegroundFacts& facts, Breakthrough& breakthrough, std::uint64_t now,
+                             std::uintptr_t window);
 
 // What the stored LeaveFullScreenAlone means: 0 takes the shortcut in full screen too;
 // any other number, or no value, leaves it to the program.

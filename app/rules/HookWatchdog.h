@@ -9,7 +9,7 @@ namespace MainUI {
 
 class HookWatchdog {
 public:
-    static constexpr unsigned UnseenLimit = 3;                  // key-downs the hook missed in a row
+    static constexpr unsigned UnseenLimit = 3;                    // key-downs the hook missed in a row
     static constexpr std::uint64_t FirstPauseMilliseconds = 1000; // least time between installations
     static constexpr std::uint64_t LongestPauseMilliseconds = 60000;
 

@@ -3,7 +3,9 @@
 namespace MainUI {
 namespace {
 
-bool IsWindowsKey(std::uint32_t vk) { return vk == Keys::LeftWin || vk == Keys::RightWin; }
+bool IsWindowsKey(std::uint32_t vk) {
+    return vk == Keys::LeftWin || vk == Keys::RightWin;
+}
 
 // A modifier of the shortcut whose lone release the system would act on. The right Alt
 // that comes with AltGr's own left Ctrl is AltGr, which no shortcut has: its key-down is
@@ -41,9 +43,13 @@ bool ExactlyItsModifiersHeld(const Shortcut& shortcut, ChordState& state, KeyHel
            (isHeld(Keys::LeftWin) || isHeld(Keys::RightWin)) == wants(Modifier::Win);
 }
 
-HookDecision PassOn(ChordState state) { return {.state = state}; }
+HookDecision PassOn(ChordState state) {
+    return {.state = state};
+}
 
-HookDecision Swallow(ChordState state) { return {.state = state, .callNextHook = false, .result = 1}; }
+HookDecision Swallow(ChordState state) {
+    return {.state = state, .callNextHook = false, .result = 1};
+}
 
 // The shortcut's key-down, the one event that asks questions. Kept out of the decision
 // so that the registers its questions need are not saved and restored for every other key.
@@ -67,8 +73,8 @@ HookDecision Swallow(ChordState state) { return {.state = state, .callNextHook =
 
 // The Windows key alone: its press and every other key go on untouched; only the release
 // of a press with no other key between fires, and is masked so that Start does not open.
-HookDecision OnEventForWindowsKeyAlone(const HookEvent& event, ChordState state, bool canRequest, bool keyDown,
-                                       bool keyUp, LeftAloneQuery leftAlone) {
+HookDecision OnEventForWindowsKeyAlone(const HookEvent& event, ChordState state, bool canRequest,
+                                       bool keyDown, bool keyUp, LeftAloneQuery leftAlone) {
     const std::uint32_t vk = event.vkCode;
     if (!IsWindowsKey(vk)) {
         if (keyDown && state.windowsPress != 0)

@@ -47,8 +47,8 @@ struct HookEvent {
 // the hook swallowed, so the hook tracks the shortcut's key itself.
 struct ChordState {
     bool chordActive = false; // from the chord until its key's key-up
-    bool sHeld = false;       // the shortcut's key (S by default), from a key-down the hook saw until its key-up
-    bool keyPassed = false;   // a key-down of that press went on to the system
+    bool sHeld = false; // the shortcut's key (S by default), from a key-down the hook saw until its key-up
+    bool keyPassed = false; // a key-down of that press went on to the system
     // The left Ctrl keys down, as the hook saw them: the one AltGr adds, and the real one.
     // Each goes down and up on its own; both are dropped when the system says no left Ctrl
     // is down at the shortcut's key.

@@ -17,18 +17,19 @@ struct PaletteFindings {
     bool paletteProcess = false; // a top-level window of a process running the palette's image
     bool showEvent = false;      // the palette's show event opened; looked for only with a palette process
     bool titledWindow = false;   // a top-level window titled "Command Palette"
-    bool paletteInFront = false; // the foreground window is the palette's main window, or the old kind's titled one
-    bool earlierWindow = false;  // the last other window in front is still there
+    bool paletteInFront =
+        false; // the foreground window is the palette's main window, or the old kind's titled one
+    bool earlierWindow = false;   // the last other window in front is still there
     bool eventSetInPress = false; // the hook set the show event while it held the press
 };
 
 enum class PaletteWay {
-    PutAway,     // hand the foreground back to the earlier window; the palette hides itself
+    PutAway,      // hand the foreground back to the earlier window; the palette hides itself
     ShownInPress, // the hook set the show event: only the look for the palette in sight
-    ShowEvent,   // today's palette: set its show event, then see it in sight
-    TrayClick,   // a palette of the old kind: the click pair its icon would get, and the foreground
-    OpenRunning, // runs but cannot be reached: its address, which the running copy takes
-    Start,       // does not run: its address starts it, and the user is told
+    ShowEvent,    // today's palette: set its show event, then see it in sight
+    TrayClick,    // a palette of the old kind: the click pair its icon would get, and the foreground
+    OpenRunning,  // runs but cannot be reached: its address, which the running copy takes
+    Start,        // does not run: its address starts it, and the user is told
 };
 
 PaletteWay ChoosePaletteWay(PaletteRequest request, const PaletteFindings& found);
@@ -41,9 +42,9 @@ SummonFollowUp AfterShowEvent(bool inSight, bool inFront);
 // What the hook's thread knows of the palette at the press that fires, from what the main
 // thread published and the calls that never wait.
 struct PressFacts {
-    bool known = false;        // a palette was published: its process, and its main or titled window
-    bool running = false;      // that process has not ended
-    bool showEvent = false;    // today's kind, with its show event held open
+    bool known = false;         // a palette was published: its process, and its main or titled window
+    bool running = false;       // that process has not ended
+    bool showEvent = false;     // today's kind, with its show event held open
     bool windowInFront = false; // that window is in front: the press puts it away
 };
 

@@ -14,7 +14,9 @@ static_assert(RoundBits + OutcomeBits + DetailBits + TimeBits == 64);
 static_assert(PressOutcomeCount <= (1u << OutcomeBits));
 constexpr std::uint64_t TimeMask = (std::uint64_t{1} << TimeBits) - 1;
 
-std::uint64_t RoundOf(std::uint64_t number) { return (number / PressHistory::Kept) & ((1u << RoundBits) - 1); }
+std::uint64_t RoundOf(std::uint64_t number) {
+    return (number / PressHistory::Kept) & ((1u << RoundBits) - 1);
+}
 
 std::uint64_t Pack(std::uint64_t round, PressOutcome outcome, std::uint16_t detail, std::uint64_t time) {
     return round << (OutcomeBits + DetailBits + TimeBits) |
@@ -22,11 +24,15 @@ std::uint64_t Pack(std::uint64_t round, PressOutcome outcome, std::uint16_t deta
            std::uint64_t{detail} << TimeBits | (time & TimeMask);
 }
 
-std::uint64_t RoundOfWord(std::uint64_t word) { return word >> (OutcomeBits + DetailBits + TimeBits); }
+std::uint64_t RoundOfWord(std::uint64_t word) {
+    return word >> (OutcomeBits + DetailBits + TimeBits);
+}
 PressOutcome OutcomeOfWord(std::uint64_t word) {
     return static_cast<PressOutcome>((word >> (DetailBits + TimeBits)) & ((1u << OutcomeBits) - 1));
 }
-std::uint16_t DetailOfWord(std::uint64_t word) { return static_cast<std::uint16_t>(word >> TimeBits); }
+std::uint16_t DetailOfWord(std::uint64_t word) {
+    return static_cast<std::uint16_t>(word >> TimeBits);
+}
 
 } // namespace
 
@@ -69,7 +75,8 @@ std::vector<Press> PressHistory::Latest() const {
         const PressOutcome outcome = OutcomeOfWord(word);
         if (RoundOfWord(word) != RoundOf(number) || outcome == PressOutcome::None)
             continue; // claimed but not yet stamped, or already stamped again by a later press
-        presses.push_back({.at = start_ + (word & TimeMask), .outcome = outcome, .detail = DetailOfWord(word)});
+        presses.push_back(
+            {.at = start_ + (word & TimeMask), .outcome = outcome, .detail = DetailOfWord(word)});
     }
     return presses;
 }

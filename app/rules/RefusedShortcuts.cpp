@@ -27,13 +27,14 @@ struct Row {
 };
 
 using namespace Modifier;
-constexpr std::uint32_t Tab = 0x09, Escape = 0x1B, Delete = 0x2E, F4 = 0x73, Period = 0xBE, Comma = 0xBC, Plus = 0xBB,
-                        Minus = 0xBD;
+constexpr std::uint32_t Tab = 0x09, Escape = 0x1B, Delete = 0x2E, F4 = 0x73, Period = 0xBE, Comma = 0xBC,
+                        Plus = 0xBB, Minus = 0xBD;
 
 // The first row that matches decides, so the system's own chords stand before the wide
 // rows for programs' keys that also cover them.
 constexpr std::array<Row, 25> Rows{{
-    {Ctrl | Alt, Keys::One, Delete, IDS_SHORTCUT_SYSTEM_KEPT, "the secure attention sequence; no hook sees it"},
+    {Ctrl | Alt, Keys::One, Delete, IDS_SHORTCUT_SYSTEM_KEPT,
+     "the secure attention sequence; no hook sees it"},
     {Win, Keys::One, 'L', IDS_SHORTCUT_SYSTEM_KEPT, "locks the PC; no hook sees it"},
     {Alt, Keys::One, Tab, IDS_SHORTCUT_SYSTEM_NAVIGATION, "switches windows"},
     {Alt | Shift, Keys::One, Tab, IDS_SHORTCUT_SYSTEM_NAVIGATION, "switches windows backwards"},
@@ -55,9 +56,11 @@ constexpr std::array<Row, 25> Rows{{
     {Win, Keys::Digit, 0, IDS_SHORTCUT_SYSTEM_NAVIGATION, "starts or switches to the taskbar's programs"},
     {Win, Keys::Arrow, 0, IDS_SHORTCUT_SYSTEM_NAVIGATION, "maximises, restores and snaps windows"},
     {Ctrl, Keys::Any, 0, IDS_SHORTCUT_PROGRAMS_OWN, "programs' own: copy, paste, save, a new tab"},
-    {Ctrl | Shift, Keys::Any, 0, IDS_SHORTCUT_PROGRAMS_OWN, "programs' own: a new folder, a closed tab again"},
+    {Ctrl | Shift, Keys::Any, 0, IDS_SHORTCUT_PROGRAMS_OWN,
+     "programs' own: a new folder, a closed tab again"},
     {Alt, Keys::LetterOrDigit, 0, IDS_SHORTCUT_MENU_KEY, "a menu's or a button's access key: Alt+F for File"},
-    {Alt | Shift, Keys::LetterOrDigit, 0, IDS_SHORTCUT_MENU_KEY, "an access key with Shift held, as menus take it"},
+    {Alt | Shift, Keys::LetterOrDigit, 0, IDS_SHORTCUT_MENU_KEY,
+     "an access key with Shift held, as menus take it"},
 }};
 // Not refused: Alt+Space (the window menu, a choice of the menu, taken on purpose), the
 // menu's Windows+S, Windows+Space, Windows+R and Windows+Q, and Alt with any key but a

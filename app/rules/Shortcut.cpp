@@ -20,11 +20,11 @@ struct KeyName {
 // of each key is the printed one. Of the punctuation keys, only the four whose virtual key
 // is the same on every layout, named as Windows' shortcut lists name them (Windows+Period).
 constexpr std::array<KeyName, 24> NamedKeys{{
-    {L"Space", 0x20},    {L"Tab", 0x09},      {L"Enter", 0x0D},    {L"Return", 0x0D}, {L"Escape", 0x1B},
-    {L"Esc", 0x1B},      {L"Backspace", 0x08}, {L"Insert", 0x2D},  {L"Ins", 0x2D},    {L"Delete", 0x2E},
-    {L"Del", 0x2E},      {L"Home", 0x24},     {L"End", 0x23},      {L"PageUp", 0x21}, {L"PageDown", 0x22},
-    {L"Left", 0x25},     {L"Right", 0x27},    {L"Up", 0x26},       {L"Down", 0x28},   {L"PgUp", 0x21},
-    {L"Period", 0xBE},   {L"Comma", 0xBC},    {L"Plus", 0xBB},     {L"Minus", 0xBD},
+    {L"Space", 0x20},  {L"Tab", 0x09},       {L"Enter", 0x0D},  {L"Return", 0x0D}, {L"Escape", 0x1B},
+    {L"Esc", 0x1B},    {L"Backspace", 0x08}, {L"Insert", 0x2D}, {L"Ins", 0x2D},    {L"Delete", 0x2E},
+    {L"Del", 0x2E},    {L"Home", 0x24},      {L"End", 0x23},    {L"PageUp", 0x21}, {L"PageDown", 0x22},
+    {L"Left", 0x25},   {L"Right", 0x27},     {L"Up", 0x26},     {L"Down", 0x28},   {L"PgUp", 0x21},
+    {L"Period", 0xBE}, {L"Comma", 0xBC},     {L"Plus", 0xBB},   {L"Minus", 0xBD},
 }};
 
 struct ModifierName {
@@ -184,10 +184,13 @@ StoredShortcut ShortcutFromStored(std::optional<std::wstring> stored) {
             if (const Shortcut* refused = std::get_if<Shortcut>(&argument))
                 naming = *refused;
     Report told{.id = IDS_SHORTCUT_NOT_UNDERSTOOD, .arguments = {std::move(naming), DefaultShortcut}};
-    return {.text = std::move(stored), .shortcut = DefaultShortcut, .understood = false, .told = std::move(told)};
+    return {
+        .text = std::move(stored), .shortcut = DefaultShortcut, .understood = false, .told = std::move(told)};
 }
 
-std::uint32_t PackShortcut(const Shortcut& shortcut) { return shortcut.modifiers | (shortcut.key << 8); }
+std::uint32_t PackShortcut(const Shortcut& shortcut) {
+    return shortcut.modifiers | (shortcut.key << 8);
+}
 
 Shortcut UnpackShortcut(std::uint32_t packed) {
     if (((packed >> 8) & 0xFF) == 0)

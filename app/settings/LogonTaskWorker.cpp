@@ -103,9 +103,13 @@ void Start(HWND window, UINT message) {
     Refresh();
 }
 
-void Refresh() { Ask(ReadRequest); }
+void Refresh() {
+    Ask(ReadRequest);
+}
 
-bool Change(bool on) { return Ask(on ? TurnOnRequest : TurnOffRequest); }
+bool Change(bool on) {
+    return Ask(on ? TurnOnRequest : TurnOffRequest);
+}
 
 std::wstring TakeRefusal() {
     const std::unique_ptr<std::wstring> reason = RefusalReason.Take();

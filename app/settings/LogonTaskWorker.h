@@ -10,9 +10,9 @@
 namespace MainUI::LogonTaskWorker {
 
 // Posted to the window: wParam holds these bits.
-inline constexpr WPARAM StateOn = 1;      // a logon task starts this executable
-inline constexpr WPARAM ChangeEnded = 2;  // a change asked for has been carried out or refused
-inline constexpr WPARAM Refused = 4;      // this process may not turn it on (StartAtLogon::Refusal)
+inline constexpr WPARAM StateOn = 1;       // a logon task starts this executable
+inline constexpr WPARAM ChangeEnded = 2;   // a change asked for has been carried out or refused
+inline constexpr WPARAM Refused = 4;       // this process may not turn it on (StartAtLogon::Refusal)
 inline constexpr WPARAM ChangeRefused = 8; // the change was refused: TakeRefusal says why
 
 // Reads the state at once and posts it to window as message, as every later request does.

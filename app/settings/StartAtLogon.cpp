@@ -247,7 +247,8 @@ Outcome StartNowForAllUsers() {
     // A user who is not signed in is no failure: the task waits for the next logon.
     for (const LogonTask::NamedTask& task : tasks)
         started += SUCCEEDED(LogonTask::RunTask(LogonTask::TaskFolder, task.name));
-    return {.done = started > 0, .message = Texts::Get(started ? IDS_LOGON_STARTED_ALL : IDS_LOGON_NOTHING_STARTED)};
+    return {.done = started > 0,
+            .message = Texts::Get(started ? IDS_LOGON_STARTED_ALL : IDS_LOGON_NOTHING_STARTED)};
 }
 
 Outcome TurnOffForAllUsers() {

@@ -15,7 +15,7 @@ constexpr wchar_t KeyPath[] = L"Software\\Tarn\\Vantle";
 constexpr wchar_t ShortcutValue[] = L"Shortcut";
 constexpr wchar_t IgnoredProgramsValue[] = L"IgnoredPrograms";
 constexpr wchar_t LeaveFullScreenAloneValue[] = L"LeaveFullScreenAlone";
-constexpr DWORD LongestText = 256; // characters; a shortcut's printed form is far shorter
+constexpr DWORD LongestText = 256;   // characters; a shortcut's printed form is far shorter
 constexpr DWORD LongestList = 32768; // characters: over a hundred file names of the longest kind
 
 using KeyHandle = Tarn::UniqueHandle<HKEY, RegCloseKey>;
@@ -23,8 +23,8 @@ using Tarn::Windows::KernelObjects::KernelHandle;
 
 KeyHandle OpenSettings(REGSAM access, bool create) {
     KeyHandle key;
-    const LSTATUS status = create ? RegCreateKeyExW(HKEY_CURRENT_USER, KeyPath, 0, nullptr, 0, access, nullptr,
-                                                    key.put(), nullptr)
+    const LSTATUS status = create ? RegCreateKeyExW(HKEY_CURRENT_USER, KeyPath, 0, nullptr, 0, access,
+                                                    nullptr, key.put(), nullptr)
                                   : RegOpenKeyExW(HKEY_CURRENT_USER, KeyPath, 0, access, key.put());
     return status == ERROR_SUCCESS ? std::move(key) : KeyHandle();
 }
@@ -50,8 +50,8 @@ bool Arm(WatchedKey& watched) {
 }
 
 bool Open(WatchedKey& watched) {
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, watched.path, 0, nullptr, 0, KEY_NOTIFY, nullptr, watched.key.put(),
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, watched.path, 0, nullptr, 0, KEY_NOTIFY, nullptr,
+                        watched.key.put(), nullptr) != ERROR_SUCCESS)
         watched.key.reset();
     return Arm(watched);
 }
@@ -99,7 +99,9 @@ std::optional<std::wstring> StoredShortcutText() {
 
 } // namespace
 
-MainUI::StoredShortcut ReadShortcut() { return MainUI::ShortcutFromStored(StoredShortcutText()); }
+MainUI::StoredShortcut ReadShortcut() {
+    return MainUI::ShortcutFromStored(StoredShortcutText());
+}
 
 LSTATUS WriteShortcut(const MainUI::Shortcut& shortcut) {
     return WriteValue(ShortcutValue, REG_SZ, MainUI::PrintShortcut(shortcut));
@@ -144,7 +146,8 @@ bool ReadLeaveFullScreenAlone() {
                         RegQueryValueExW(key.get(), LeaveFullScreenAloneValue, nullptr, &type,
                                          reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
                         type == REG_DWORD && size == sizeof value;
-    return MainUI::LeaveFullScreenAloneFromStored(stored ? std::optional<std::uint32_t>(value) : std::nullopt);
+    return MainUI::LeaveFullScreenAloneFromStored(stored ? std::optional<std::uint32_t>(value)
+                                                         : std::nullopt);
 }
 
 LSTATUS WriteLeaveFullScreenAlone(bool leave) {
@@ -152,8 +155,8 @@ LSTATUS WriteLeaveFullScreenAlone(bool leave) {
     if (!key)
         return ERROR_ACCESS_DENIED;
     const DWORD value = leave ? 1 : 0;
-    return RegSetValueExW(key.get(), LeaveFullScreenAloneValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                          sizeof value);
+    return RegSetValueExW(key.get(), LeaveFullScreenAloneValue, 0, REG_DWORD,
+                          reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
 void Watch(HWND window, UINT message) {

@@ -18,8 +18,8 @@ HANDLE Target(bool isError) {
         return standard;
     static HANDLE console = INVALID_HANDLE_VALUE;
     if (console == INVALID_HANDLE_VALUE && attached)
-        console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+        console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
     return console;
 }
 
@@ -46,7 +46,9 @@ bool AttachToStarter() {
     return attached;
 }
 
-bool Attached() { return attached; }
+bool Attached() {
+    return attached;
+}
 
 bool Write(std::wstring_view text, bool isError) {
     HANDLE target = Target(isError);
@@ -72,7 +74,8 @@ bool Write(std::wstring_view text, bool isError) {
     if (size <= 0)
         return false;
     std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(codePage, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(codePage, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size, nullptr,
+                        nullptr);
     return WriteAll(target, bytes.data(), static_cast<DWORD>(size));
 }
 

@@ -34,7 +34,8 @@ std::wstring Get(UINT id) {
 }
 
 std::wstring Format(UINT id, std::initializer_list<std::wstring_view> arguments) {
-    return Tarn::Text::Substitute(Get(id), std::span<const std::wstring_view>(arguments.begin(), arguments.size()));
+    return Tarn::Text::Substitute(Get(id),
+                                  std::span<const std::wstring_view>(arguments.begin(), arguments.size()));
 }
 
 std::wstring Format(const Tarn::Text::Message& message) {

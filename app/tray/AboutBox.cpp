@@ -13,8 +13,8 @@ namespace {
 #define VANTLE_TEXT_OF(x) #x
 #define VANTLE_TEXT(x) VANTLE_TEXT_OF(x)
 #if defined(__clang__)
-constexpr std::wstring_view Compiler =
-    L"Clang " VANTLE_TEXT(__clang_major__) L"." VANTLE_TEXT(__clang_minor__) L"." VANTLE_TEXT(__clang_patchlevel__);
+constexpr std::wstring_view Compiler = L"Clang " VANTLE_TEXT(__clang_major__) L"." VANTLE_TEXT(
+    __clang_minor__) L"." VANTLE_TEXT(__clang_patchlevel__);
 #elif defined(__GNUC__)
 constexpr std::wstring_view Compiler =
     L"GCC " VANTLE_TEXT(__GNUC__) L"." VANTLE_TEXT(__GNUC_MINOR__) L"." VANTLE_TEXT(__GNUC_PATCHLEVEL__);

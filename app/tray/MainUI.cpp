@@ -29,7 +29,6 @@ namespace {
 constexpr UINT_PTR AskTheSignTimer = 1;
 constexpr UINT AskTheSignMilliseconds = 2000;
 
-
 // The shortcuts the menu offers, each with the item that stands for it.
 std::array<std::pair<Tarn::Ui::MenuItem*, Shortcut>, 7> ShortcutChoices(TMainForm& form) {
     return {{{&form.ShortcutWinS, DefaultShortcut},
@@ -106,7 +105,8 @@ TMainForm::TMainForm()
     Exit1.OnClick = [this] { Exit1Click(); };
     About1.OnClick = [this] { About1Click(); };
 #if defined(VANTLE_WITHOUT_LOGON_ITEM) // the benchmarks' floor for the tray menu
-    for (Tarn::Ui::MenuItem* item : {&Open1, &Support1, &Visitwebsite1, &Shortcut1, &Pause1, &N1, &About1, &Exit1})
+    for (Tarn::Ui::MenuItem* item :
+         {&Open1, &Support1, &Visitwebsite1, &Shortcut1, &Pause1, &N1, &About1, &Exit1})
         PopupMenu1.Add(*item);
 #else
     for (Tarn::Ui::MenuItem* item :
@@ -263,18 +263,27 @@ void TMainForm::PopupMenu1Popup() {
     }
     ShortcutOther.Visible = !known;
     ShortcutOther.Checked = !known;
-    ShortcutOther.Caption = NumberedCaption(ShortcutChoices(*this).size() + 1, Texts::ShowShortcut(shortcut_));
+    ShortcutOther.Caption =
+        NumberedCaption(ShortcutChoices(*this).size() + 1, Texts::ShowShortcut(shortcut_));
     FullScreen1.Checked = leaveFullScreenAlone_;
 }
 
-void TMainForm::TrayClick() { TellAfterActivation(OpenCommandPalette(PaletteRequest::TrayClick)); }
+void TMainForm::TrayClick() {
+    TellAfterActivation(OpenCommandPalette(PaletteRequest::TrayClick));
+}
 
-void TMainForm::Support1Click() { Tarn::Windows::Shell::OpenInBackground(Settings::SupportUrl); }
+void TMainForm::Support1Click() {
+    Tarn::Windows::Shell::OpenInBackground(Settings::SupportUrl);
+}
 
-void TMainForm::Visitwebsite1Click() { Tarn::Windows::Shell::OpenInBackground(Settings::HomeUrl); }
+void TMainForm::Visitwebsite1Click() {
+    Tarn::Windows::Shell::OpenInBackground(Settings::HomeUrl);
+}
 
 // The menu shows the state last read; a new reading follows each close, for the next open.
-void TMainForm::PopupMenu1Close() { LogonTaskWorker::Refresh(); }
+void TMainForm::PopupMenu1Close() {
+    LogonTaskWorker::Refresh();
+}
 
 void TMainForm::Startatlogon1Click() {
     switch (StartAtLogon::MenuItem(logonChangeRunning_, logonRefused_, logonBoxUp_).choice) {
@@ -347,7 +356,9 @@ void TMainForm::About1Click() {
     aboutOpen_ = false;
 }
 
-void TMainForm::Exit1Click() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
+void TMainForm::Exit1Click() {
+    SendMessageW(Handle(), WM_CLOSE, 0, 0);
+}
 
 void ReportOpenFailure(const std::wstring& target) {
     // The message names the target by its place in the table: a message carries no

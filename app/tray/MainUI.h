@@ -9,11 +9,11 @@
 #include "KeyboardHook.h"
 #include "MainWindowMessages.h"
 #include "Shortcut.h"
-#include "Texts.h"
 #include "Tarn.Ui.Form.h"
 #include "Tarn.Ui.PopupMenu.h"
 #include "Tarn.Ui.PostedCall.h"
 #include "Tarn.Ui.TrayIcon.h"
+#include "Texts.h"
 
 #include <windows.h>
 
@@ -80,14 +80,14 @@ private:
     void TellAfterActivation(PressOutcome outcome);
 
     bool logonChangeRunning_ = false;
-    bool logonRefused_ = false;           // this account may not start at logon
-    bool logonBoxUp_ = false;             // the box that says why a change was refused
-    HWND logonRefusalBox_ = nullptr;      // its window, once made
+    bool logonRefused_ = false;      // this account may not start at logon
+    bool logonBoxUp_ = false;        // the box that says why a change was refused
+    HWND logonRefusalBox_ = nullptr; // its window, once made
     Shortcut shortcut_ = DefaultShortcut;
     bool leaveFullScreenAlone_ = true;
-    ProgramList ignoredPrograms_;                     // the list in force, to name a press's program
+    ProgramList ignoredPrograms_; // the list in force, to name a press's program
     ShortcutSource shortcutSource_ = ShortcutSource::Default;
-    std::optional<Shortcut> menuChoice_;              // the shortcut last chosen in the menu
+    std::optional<Shortcut> menuChoice_;                  // the shortcut last chosen in the menu
     std::optional<std::optional<std::wstring>> sourceOf_; // the stored text the source was told for
     bool aboutOpen_ = false;
     std::optional<std::wstring> refusedStoredText_; // the stored value last said to be not understood

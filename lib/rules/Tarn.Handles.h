@@ -6,15 +6,13 @@
 namespace Tarn {
 
 // The value most handles have when there is none: null.
-template <typename T>
-constexpr T NullHandle() noexcept {
+template <typename T> constexpr T NullHandle() noexcept {
     return T{};
 }
 
 // Invalid: the value that means "nothing held", never closed. Null unless the type says
 // otherwise, as a file's HANDLE does (INVALID_HANDLE_VALUE: Tarn::Windows::FileHandle).
-template <typename T, auto Close, T (*Invalid)() noexcept = NullHandle<T>>
-class UniqueHandle {
+template <typename T, auto Close, T (*Invalid)() noexcept = NullHandle<T>> class UniqueHandle {
 public:
     UniqueHandle() noexcept = default;
     explicit UniqueHandle(T handle) noexcept : handle_(handle) {}

@@ -9,8 +9,7 @@
 
 namespace Tarn {
 
-template <typename T>
-class Inbox {
+template <typename T> class Inbox {
 public:
     Inbox() = default;
     Inbox(const Inbox&) = delete;
@@ -21,7 +20,8 @@ public:
     // not been woken for any yet.
     bool Put(T value) {
         Node* node = new Node{std::move(value), head_.load(std::memory_order_relaxed)};
-        while (!head_.compare_exchange_weak(node->next, node, std::memory_order_release, std::memory_order_relaxed)) {
+        while (!head_.compare_exchange_weak(node->next, node, std::memory_order_release,
+                                            std::memory_order_relaxed)) {
         }
         return node->next == nullptr;
     }

@@ -8,8 +8,7 @@
 
 namespace Tarn {
 
-template <typename T>
-class LatestSlot {
+template <typename T> class LatestSlot {
 public:
     LatestSlot() = default;
     LatestSlot(const LatestSlot&) = delete;

@@ -5,8 +5,7 @@
 
 namespace Tarn {
 
-template <typename Undo>
-class ScopeExit {
+template <typename Undo> class ScopeExit {
 public:
     explicit ScopeExit(Undo undo) : undo_(std::move(undo)) {}
     ScopeExit(const ScopeExit&) = delete;

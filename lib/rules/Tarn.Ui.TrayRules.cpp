@@ -112,14 +112,16 @@ bool DimIconImage(std::span<std::uint8_t> image) {
         WriteLittleEndian(image, at, DimmedPixel(ReadLittleEndian(image, at, 4)));
     // The mark: a square of nine sixteenths of the side, its rows first in the image, as a
     // bitmap's rows run from the bottom; the bars a fifth of it in from each edge.
-    const std::size_t rows = height / 2, side = std::min<std::size_t>({width, rows, std::max<std::size_t>(width * 9 / 16, 7)});
+    const std::size_t rows = height / 2,
+                      side = std::min<std::size_t>({width, rows, std::max<std::size_t>(width * 9 / 16, 7)});
     const std::size_t margin = side / 5, bar = (side - 3 * margin) / 2;
     constexpr std::uint32_t Dark = 0xFF202020, Light = 0xFFFFFFFF;
     for (std::size_t y = 0; y < side; ++y)
         for (std::size_t x = width - side; x < width; ++x) {
             const std::size_t inX = x - (width - side);
             const bool inBar = y >= margin && y < side - margin &&
-                               ((inX >= margin && inX < margin + bar) || (inX >= 2 * margin + bar && inX < 2 * margin + 2 * bar));
+                               ((inX >= margin && inX < margin + bar) ||
+                                (inX >= 2 * margin + bar && inX < 2 * margin + 2 * bar));
             WriteLittleEndian(image, headerSize + (y * width + x) * 4, inBar ? Light : Dark);
         }
     return true;

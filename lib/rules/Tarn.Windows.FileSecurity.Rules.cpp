@@ -52,13 +52,24 @@ Value Lookup(const Named<Value> (&table)[N], std::wstring_view name, Value fallb
 
 // SDDL's two-letter account names, as full SIDs.
 std::wstring CanonicalSid(std::wstring_view sid) {
-    static constexpr Named<std::wstring_view> Aliases[] = {
-        {L"SY", Sids::System},          {L"BA", Sids::Administrators},     {L"BU", Sids::Users},
-        {L"BG", Sids::Guests},          {L"PU", Sids::PowerUsers},         {L"WD", Sids::Everyone},
-        {L"AU", Sids::AuthenticatedUsers}, {L"IU", Sids::Interactive},     {L"AN", Sids::AnonymousLogon},
-        {L"PS", Sids::PrincipalSelf},   {L"CO", Sids::CreatorOwner},       {L"CG", Sids::CreatorGroup},
-        {L"OW", Sids::OwnerRights},     {L"NU", Sids::Network},            {L"LS", Sids::LocalService},
-        {L"NS", Sids::NetworkService},  {L"AC", Sids::AllApplicationPackages}, {L"RC", Sids::RestrictedCode}};
+    static constexpr Named<std::wstring_view> Aliases[] = {{L"SY", Sids::System},
+                                                           {L"BA", Sids::Administrators},
+                                                           {L"BU", Sids::Users},
+                                                           {L"BG", Sids::Guests},
+                                                           {L"PU", Sids::PowerUsers},
+                                                           {L"WD", Sids::Everyone},
+                                                           {L"AU", Sids::AuthenticatedUsers},
+                                                           {L"IU", Sids::Interactive},
+                                                           {L"AN", Sids::AnonymousLogon},
+                                                           {L"PS", Sids::PrincipalSelf},
+                                                           {L"CO", Sids::CreatorOwner},
+                                                           {L"CG", Sids::CreatorGroup},
+                                                           {L"OW", Sids::OwnerRights},
+                                                           {L"NU", Sids::Network},
+                                                           {L"LS", Sids::LocalService},
+                                                           {L"NS", Sids::NetworkService},
+                                                           {L"AC", Sids::AllApplicationPackages},
+                                                           {L"RC", Sids::RestrictedCode}};
     return std::wstring(Lookup(Aliases, sid, sid));
 }
 

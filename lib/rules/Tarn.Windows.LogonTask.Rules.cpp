@@ -16,18 +16,31 @@ std::wstring Escape(std::wstring_view text) {
     std::wstring escaped;
     for (wchar_t c : text) {
         switch (c) {
-        case L'&': escaped += L"&amp;"; break;
-        case L'<': escaped += L"&lt;"; break;
-        case L'>': escaped += L"&gt;"; break;
-        case L'"': escaped += L"&quot;"; break;
-        case L'\'': escaped += L"&apos;"; break;
-        default: escaped += c;
+        case L'&':
+            escaped += L"&amp;";
+            break;
+        case L'<':
+            escaped += L"&lt;";
+            break;
+        case L'>':
+            escaped += L"&gt;";
+            break;
+        case L'"':
+            escaped += L"&quot;";
+            break;
+        case L'\'':
+            escaped += L"&apos;";
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
 }
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
+}
 
 // Appends the character of code point, as UTF-16 where wide characters are 16 bits.
 bool AppendCodePoint(std::wstring& text, std::uint32_t code) {
@@ -338,7 +351,9 @@ std::optional<std::wstring> TaskProgram(std::wstring_view xml) {
     return std::wstring(program);
 }
 
-bool TaskXmlReads(std::wstring_view xml) { return ReadTaskXml(xml).readable; }
+bool TaskXmlReads(std::wstring_view xml) {
+    return ReadTaskXml(xml).readable;
+}
 
 std::optional<std::wstring> TaskUser(std::wstring_view xml) {
     auto user = ReadTaskXml(xml).user;
@@ -347,7 +362,8 @@ std::optional<std::wstring> TaskUser(std::wstring_view xml) {
     return user;
 }
 
-Ownership TaskOwnership(const std::optional<std::wstring>& xml, std::wstring_view program, std::wstring_view user) {
+Ownership TaskOwnership(const std::optional<std::wstring>& xml, std::wstring_view program,
+                        std::wstring_view user) {
     if (!xml)
         return Ownership::NoTask;
     const auto starts = TaskProgram(*xml);

@@ -22,8 +22,8 @@ std::wstring_view FileNameOf(std::wstring_view path) {
 
 bool MayRunFile(std::wstring_view listedName, std::wstring_view path) {
     const std::wstring_view listed = FileNameOf(listedName);
-    return !listed.empty() &&
-           (Text::EqualIgnoringCase(listed, FileNameOf(path)) || listed.find(L'~') != std::wstring_view::npos);
+    return !listed.empty() && (Text::EqualIgnoringCase(listed, FileNameOf(path)) ||
+                               listed.find(L'~') != std::wstring_view::npos);
 }
 
 std::optional<std::wstring> DriveRootOf(std::wstring_view path) {
@@ -43,6 +43,8 @@ bool MayOpenImageAt(std::wstring_view path,
     return root && isLocalDrive && isLocalDrive(*root);
 }
 
-bool SamePath(std::wstring_view a, std::wstring_view b) { return Text::EqualIgnoringCase(a, b); }
+bool SamePath(std::wstring_view a, std::wstring_view b) {
+    return Text::EqualIgnoringCase(a, b);
+}
 
 } // namespace Tarn::Windows::Paths

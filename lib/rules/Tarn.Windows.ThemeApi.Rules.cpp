@@ -10,7 +10,8 @@ bool IsWindowsBuildAtLeast(const OsVersion& version, std::uint32_t build) {
 
 bool IsDarkModeBuild(const OsVersion& version) {
     // Known builds newest first; the last entry is the first build with the dark app theme.
-    constexpr std::array<std::uint32_t, 9> builds{20348, 19045, 19044, 19043, 19042, 19041, 18363, 18362, 17763};
+    constexpr std::array<std::uint32_t, 9> builds{20348, 19045, 19044, 19043, 19042,
+                                                  19041, 18363, 18362, 17763};
     for (std::uint32_t build : builds) {
         if (IsWindowsBuildAtLeast(version, build))
             return true;

@@ -17,7 +17,9 @@ namespace {
 constexpr wchar_t RecordPrefix[] = L"mem_appinfo_";
 constexpr DWORD RecordSize = sizeof(TAppInfo);
 
-void UnmapView(void* view) { UnmapViewOfFile(view); }
+void UnmapView(void* view) {
+    UnmapViewOfFile(view);
+}
 
 using Windows::KernelObjects::KernelHandle;
 using MappedView = UniqueHandle<void*, UnmapView>;
@@ -34,7 +36,9 @@ bool CannotTell = false;
 // Any program of the session can create a name first. An object found under it counts
 // only when an administrator or the system made it; anything else is a squatter, which
 // neither stops this instance nor is read.
-bool IsSquatter(HANDLE object) { return !Windows::KernelObjects::HasTrustedOwner(object); }
+bool IsSquatter(HANDLE object) {
+    return !Windows::KernelObjects::HasTrustedOwner(object);
+}
 
 // The byte of a sign: what the instance that made it says of itself; none when it
 // cannot be read.
@@ -101,7 +105,8 @@ void Publish() {
     auto* record = static_cast<std::byte*>(View.get());
     const std::uint8_t present = 1;
     const std::uint32_t processId = GetCurrentProcessId();
-    const auto mainWindow = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Ui::Application.Handle()));
+    const auto mainWindow =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Ui::Application.Handle()));
     std::memcpy(record + offsetof(TAppInfo, Present), &present, sizeof present);
     std::memcpy(record + offsetof(TAppInfo, ProcessID), &processId, sizeof processId);
     std::memcpy(record + offsetof(TAppInfo, MainWindow), &mainWindow, sizeof mainWindow);
@@ -121,7 +126,9 @@ bool IsOtherInstanceRunning() {
     return OtherInstance;
 }
 
-bool OtherInstanceUnknown() { return CannotTell; }
+bool OtherInstanceUnknown() {
+    return CannotTell;
+}
 
 void MarkEnding() {
     if (!Sign)
@@ -175,8 +182,8 @@ void ActivateOther() {
     HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(info->MainWindow));
     DWORD_PTR result = 0;
     // A first instance that does not answer is left alone: the rest would wait on it too.
-    if (!SendMessageTimeoutW(window, WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_ABORTIFHUNG, ActivateTimeoutMilliseconds,
-                             &result))
+    if (!SendMessageTimeoutW(window, WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_ABORTIFHUNG,
+                             ActivateTimeoutMilliseconds, &result))
         return;
     SetForegroundWindow(window);
     SetActiveWindow(window);

@@ -28,7 +28,9 @@ Form::Form(const FormSpec& spec) {
                   .background = GetSysColorBrush(COLOR_BTNFACE)});
 }
 
-bool Form::IsMainForm() const { return Application.MainForm() == this; }
+bool Form::IsMainForm() const {
+    return Application.MainForm() == this;
+}
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

@@ -21,11 +21,11 @@ public:
 
     // Each of these is applied each time the menu pops up.
     std::wstring Caption;
-    bool Checked = false; // shows a check mark
-    bool Radio = false;   // the check mark is a dot: one choice of several
-    bool Enabled = true;  // greyed when false
-    bool Visible = true;  // left out of the menu when false
-    bool Default = false; // bold: what a click on the owner does, as the system's menus show it
+    bool Checked = false;         // shows a check mark
+    bool Radio = false;           // the check mark is a dot: one choice of several
+    bool Enabled = true;          // greyed when false
+    bool Visible = true;          // left out of the menu when false
+    bool Default = false;         // bold: what a click on the owner does, as the system's menus show it
     std::vector<MenuItem*> Items; // a submenu's items
     std::function<void()> OnClick;
 };

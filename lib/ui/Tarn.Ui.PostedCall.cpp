@@ -7,7 +7,9 @@ constexpr UINT CallMessage = WM_APP + 1;
 
 } // namespace
 
-PostedCall::PostedCall() { CreateHandle({.className = L"TarnPostedCallWindow", .parent = HWND_MESSAGE}); }
+PostedCall::PostedCall() {
+    CreateHandle({.className = L"TarnPostedCallWindow", .parent = HWND_MESSAGE});
+}
 
 bool PostedCall::SetEnabled(bool enabled) {
     if (enabled == enabled_)

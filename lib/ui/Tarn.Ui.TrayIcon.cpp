@@ -135,9 +135,13 @@ void TrayIcon::SetVisible(bool visible) {
 
 // Setting the title or the text only keeps it: every call with a balloon text shows the
 // balloon, so showing it is the one call.
-void TrayIcon::SetBalloonTitle(std::wstring_view title) { balloonTitle_.Change(title); }
+void TrayIcon::SetBalloonTitle(std::wstring_view title) {
+    balloonTitle_.Change(title);
+}
 
-void TrayIcon::SetBalloonHint(std::wstring_view text) { balloonText_.Change(text); }
+void TrayIcon::SetBalloonHint(std::wstring_view text) {
+    balloonText_.Change(text);
+}
 
 void TrayIcon::ShowBalloonHint() {
     if (!wish_.visible)

@@ -73,7 +73,8 @@ private:
     bool dimmed_ = false;
     std::uint64_t firstRefusal_ = 0;
     UINT taskbarCreated_ = 0;
-    TrayWish wish_; // what the icon should be, its tip and whether it shows: handed to the tray's thread whole
+    TrayWish
+        wish_; // what the icon should be, its tip and whether it shows: handed to the tray's thread whole
     std::unique_ptr<TrayShellThread> shell_;
 };
 

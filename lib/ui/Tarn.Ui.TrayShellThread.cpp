@@ -20,8 +20,7 @@ constexpr UINT BalloonTimeoutMilliseconds = 10000;
 // Building the shell's record and one call into it.
 constexpr SIZE_T StackBytes = 64 * Windows::KiB;
 
-template <std::size_t N>
-void CopyText(wchar_t (&target)[N], std::wstring_view text) {
+template <std::size_t N> void CopyText(wchar_t (&target)[N], std::wstring_view text) {
     const std::size_t length = std::min(text.size(), N - 1);
     std::copy_n(text.data(), length, target);
     target[length] = L'\0';
@@ -29,7 +28,9 @@ void CopyText(wchar_t (&target)[N], std::wstring_view text) {
 
 } // namespace
 
-SharedIcon ShareIcon(HICON icon) { return {icon, [](HICON held) { DestroyIcon(held); }}; }
+SharedIcon ShareIcon(HICON icon) {
+    return {icon, [](HICON held) { DestroyIcon(held); }};
+}
 
 struct TrayShellThread::Shared {
     Shared(HWND window, UINT iconId, UINT callbackMessage, UINT resultMessage, ShellNotify notify)
@@ -149,7 +150,9 @@ TrayShellThread::TrayShellThread(HWND window, UINT iconId, UINT callbackMessage,
     callsHere_ = !thread_.Running();
 }
 
-TrayShellThread::~TrayShellThread() { Finish(0); }
+TrayShellThread::~TrayShellThread() {
+    Finish(0);
+}
 
 void TrayShellThread::Want(TrayWish wish) {
     // A wish the thread has not taken yet has its wake-up queued already: one at a time.
@@ -164,6 +167,8 @@ void TrayShellThread::Want(TrayWish wish) {
         thread_.Post(WakeMessage, 0, 0);
 }
 
-bool TrayShellThread::Finish(DWORD timeoutMilliseconds) { return thread_.Stop(timeoutMilliseconds); }
+bool TrayShellThread::Finish(DWORD timeoutMilliseconds) {
+    return thread_.Stop(timeoutMilliseconds);
+}
 
 } // namespace Tarn::Ui

@@ -25,7 +25,9 @@ void RegisterWindowClass(const WindowSpec& spec, WNDPROC procedure) {
 
 } // namespace
 
-void SetErrorHandler(ErrorHandler handler) noexcept { HandlerOfErrors = handler; }
+void SetErrorHandler(ErrorHandler handler) noexcept {
+    HandlerOfErrors = handler;
+}
 
 Window::~Window() {
     if (handle_)

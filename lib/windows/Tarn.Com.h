@@ -11,8 +11,7 @@
 
 namespace Tarn {
 
-template <typename T>
-class ComPtr {
+template <typename T> class ComPtr {
 public:
     ComPtr() noexcept = default;
     ComPtr(ComPtr&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
@@ -39,8 +38,7 @@ public:
     void** put_void() noexcept { return reinterpret_cast<void**>(put()); }
 
     // The same object through another of its interfaces; empty when it has none.
-    template <typename U>
-    ComPtr<U> As(REFIID iid) const noexcept {
+    template <typename U> ComPtr<U> As(REFIID iid) const noexcept {
         ComPtr<U> other;
         if (pointer_)
             pointer_->QueryInterface(iid, other.put_void());
@@ -86,7 +84,9 @@ inline VARIANT Text(const UniqueBstr& text) {
 // COM for the calling thread, apartment-threaded, for as long as the object lives.
 class ComApartment {
 public:
-    ComApartment() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    ComApartment()
+        : initialized_(
+              SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
     ComApartment(const ComApartment&) = delete;
     ComApartment& operator=(const ComApartment&) = delete;
     ~ComApartment() {

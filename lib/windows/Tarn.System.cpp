@@ -57,8 +57,8 @@ std::wstring ExecutablePath() {
 std::optional<std::wstring> CanonicalPath(const std::wstring& path) {
     // No access rights are needed to read the name; backup semantics open folders too.
     const Windows::FileHandle file(CreateFileW(path.c_str(), 0,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file)
         return std::nullopt;
     std::vector<wchar_t> buffer(MAX_PATH);
@@ -77,9 +77,9 @@ std::optional<std::wstring> CanonicalPath(const std::wstring& path) {
 std::wstring DescribeError(long status) {
     Windows::LocalMemory<wchar_t*> text;
     // With the system allocating, the buffer's parameter takes the address of the pointer.
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, static_cast<DWORD>(status), 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
+    FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(status), 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
     std::wstring message = text ? text.get() : L"";
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();

@@ -96,9 +96,9 @@ std::optional<DesktopAccount> UserOfProcess(DWORD process) {
     std::wstring sid = UserSidOf(token.get());
     if (sid.empty())
         return std::nullopt;
-    return DesktopAccount{.account = AccountOf(std::move(sid)),
-                          .administrator = IsAdministrator(ElevationOf(token.get()),
-                                                           AdministratorsGroupEnabled(token.get()))};
+    return DesktopAccount{
+        .account = AccountOf(std::move(sid)),
+        .administrator = IsAdministrator(ElevationOf(token.get()), AdministratorsGroupEnabled(token.get()))};
 }
 
 std::optional<DesktopAccount> DesktopUser() {

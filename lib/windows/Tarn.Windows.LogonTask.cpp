@@ -1,9 +1,9 @@
 #include "Tarn.Windows.LogonTask.h"
 
 #include "Tarn.Com.h"
-#include "Tarn.Windows.Handles.h"
 #include "Tarn.Windows.Accounts.h"
 #include "Tarn.Windows.FileSecurity.h"
+#include "Tarn.Windows.Handles.h"
 
 #include <sddl.h>
 #include <taskschd.h>
@@ -16,12 +16,13 @@ namespace Tarn::Windows::LogonTask {
 namespace {
 
 bool IsMissing(HRESULT status) {
-    return status == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || status == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    return status == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+           status == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
 }
 
 HRESULT Connect(ComPtr<ITaskService>& service) {
-    HRESULT status =
-        CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService, service.put_void());
+    HRESULT status = CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
+                                      service.put_void());
     if (FAILED(status))
         return status;
     return service->Connect(Variant::Empty(), Variant::Empty(), Variant::Empty(), Variant::Empty());
@@ -82,7 +83,8 @@ HRESULT RegisterTask(const wchar_t* folderPath, const std::wstring& name, const 
         return E_OUTOFMEMORY;
     ComPtr<IRegisteredTask> registered;
     return folder->RegisterTask(taskName.get(), definition.get(), TASK_CREATE_OR_UPDATE, Variant::Empty(),
-                                Variant::Empty(), TASK_LOGON_INTERACTIVE_TOKEN, Variant::Empty(), registered.put());
+                                Variant::Empty(), TASK_LOGON_INTERACTIVE_TOKEN, Variant::Empty(),
+                                registered.put());
 }
 
 HRESULT DeleteTask(const wchar_t* folderPath, const std::wstring& name) {
@@ -150,11 +152,13 @@ std::optional<std::wstring> DecodeTaskText(const std::vector<char>& bytes) {
         std::memcpy(text.data(), bytes.data() + 2, text.size() * sizeof(wchar_t));
         return text;
     }
-    const std::size_t skip = bytes.size() >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
+    const std::size_t skip =
+        bytes.size() >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
     const int length = static_cast<int>(bytes.size() - skip);
     if (length == 0)
         return std::wstring();
-    const int chars = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + skip, length, nullptr, 0);
+    const int chars =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + skip, length, nullptr, 0);
     if (chars <= 0)
         return std::nullopt;
     std::wstring text(static_cast<std::size_t>(chars), L'\0');
@@ -170,8 +174,8 @@ TaskFileResult ReadTaskFile(const wchar_t* folder, const std::wstring& name, Fil
     wchar_t system[MAX_PATH]{};
     const UINT length = GetSystemDirectoryW(system, MAX_PATH);
     // A name that could lead out of the folder is the scheduler's to answer.
-    if (length == 0 || length >= MAX_PATH || name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos ||
-        name == L"." || name == L"..")
+    if (length == 0 || length >= MAX_PATH || name.empty() ||
+        name.find_first_of(L"\\/:") != std::wstring::npos || name == L"." || name == L"..")
         return {};
     const std::wstring path = std::wstring(system) + L"\\Tasks" +
                               (std::wstring_view(folder) == RootFolder ? L"" : folder) + L"\\" + name;
@@ -197,8 +201,9 @@ TaskFileResult ReadTaskFile(const wchar_t* folder, const std::wstring& name, Fil
         return {};
     std::vector<char> bytes(static_cast<std::size_t>(size.QuadPart));
     DWORD read = 0;
-    if (!bytes.empty() && (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-                           read != bytes.size()))
+    if (!bytes.empty() &&
+        (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+         read != bytes.size()))
         return {};
     std::optional<std::wstring> xml = DecodeTaskText(bytes);
     if (!xml)

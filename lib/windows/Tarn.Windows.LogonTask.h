@@ -13,7 +13,7 @@
 namespace Tarn::Windows::LogonTask {
 
 struct TaskXmlResult {
-    HRESULT status = S_OK;          // of asking; S_OK also when there is no such task
+    HRESULT status = S_OK;           // of asking; S_OK also when there is no such task
     std::optional<std::wstring> xml; // the task, when there is one
 };
 

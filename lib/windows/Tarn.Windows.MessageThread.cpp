@@ -23,7 +23,9 @@ struct MessageThread::Shared {
     std::exception_ptr escaped;        // from a handler, carried out of the window procedure
 };
 
-MessageThread::~MessageThread() { Stop(0); }
+MessageThread::~MessageThread() {
+    Stop(0);
+}
 
 bool MessageThread::Start(Body body, DWORD timeoutMilliseconds) {
     if (thread_)
@@ -78,7 +80,8 @@ LRESULT CALLBACK MessageThread::WindowProc(HWND window, UINT message, WPARAM wPa
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(shared));
     }
     auto* shared = reinterpret_cast<Shared*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!shared || message < FirstPrivateMessage || message > LastPrivateMessage || !shared->body.threadMessage)
+    if (!shared || message < FirstPrivateMessage || message > LastPrivateMessage ||
+        !shared->body.threadMessage)
         return DefWindowProcW(window, message, wParam, lParam);
     const MSG posted{.hwnd = window,
                      .message = message,
@@ -98,8 +101,8 @@ LRESULT CALLBACK MessageThread::WindowProc(HWND window, UINT message, WPARAM wPa
 }
 
 DWORD WINAPI MessageThread::Main(void* parameter) {
-    const std::shared_ptr<Shared> shared = std::move(*std::unique_ptr<std::shared_ptr<Shared>>(
-        static_cast<std::shared_ptr<Shared>*>(parameter)));
+    const std::shared_ptr<Shared> shared = std::move(
+        *std::unique_ptr<std::shared_ptr<Shared>>(static_cast<std::shared_ptr<Shared>*>(parameter)));
     MSG message;
     PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE); // the queue, before anyone posts
     WNDCLASSEXW windowClass{};

@@ -2,8 +2,8 @@
 
 #include "Tarn.System.h"
 #include "Tarn.Windows.Handles.h"
-#include "Tarn.Windows.Processes.Rules.h"
 #include "Tarn.Windows.Paths.Rules.h"
+#include "Tarn.Windows.Processes.Rules.h"
 
 #include <tlhelp32.h>
 
@@ -62,8 +62,8 @@ bool RunsElevated(HANDLE process) {
     if (reading.tokenOpened) {
         TOKEN_ELEVATION elevation{};
         DWORD returned = 0;
-        reading.answered =
-            GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &returned) != FALSE;
+        reading.answered = GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation,
+                                               &returned) != FALSE;
         reading.returnedBytes = returned;
         reading.tokenIsElevated = elevation.TokenIsElevated;
     }

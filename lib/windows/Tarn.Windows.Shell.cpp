@@ -75,7 +75,8 @@ void Attempt(OpeningState& state, const std::wstring& target) {
 // Waiting targets are asked again every second, while there are any.
 void KeepRetrying(OpeningState& state) {
     if (!state.pending.Empty() && !state.retryTimer)
-        state.retryTimer = SetTimer(nullptr, 0, static_cast<UINT>(PendingOpenings::RetryMilliseconds), nullptr);
+        state.retryTimer =
+            SetTimer(nullptr, 0, static_cast<UINT>(PendingOpenings::RetryMilliseconds), nullptr);
     else if (state.pending.Empty() && state.retryTimer)
         KillTimer(nullptr, std::exchange(state.retryTimer, 0));
 }
@@ -92,7 +93,8 @@ void Serve(OpeningState& state, const MSG& message) {
             TakeArrived(arrived, *state.inbox);
             std::erase(arrived, target); // asked for while it was opening: already served
         }
-    } else if (message.message == RetryRequest || (message.message == WM_TIMER && message.wParam == state.retryTimer)) {
+    } else if (message.message == RetryRequest ||
+               (message.message == WM_TIMER && message.wParam == state.retryTimer)) {
         for (const std::wstring& target : state.pending.Waiting())
             Attempt(state, target);
     } else {
@@ -115,14 +117,15 @@ ComPtr<IShellView> FindDesktopView() {
     VARIANT root = Empty();
     long desktopWindow = 0;
     ComPtr<IDispatch> desktop;
-    if (windows->FindWindowSW(&location, &root, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH, desktop.put()) !=
-            S_OK ||
+    if (windows->FindWindowSW(&location, &root, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH,
+                              desktop.put()) != S_OK ||
         !desktop)
         return {};
     auto services = desktop.As<IServiceProvider>(IID_IServiceProvider);
     ComPtr<IShellBrowser> browser;
     if (!services ||
-        FAILED(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.put_void())) || !browser)
+        FAILED(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.put_void())) ||
+        !browser)
         return {};
     ComPtr<IShellView> view;
     if (FAILED(browser->QueryActiveShellView(view.put())))
@@ -172,8 +175,8 @@ void OpenInBackground(std::wstring_view target) {
                                          KillTimer(nullptr, state->retryTimer);
                                      state->apartment.reset();
                                  },
-                                 // The shell's COM calls, which may run its extensions here.
-                                 .stackBytes = 256 * Windows::KiB},
+                             // The shell's COM calls, which may run its extensions here.
+                             .stackBytes = 256 * Windows::KiB},
                             StartMilliseconds);
     }
     // Opening a target here would start it with the program's own rights.
@@ -187,7 +190,9 @@ void OpenInBackground(std::wstring_view target) {
             Report(ConfiguredReport, unserved);
 }
 
-void DesktopIsBack() { OpeningThread.Post(RetryRequest, 0, 0); }
+void DesktopIsBack() {
+    OpeningThread.Post(RetryRequest, 0, 0);
+}
 
 bool HasHandler(const wchar_t* scheme) {
     // A program registers the command that opens the scheme; a packaged app has no command

@@ -8,11 +8,11 @@ namespace {
 // Ordinals of uxtheme.dll.
 constexpr WORD RefreshPolicyOrdinal = 104;
 constexpr WORD AllowDarkModeOrdinal = 135;
-constexpr WORD FlushMenuThemesOrdinal = 136; // optional: menus drop the theme they cached
+constexpr WORD FlushMenuThemesOrdinal = 136;         // optional: menus drop the theme they cached
 constexpr WORD RequiredOrdinals[] = {133, 137, 132}; // looked up only: the opt-in needs them present
 
-using AllowDarkModeForApp = BOOL(WINAPI*)(BOOL allow);     // builds before 18362
-using SetPreferredAppMode = int(WINAPI*)(int mode);        // from build 18362 on
+using AllowDarkModeForApp = BOOL(WINAPI*)(BOOL allow); // builds before 18362
+using SetPreferredAppMode = int(WINAPI*)(int mode);    // from build 18362 on
 using RefreshImmersivePolicyState = void(WINAPI*)();
 using FlushMenuThemes = void(WINAPI*)();
 
@@ -27,10 +27,11 @@ RefreshImmersivePolicyState RefreshPolicy = nullptr;
 FlushMenuThemes FlushMenus = nullptr;
 bool OptedIn = false;
 
-FARPROC Export(WORD ordinal) { return GetProcAddress(Library.get(), MAKEINTRESOURCEA(ordinal)); }
+FARPROC Export(WORD ordinal) {
+    return GetProcAddress(Library.get(), MAKEINTRESOURCEA(ordinal));
+}
 
-template <typename Function>
-Function As(FARPROC address) {
+template <typename Function> Function As(FARPROC address) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
 }
 
@@ -44,9 +45,13 @@ OsVersion ReportedVersion() {
 
 } // namespace
 
-bool IsWindowsBuildAtLeast(std::uint32_t build) { return ThemeApi::IsWindowsBuildAtLeast(ReportedVersion(), build); }
+bool IsWindowsBuildAtLeast(std::uint32_t build) {
+    return ThemeApi::IsWindowsBuildAtLeast(ReportedVersion(), build);
+}
 
-bool IsDarkModeBuild() { return ThemeApi::IsDarkModeBuild(ReportedVersion()); }
+bool IsDarkModeBuild() {
+    return ThemeApi::IsDarkModeBuild(ReportedVersion());
+}
 
 void SetAppDarkModeAllowed(bool allow) {
     if (BooleanForm)
@@ -112,7 +117,9 @@ void OptInDarkAppMode() {
     OptInDarkAppMode(ReportedVersion(), L"uxtheme.dll", LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-void Initialize() { OptInDarkAppMode(); }
+void Initialize() {
+    OptInDarkAppMode();
+}
 
 void Finalize() {
     BooleanForm = nullptr;

@@ -19,10 +19,11 @@ namespace Tarn::Windows {
 class WindowVisit {
 public:
     template <typename Visit>
-        requires(!std::same_as<std::remove_cvref_t<Visit>, WindowVisit> &&
-                 std::invocable<std::remove_reference_t<Visit>&, HWND, bool&>)
-    // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): the constraint leaves WindowVisit out
-    WindowVisit(Visit&& visit) noexcept
+    requires(!std::same_as<std::remove_cvref_t<Visit>, WindowVisit> &&
+             std::invocable<std::remove_reference_t<Visit>&, HWND, bool&>)
+        // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): the constraint leaves WindowVisit out
+        WindowVisit(Visit&& visit)
+    noexcept
         : visit_(const_cast<void*>(static_cast<const void*>(std::addressof(visit)))),
           call_([](void* visit, HWND window, bool& continueEnumeration) {
               (*static_cast<std::remove_reference_t<Visit>*>(visit))(window, continueEnumeration);
@@ -30,7 +31,9 @@ public:
     WindowVisit(const WindowVisit&) = delete;
     WindowVisit& operator=(const WindowVisit&) = delete;
 
-    void operator()(HWND window, bool& continueEnumeration) const { call_(visit_, window, continueEnumeration); }
+    void operator()(HWND window, bool& continueEnumeration) const {
+        call_(visit_, window, continueEnumeration);
+    }
 
 private:
     void* visit_;

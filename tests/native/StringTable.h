@@ -16,10 +16,10 @@ namespace StringTable {
 inline const std::filesystem::path ResourceFolder = std::filesystem::path(VANTLE_SOURCE_DIR) / "res";
 
 struct Language {
-    std::string file;                     // such as "de.rc"
-    std::string tag;                      // the LANGUAGE line's two names
+    std::string file;                            // such as "de.rc"
+    std::string tag;                             // the LANGUAGE line's two names
     std::map<std::string, std::u32string> texts; // by the text's name
-    std::vector<std::string> duplicates;  // names given more than once
+    std::vector<std::string> duplicates;         // names given more than once
 };
 
 inline std::string ReadFile(const std::filesystem::path& path) {

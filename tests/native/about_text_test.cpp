@@ -52,7 +52,8 @@ TEST(AboutText, SaysWhatCameOfEachPress) {
         {{0, PressOutcome::OpenedRunning, 0}, L"reached through its address"},
         {{0, PressOutcome::IgnoredProgram, ProgramNameTag(L"C:\\Windows\\NOTEPAD.EXE")},
          L"left to notepad.exe, on the ignored list"},
-        {{0, PressOutcome::IgnoredProgram, ProgramNameTag(L"vmconnect.exe")}, L"left to a program on the ignored list"},
+        {{0, PressOutcome::IgnoredProgram, ProgramNameTag(L"vmconnect.exe")},
+         L"left to a program on the ignored list"},
         {{0, PressOutcome::FullScreen, 1}, L"left to a program in full screen (1 of 3)"},
         {{0, PressOutcome::FullScreen, 2}, L"left to a program in full screen (2 of 3)"},
         {{0, PressOutcome::NotInstalled, 0}, L"nothing installed handles x-cmdpal"},
@@ -67,9 +68,9 @@ TEST(AboutText, SaysWhatCameOfEachPress) {
 TEST(AboutText, TellsAnAgeInItsLargestWholeUnit) {
     const TextOf english = TextsOf("en-US.rc");
     const std::vector<std::pair<std::uint64_t, const wchar_t*>> cases{
-        {0, L"0 s"},           {999, L"0 s"},           {59'999, L"59 s"},      {60'000, L"1 min"},
-        {3'599'999, L"59 min"}, {3'600'000, L"1 h"},    {86'399'999, L"23 h"},  {86'400'000, L"1 d"},
-        {400 * 86'400'000ull, L"400 d"},
+        {0, L"0 s"},           {999, L"0 s"},          {59'999, L"59 s"},
+        {60'000, L"1 min"},    {3'599'999, L"59 min"}, {3'600'000, L"1 h"},
+        {86'399'999, L"23 h"}, {86'400'000, L"1 d"},   {400 * 86'400'000ull, L"400 d"},
     };
     for (const auto& [milliseconds, text] : cases)
         EXPECT_EQ(Narrow(AgeText(milliseconds, english)), Narrow(text)) << milliseconds;
@@ -113,8 +114,8 @@ TEST(AboutText, SaysEachSourceStateAndPaletteFindingInItsOwnWords) {
     std::set<std::string> texts;
     AboutFacts facts = SomeFacts();
     facts.presses.clear();
-    for (const ShortcutSource source :
-         {ShortcutSource::Default, ShortcutSource::Menu, ShortcutSource::CommandLine, ShortcutSource::Settings})
+    for (const ShortcutSource source : {ShortcutSource::Default, ShortcutSource::Menu,
+                                        ShortcutSource::CommandLine, ShortcutSource::Settings})
         for (const bool flag : {false, true})
             for (std::size_t outcome = 0; outcome < PressOutcomeCount; ++outcome) {
                 facts.source = source;
@@ -153,8 +154,8 @@ TEST_P(AboutInEveryLanguage, TheLongestTextStaysWithinTheBox) {
     facts.ignoredPrograms = &longList;
     std::vector<unsigned> worst;
     for (std::size_t outcome = 1; outcome < PressOutcomeCount; ++outcome)
-        for (const ShortcutSource source :
-             {ShortcutSource::Default, ShortcutSource::Menu, ShortcutSource::CommandLine, ShortcutSource::Settings})
+        for (const ShortcutSource source : {ShortcutSource::Default, ShortcutSource::Menu,
+                                            ShortcutSource::CommandLine, ShortcutSource::Settings})
             for (const bool flag : {false, true}) {
                 facts.source = source;
                 facts.paused = facts.leaveFullScreenAlone = facts.hookInstalled = flag;
@@ -169,7 +170,8 @@ TEST_P(AboutInEveryLanguage, TheLongestTextStaysWithinTheBox) {
                 std::size_t count = 0;
                 for (std::wstring line; std::getline(lines, line); ++count) {
                     EXPECT_FALSE(line.find(L'%') != std::wstring::npos) << Narrow(line);
-                    EXPECT_LE(StringTable::Utf16Units(std::u32string(line.begin(), line.end())), MostAboutLineUnits)
+                    EXPECT_LE(StringTable::Utf16Units(std::u32string(line.begin(), line.end())),
+                              MostAboutLineUnits)
                         << Narrow(line);
                 }
                 EXPECT_LE(count, MostAboutLines) << Narrow(about);
@@ -180,14 +182,15 @@ TEST_P(AboutInEveryLanguage, EachOutcomeHasWordsOfItsOwn) {
     const TextOf text = TextsOf(GetParam());
     std::set<std::wstring> said;
     for (std::size_t outcome = 1; outcome < PressOutcomeCount; ++outcome) {
-        const std::wstring words =
-            PressOutcomeText({0, static_cast<PressOutcome>(outcome), ProgramNameTag(L"notepad.exe")}, Ignored, text);
+        const std::wstring words = PressOutcomeText(
+            {0, static_cast<PressOutcome>(outcome), ProgramNameTag(L"notepad.exe")}, Ignored, text);
         EXPECT_FALSE(words.empty()) << outcome;
         EXPECT_TRUE(said.insert(words).second) << Narrow(words);
     }
-    EXPECT_NE(PressOutcomeText({0, PressOutcome::IgnoredProgram, ProgramNameTag(L"notepad.exe")}, Ignored, text)
-                  .find(L"notepad.exe"),
-              std::wstring::npos);
+    EXPECT_NE(
+        PressOutcomeText({0, PressOutcome::IgnoredProgram, ProgramNameTag(L"notepad.exe")}, Ignored, text)
+            .find(L"notepad.exe"),
+        std::wstring::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(AboutText, AboutInEveryLanguage,

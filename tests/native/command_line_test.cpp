@@ -32,111 +32,161 @@ TEST_P(CommandLineTest, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, CommandLineTest,
-    testing::Values(Case{"Nothing", {}, Action::Run, false}, Case{"QuietAlone", {L"--quiet"}, Action::Run, true},
-                    Case{"Help", {L"--help"}, Action::Help, false}, Case{"ShortHelp", {L"-h"}, Action::Help, false},
-                    Case{"SlashQuestion", {L"/?"}, Action::Help, false},
-                    Case{"On", {L"--start-at-logon", L"on"}, Action::StartAtLogonOn, false},
-                    Case{"Off", {L"--start-at-logon", L"off"}, Action::StartAtLogonOff, false},
-                    Case{"OnQuiet", {L"--start-at-logon", L"on", L"--quiet"}, Action::StartAtLogonOn, true},
-                    Case{"QuietFirst", {L"--quiet", L"--start-at-logon", L"off"}, Action::StartAtLogonOff, true},
-                    Case{"Exit", {L"--exit"}, Action::ExitRunning, false},
-                    Case{"ExitQuiet", {L"--exit", L"--quiet"}, Action::ExitRunning, true},
-                    Case{"MissingValue", {L"--start-at-logon"}, Action::Bad, false},
-                    Case{"MissingValueQuiet", {L"--start-at-logon", L"--quiet"}, Action::Bad, true},
-                    Case{"WrongValue", {L"--start-at-logon", L"yes"}, Action::Bad, false},
-                    Case{"ValueInAnyCase", {L"--start-at-logon", L"ON"}, Action::StartAtLogonOn, false},
-                    Case{"Unknown", {L"--verbose"}, Action::Bad, false},
-                    Case{"BareWord", {L"on"}, Action::Bad, false},
-                    Case{"TwoActions", {L"--exit", L"--start-at-logon", L"off"}, Action::Bad, false},
-                    Case{"HelpAndExit", {L"--help", L"--exit"}, Action::Bad, false},
-                    Case{"OptionInAnyCase", {L"--EXIT"}, Action::ExitRunning, false},
-                    Case{"QuietInAnyCase", {L"--Exit", L"--QUIET"}, Action::ExitRunning, true},
-                    Case{"Empty", {L""}, Action::Bad, false},
-                    Case{"ForAUser", {L"--start-at-logon", L"on", L"--user", L"S-1-5-21-1-2-3-1001"},
-                         Action::StartAtLogonOn, false},
-                    Case{"UserFirst", {L"--user", L"S-1-5-21-1-2-3-1001", L"--start-at-logon", L"off", L"--quiet"},
-                         Action::StartAtLogonOff, true},
-                    Case{"UserSystem", {L"--start-at-logon", L"on", L"--user", L"S-1-5-18"}, Action::Bad, false},
-                    Case{"UserLocalService", {L"--start-at-logon", L"on", L"--user", L"S-1-5-19"}, Action::Bad, false},
-                    Case{"UserNetworkService", {L"--start-at-logon", L"off", L"--user", L"S-1-5-20"}, Action::Bad,
-                         false},
-                    Case{"UserSystemWithALeadingZeroAuthority", {L"--start-at-logon", L"on", L"--user", L"S-1-05-18"},
-                         Action::Bad, false},
-                    Case{"UserSystemWithALeadingZeroSubAuthority",
-                         {L"--start-at-logon", L"on", L"--user", L"S-1-5-018"}, Action::Bad, false},
-                    Case{"UserNetworkServiceWithZeros", {L"--start-at-logon", L"off", L"--user", L"S-1-005-0020"},
-                         Action::Bad, false},
-                    Case{"UserSystemWrappedPast32Bits", {L"--start-at-logon", L"on", L"--user", L"S-1-5-4294967314"},
-                         Action::Bad, false},
-                    Case{"StartFromTheTaskForSystemWithZeros", {L"--start-from-logon-task", L"--user", L"S-1-5-00018"},
-                         Action::Bad, false},
-                    Case{"UserWithoutSid", {L"--start-at-logon", L"on", L"--user"}, Action::Bad, false},
-                    Case{"UserNotASid", {L"--start-at-logon", L"on", L"--user", L"DOMAIN\\name"}, Action::Bad,
-                         false},
-                    Case{"UserTwice", {L"--start-at-logon", L"on", L"--user", L"S-1-5-18", L"--user", L"S-1-5-18"},
-                         Action::Bad, false},
-                    Case{"UserWithExit", {L"--exit", L"--user", L"S-1-5-18"}, Action::Bad, false},
-                    Case{"UserAlone", {L"--user", L"S-1-5-18"}, Action::Bad, false},
-                    Case{"OffForAllUsers", {L"--start-at-logon", L"off", L"--all-users", L"--quiet"},
-                         Action::StartAtLogonOff, true},
-                    Case{"AllUsersFirst", {L"--all-users", L"--start-at-logon", L"off"}, Action::StartAtLogonOff, false},
-                    Case{"OnForAllUsers", {L"--start-at-logon", L"on", L"--all-users"}, Action::Bad, false},
-                    Case{"AllUsersWithExit", {L"--exit", L"--all-users"}, Action::Bad, false},
-                    Case{"StartFromTheTaskForAllUsers", {L"--start-from-logon-task", L"--all-users", L"--quiet"},
-                         Action::StartFromLogonTask, true},
-                    Case{"StartFromTheTaskForAllUsersAndAUser",
-                         {L"--start-from-logon-task", L"--all-users", L"--user", L"S-1-5-21-1-2-3-1001"}, Action::Bad,
-                         false},
-                    Case{"Shortcut", {L"--shortcut", L"win+r"}, Action::SetShortcut, false},
-                    Case{"StartFromTheTask", {L"--start-from-logon-task", L"--user", L"S-1-5-21-1-2-3-1001", L"--quiet"},
-                         Action::StartFromLogonTask, true},
-                    Case{"StartFromTheTaskForSystem", {L"--start-from-logon-task", L"--user", L"S-1-5-18"}, Action::Bad,
-                         false},
-                    Case{"ShortcutDefaultQuiet", {L"--shortcut", L"default", L"--quiet"}, Action::SetShortcut, true},
-                    Case{"ShortcutMissing", {L"--shortcut"}, Action::Bad, false},
-                    Case{"ShortcutBad", {L"--shortcut", L"Win+Nonsense", L"--quiet"}, Action::Bad, true},
-                    Case{"ShortcutWithoutModifier", {L"--shortcut", L"R"}, Action::Bad, false},
-                    Case{"ShortcutAndExit", {L"--shortcut", L"Win+R", L"--exit"}, Action::Bad, false},
-                    Case{"IgnoredPrograms", {L"--ignored-programs", L"mstsc.exe;probe.exe"},
-                         Action::SetIgnoredPrograms, false},
-                    Case{"IgnoredProgramsNoneQuiet", {L"--ignored-programs", L"none", L"--quiet"},
-                         Action::SetIgnoredPrograms, true},
-                    Case{"IgnoredProgramsMissing", {L"--ignored-programs"}, Action::Bad, false},
-                    Case{"IgnoredProgramsWithAFolder", {L"--ignored-programs", L"C:\\Tools\\mstsc.exe"}, Action::Bad,
-                         false},
-                    Case{"IgnoredProgramsAndShortcut", {L"--ignored-programs", L"default", L"--shortcut", L"Win+R"},
-                         Action::Bad, false},
-                    Case{"FullScreenLeaveAlone", {L"--full-screen", L"leave-alone"}, Action::SetFullScreen, false},
-                    Case{"FullScreenTakeQuiet", {L"--quiet", L"--full-screen", L"take"}, Action::SetFullScreen, true},
-                    Case{"FullScreenMissing", {L"--full-screen"}, Action::Bad, false},
-                    Case{"FullScreenOtherValue", {L"--full-screen", L"on"}, Action::Bad, false},
-                    Case{"FullScreenValueInOtherCase", {L"--full-screen", L"Take"}, Action::SetFullScreen, false},
-                    Case{"FullScreenAndShortcut", {L"--full-screen", L"take", L"--shortcut", L"Win+R"}, Action::Bad,
-                         false},
-                    Case{"FullScreenWithAUser", {L"--full-screen", L"take", L"--user", L"S-1-5-21-1-2-3-1001"},
-                         Action::Bad, false},
-                    Case{"AllUsersAndAUser",
-                         {L"--start-at-logon", L"off", L"--all-users", L"--user", L"S-1-5-21-1-2-3-1001"}, Action::Bad,
-                         false}),
+    testing::Values(
+        Case{"Nothing", {}, Action::Run, false}, Case{"QuietAlone", {L"--quiet"}, Action::Run, true},
+        Case{"Help", {L"--help"}, Action::Help, false}, Case{"ShortHelp", {L"-h"}, Action::Help, false},
+        Case{"SlashQuestion", {L"/?"}, Action::Help, false},
+        Case{"On", {L"--start-at-logon", L"on"}, Action::StartAtLogonOn, false},
+        Case{"Off", {L"--start-at-logon", L"off"}, Action::StartAtLogonOff, false},
+        Case{"OnQuiet", {L"--start-at-logon", L"on", L"--quiet"}, Action::StartAtLogonOn, true},
+        Case{"QuietFirst", {L"--quiet", L"--start-at-logon", L"off"}, Action::StartAtLogonOff, true},
+        Case{"Exit", {L"--exit"}, Action::ExitRunning, false},
+        Case{"ExitQuiet", {L"--exit", L"--quiet"}, Action::ExitRunning, true},
+        Case{"MissingValue", {L"--start-at-logon"}, Action::Bad, false},
+        Case{"MissingValueQuiet", {L"--start-at-logon", L"--quiet"}, Action::Bad, true},
+        Case{"WrongValue", {L"--start-at-logon", L"yes"}, Action::Bad, false},
+        Case{"ValueInAnyCase", {L"--start-at-logon", L"ON"}, Action::StartAtLogonOn, false},
+        Case{"Unknown", {L"--verbose"}, Action::Bad, false}, Case{"BareWord", {L"on"}, Action::Bad, false},
+        Case{"TwoActions", {L"--exit", L"--start-at-logon", L"off"}, Action::Bad, false},
+        Case{"HelpAndExit", {L"--help", L"--exit"}, Action::Bad, false},
+        Case{"OptionInAnyCase", {L"--EXIT"}, Action::ExitRunning, false},
+        Case{"QuietInAnyCase", {L"--Exit", L"--QUIET"}, Action::ExitRunning, true},
+        Case{"Empty", {L""}, Action::Bad, false},
+        Case{"ForAUser",
+             {L"--start-at-logon", L"on", L"--user", L"S-1-5-21-1-2-3-1001"},
+             Action::StartAtLogonOn,
+             false},
+        Case{"UserFirst",
+             {L"--user", L"S-1-5-21-1-2-3-1001", L"--start-at-logon", L"off", L"--quiet"},
+             Action::StartAtLogonOff,
+             true},
+        Case{"UserSystem", {L"--start-at-logon", L"on", L"--user", L"S-1-5-18"}, Action::Bad, false},
+        Case{"UserLocalService", {L"--start-at-logon", L"on", L"--user", L"S-1-5-19"}, Action::Bad, false},
+        Case{"UserNetworkService", {L"--start-at-logon", L"off", L"--user", L"S-1-5-20"}, Action::Bad, false},
+        Case{"UserSystemWithALeadingZeroAuthority",
+             {L"--start-at-logon", L"on", L"--user", L"S-1-05-18"},
+             Action::Bad,
+             false},
+        Case{"UserSystemWithALeadingZeroSubAuthority",
+             {L"--start-at-logon", L"on", L"--user", L"S-1-5-018"},
+             Action::Bad,
+             false},
+        Case{"UserNetworkServiceWithZeros",
+             {L"--start-at-logon", L"off", L"--user", L"S-1-005-0020"},
+             Action::Bad,
+             false},
+        Case{"UserSystemWrappedPast32Bits",
+             {L"--start-at-logon", L"on", L"--user", L"S-1-5-4294967314"},
+             Action::Bad,
+             false},
+        Case{"StartFromTheTaskForSystemWithZeros",
+             {L"--start-from-logon-task", L"--user", L"S-1-5-00018"},
+             Action::Bad,
+             false},
+        Case{"UserWithoutSid", {L"--start-at-logon", L"on", L"--user"}, Action::Bad, false},
+        Case{"UserNotASid", {L"--start-at-logon", L"on", L"--user", L"DOMAIN\\name"}, Action::Bad, false},
+        Case{"UserTwice",
+             {L"--start-at-logon", L"on", L"--user", L"S-1-5-18", L"--user", L"S-1-5-18"},
+             Action::Bad,
+             false},
+        Case{"UserWithExit", {L"--exit", L"--user", L"S-1-5-18"}, Action::Bad, false},
+        Case{"UserAlone", {L"--user", L"S-1-5-18"}, Action::Bad, false},
+        Case{"OffForAllUsers",
+             {L"--start-at-logon", L"off", L"--all-users", L"--quiet"},
+             Action::StartAtLogonOff,
+             true},
+        Case{"AllUsersFirst", {L"--all-users", L"--start-at-logon", L"off"}, Action::StartAtLogonOff, false},
+        Case{"OnForAllUsers", {L"--start-at-logon", L"on", L"--all-users"}, Action::Bad, false},
+        Case{"AllUsersWithExit", {L"--exit", L"--all-users"}, Action::Bad, false},
+        Case{"StartFromTheTaskForAllUsers",
+             {L"--start-from-logon-task", L"--all-users", L"--quiet"},
+             Action::StartFromLogonTask,
+             true},
+        Case{"StartFromTheTaskForAllUsersAndAUser",
+             {L"--start-from-logon-task", L"--all-users", L"--user", L"S-1-5-21-1-2-3-1001"},
+             Action::Bad,
+             false},
+        Case{"Shortcut", {L"--shortcut", L"win+r"}, Action::SetShortcut, false},
+        Case{"StartFromTheTask",
+             {L"--start-from-logon-task", L"--user", L"S-1-5-21-1-2-3-1001", L"--quiet"},
+             Action::StartFromLogonTask,
+             true},
+        Case{"StartFromTheTaskForSystem",
+             {L"--start-from-logon-task", L"--user", L"S-1-5-18"},
+             Action::Bad,
+             false},
+        Case{"ShortcutDefaultQuiet", {L"--shortcut", L"default", L"--quiet"}, Action::SetShortcut, true},
+        Case{"ShortcutMissing", {L"--shortcut"}, Action::Bad, false},
+        Case{"ShortcutBad", {L"--shortcut", L"Win+Nonsense", L"--quiet"}, Action::Bad, true},
+        Case{"ShortcutWithoutModifier", {L"--shortcut", L"R"}, Action::Bad, false},
+        Case{"ShortcutAndExit", {L"--shortcut", L"Win+R", L"--exit"}, Action::Bad, false},
+        Case{"IgnoredPrograms",
+             {L"--ignored-programs", L"mstsc.exe;probe.exe"},
+             Action::SetIgnoredPrograms,
+             false},
+        Case{"IgnoredProgramsNoneQuiet",
+             {L"--ignored-programs", L"none", L"--quiet"},
+             Action::SetIgnoredPrograms,
+             true},
+        Case{"IgnoredProgramsMissing", {L"--ignored-programs"}, Action::Bad, false},
+        Case{"IgnoredProgramsWithAFolder",
+             {L"--ignored-programs", L"C:\\Tools\\mstsc.exe"},
+             Action::Bad,
+             false},
+        Case{"IgnoredProgramsAndShortcut",
+             {L"--ignored-programs", L"default", L"--shortcut", L"Win+R"},
+             Action::Bad,
+             false},
+        Case{"FullScreenLeaveAlone", {L"--full-screen", L"leave-alone"}, Action::SetFullScreen, false},
+        Case{"FullScreenTakeQuiet", {L"--quiet", L"--full-screen", L"take"}, Action::SetFullScreen, true},
+        Case{"FullScreenMissing", {L"--full-screen"}, Action::Bad, false},
+        Case{"FullScreenOtherValue", {L"--full-screen", L"on"}, Action::Bad, false},
+        Case{"FullScreenValueInOtherCase", {L"--full-screen", L"Take"}, Action::SetFullScreen, false},
+        Case{"FullScreenAndShortcut",
+             {L"--full-screen", L"take", L"--shortcut", L"Win+R"},
+             Action::Bad,
+             false},
+        Case{"FullScreenWithAUser",
+             {L"--full-screen", L"take", L"--user", L"S-1-5-21-1-2-3-1001"},
+             Action::Bad,
+             false},
+        Case{"AllUsersAndAUser",
+             {L"--start-at-logon", L"off", L"--all-users", L"--user", L"S-1-5-21-1-2-3-1001"},
+             Action::Bad,
+             false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An option's value is never an option: each option that takes one, followed by each
 // option, lacks its value, whatever the option after it is.
 TEST(CommandLine, AnOptionIsNeverTheValueOfAnother) {
-    const std::vector<std::vector<std::wstring>> takingAValue{
-        {L"--start-at-logon"}, {L"--start-at-logon", L"on", L"--user"}, {L"--start-from-logon-task", L"--user"},
-        {L"--shortcut"}, {L"--ignored-programs"}, {L"--full-screen"}};
-    const std::vector<std::wstring> options{L"--quiet", L"--user", L"--all-users", L"--help", L"-h", L"/?", L"--exit",
-                                            L"--start-from-logon-task", L"--shortcut", L"--ignored-programs",
-                                            L"--start-at-logon", L"--full-screen", L"--quite", L"--"};
+    const std::vector<std::vector<std::wstring>> takingAValue{{L"--start-at-logon"},
+                                                              {L"--start-at-logon", L"on", L"--user"},
+                                                              {L"--start-from-logon-task", L"--user"},
+                                                              {L"--shortcut"},
+                                                              {L"--ignored-programs"},
+                                                              {L"--full-screen"}};
+    const std::vector<std::wstring> options{L"--quiet",
+                                            L"--user",
+                                            L"--all-users",
+                                            L"--help",
+                                            L"-h",
+                                            L"/?",
+                                            L"--exit",
+                                            L"--start-from-logon-task",
+                                            L"--shortcut",
+                                            L"--ignored-programs",
+                                            L"--start-at-logon",
+                                            L"--full-screen",
+                                            L"--quite",
+                                            L"--"};
     for (const auto& form : takingAValue)
         for (const std::wstring& option : options) {
             std::vector<std::wstring> arguments = form;
             arguments.push_back(option);
             const std::string shown(arguments.back().begin(), arguments.back().end());
             const CommandLine::Request request = CommandLine::Parse(arguments);
-            EXPECT_EQ(request.action, Action::Bad) << std::string(form.back().begin(), form.back().end()) << " "
-                                                   << shown;
+            EXPECT_EQ(request.action, Action::Bad)
+                << std::string(form.back().begin(), form.back().end()) << " " << shown;
             EXPECT_FALSE(request.error.empty());
             EXPECT_EQ(request.ignoredPrograms, std::nullopt) << "nothing stored";
             EXPECT_EQ(request.quiet, option == L"--quiet") << "--quiet still asks for no message";
@@ -146,11 +196,26 @@ TEST(CommandLine, AnOptionIsNeverTheValueOfAnother) {
 // Random argument lists of options and values: whatever the order, no option is ever
 // taken for a value, a bad list always says why, and --quiet is always heard.
 TEST(CommandLine, RandomArgumentsNeverTakeAnOptionForAValue) {
-    const std::vector<std::wstring> words{L"--quiet",  L"--user",          L"--all-users", L"--help",
-                                          L"-h",       L"/?",              L"--exit",      L"--start-from-logon-task",
-                                          L"--shortcut", L"--ignored-programs", L"--start-at-logon", L"on",
-                                          L"off",      L"default",         L"none",        L"S-1-5-21-1-2-3-1001",
-                                          L"Win+R",    L"mstsc.exe",       L"--quite",     L""};
+    const std::vector<std::wstring> words{L"--quiet",
+                                          L"--user",
+                                          L"--all-users",
+                                          L"--help",
+                                          L"-h",
+                                          L"/?",
+                                          L"--exit",
+                                          L"--start-from-logon-task",
+                                          L"--shortcut",
+                                          L"--ignored-programs",
+                                          L"--start-at-logon",
+                                          L"on",
+                                          L"off",
+                                          L"default",
+                                          L"none",
+                                          L"S-1-5-21-1-2-3-1001",
+                                          L"Win+R",
+                                          L"mstsc.exe",
+                                          L"--quite",
+                                          L""};
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
@@ -165,9 +230,11 @@ TEST(CommandLine, RandomArgumentsNeverTakeAnOptionForAValue) {
         ASSERT_EQ(request.quiet, quiet);
         ASSERT_EQ(request.action == Action::Bad, !request.error.empty());
         ASSERT_FALSE(request.user.starts_with(L"-"));
-        ASSERT_TRUE(request.action == Action::SetShortcut || !request.shortcut) << "a shortcut only for --shortcut";
+        ASSERT_TRUE(request.action == Action::SetShortcut || !request.shortcut)
+            << "a shortcut only for --shortcut";
         for (const std::wstring& name : request.ignoredPrograms.value_or(MainUI::ProgramList{})) {
-            ASSERT_FALSE(name.starts_with(L"-") || name.starts_with(L"/")) << std::string(name.begin(), name.end());
+            ASSERT_FALSE(name.starts_with(L"-") || name.starts_with(L"/"))
+                << std::string(name.begin(), name.end());
         }
     }
 }
@@ -196,12 +263,13 @@ TEST(CommandLine, ReadsTheShortcutIntoTheValueThatIsStoredAndSaysWhyOneIsBad) {
         const char* name;
         std::wstring_view given;
         std::optional<MainUI::Shortcut> value; // none: back to Windows+S
-        std::wstring_view stored;             // the printed form the registry is given
+        std::wstring_view stored;              // the printed form the registry is given
     };
     const Case cases[] = {
         {"written in another order", L"alt+ctrl+k", MainUI::Shortcut{.modifiers = Ctrl | Alt, .key = 'K'},
          L"Ctrl+Alt+K"},
-        {"Windows spelt out", L"Windows + Space", MainUI::Shortcut{.modifiers = Win, .key = 0x20}, L"Win+Space"},
+        {"Windows spelt out", L"Windows + Space", MainUI::Shortcut{.modifiers = Win, .key = 0x20},
+         L"Win+Space"},
         {"the Copilot key", L"copilot", MainUI::CopilotKey, L"Win+Shift+F23"},
         {"the Windows key alone", L"Win", MainUI::WindowsKeyAlone, L"Win"},
         {"a key Vantle does not know", L"Win+Ctrl+PgDown", std::nullopt, L""},
@@ -220,7 +288,8 @@ TEST(CommandLine, ReadsTheShortcutIntoTheValueThatIsStoredAndSaysWhyOneIsBad) {
         if (!request.shortcut)
             continue;
         EXPECT_EQ(MainUI::PrintShortcut(*request.shortcut), c.stored) << c.name;
-        const MainUI::StoredShortcut back = MainUI::ShortcutFromStored(MainUI::PrintShortcut(*request.shortcut));
+        const MainUI::StoredShortcut back =
+            MainUI::ShortcutFromStored(MainUI::PrintShortcut(*request.shortcut));
         EXPECT_TRUE(back.understood) << c.name;
         EXPECT_EQ(back.shortcut, *request.shortcut) << c.name << ": the stored form reads back as the value";
     }
@@ -238,7 +307,8 @@ TEST(CommandLine, KeepsTheUser) {
 }
 
 TEST(CommandLine, KeepsTheUserAsTheSidItNames) {
-    const std::vector<std::wstring> arguments{L"--start-at-logon", L"on", L"--user", L"S-1-05-021-7-08-9-0500"};
+    const std::vector<std::wstring> arguments{L"--start-at-logon", L"on", L"--user",
+                                              L"S-1-05-021-7-08-9-0500"};
     EXPECT_EQ(CommandLine::Parse(arguments).user, L"S-1-5-21-7-8-9-500");
 }
 
@@ -288,7 +358,8 @@ TEST(CommandLine, FullScreenTakesExactlyItsTwoValuesWhateverComes) {
             EXPECT_EQ(request.leaveFullScreenAlone, folded == L"leave-alone");
         } else {
             EXPECT_EQ(request.action, Action::Bad) << "run " << run;
-            EXPECT_TRUE(request.error.id == IDS_ARG_FULL_SCREEN_BAD_VALUE || request.error.id == IDS_ARG_FULL_SCREEN_NEEDS_VALUE)
+            EXPECT_TRUE(request.error.id == IDS_ARG_FULL_SCREEN_BAD_VALUE ||
+                        request.error.id == IDS_ARG_FULL_SCREEN_NEEDS_VALUE)
                 << "run " << run;
         }
     }
@@ -311,8 +382,8 @@ TEST(CommandLine, ARefusedShortcutIsABadArgumentWithItsReason) {
     EXPECT_EQ(request.action, Action::Bad);
     EXPECT_EQ(request.shortcut, std::nullopt) << "nothing to store";
     EXPECT_EQ(request.error,
-              (MainUI::Report{IDS_SHORTCUT_SYSTEM_NAVIGATION, {MainUI::Shortcut{.modifiers = MainUI::Modifier::Alt,
-                                                                                .key = 0x73}}}));
+              (MainUI::Report{IDS_SHORTCUT_SYSTEM_NAVIGATION,
+                              {MainUI::Shortcut{.modifiers = MainUI::Modifier::Alt, .key = 0x73}}}));
 }
 
 // Every keyword is read as a user writes it, in any letter case, as Windows' own command
@@ -351,5 +422,6 @@ TEST(CommandLine, AProgramNamedWithoutAnExtensionIsTakenWithExeAndSaid) {
     const std::vector<std::wstring> arguments{L"--ignored-programs", L"notepad;mstsc.exe"};
     const CommandLine::Request request = CommandLine::Parse(arguments);
     EXPECT_EQ(request.ignoredPrograms, (MainUI::ProgramList{L"notepad.exe", L"mstsc.exe"}));
-    EXPECT_EQ(request.ignoredWithoutExtension, std::vector<std::wstring>{L"notepad"}) << "for the confirmation";
+    EXPECT_EQ(request.ignoredWithoutExtension, std::vector<std::wstring>{L"notepad"})
+        << "for the confirmation";
 }

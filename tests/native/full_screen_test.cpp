@@ -149,7 +149,8 @@ TEST(FullScreen, PressesAreLeftAloneUntilTheThirdWithinTwoSeconds) {
                 const Press& p = s.presses[i];
                 EXPECT_EQ(AnswerPress(s.setting, shortcut, *p.facts, breakthrough, p.at, p.window),
                           p.leftToProgram ? leftAlone : FullScreenAnswer::Fire)
-                    << s.name << ", press " << i + 1 << (shortcut == WindowsS ? ", Windows+S" : ", Ctrl+Alt+K");
+                    << s.name << ", press " << i + 1
+                    << (shortcut == WindowsS ? ", Windows+S" : ", Ctrl+Alt+K");
             }
         }
     }

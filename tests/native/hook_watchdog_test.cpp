@@ -130,7 +130,8 @@ TEST(HookWatchdog, AsksWhichProgramIsInFrontOnlyWhenAnInstallationIsDue) {
     LeftAloneInFront = false;
     EXPECT_FALSE(watchdog.RawKeyDown(at + 10, &ProgramInFrontIsLeftAlone)) << "the count starts afresh";
     EXPECT_FALSE(watchdog.RawKeyDown(at + 20, &ProgramInFrontIsLeftAlone));
-    EXPECT_TRUE(watchdog.RawKeyDown(at + 30, &ProgramInFrontIsLeftAlone)) << "due, and another program in front";
+    EXPECT_TRUE(watchdog.RawKeyDown(at + 30, &ProgramInFrontIsLeftAlone))
+        << "due, and another program in front";
     EXPECT_EQ(LeftAloneQueries, 3);
 }
 

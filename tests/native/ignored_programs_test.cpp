@@ -65,7 +65,9 @@ const Stored StoredCases[] = {
     {"NamesWithAFolderAreLeftOut", std::wstring_view(L"C:\\x\\a.exe\0b.exe\0", 17), {L"b.exe"}},
     {"TwiceKeptOnce", std::wstring_view(L"A.EXE\0a.exe\0", 12), {L"A.EXE"}},
     {"OnlyBadNamesMeansNone", std::wstring_view(L"..\0a:b\0", 7), {}},
-    {"WithoutAnExtensionAProgram", std::wstring_view(L"notepad\0notepad.exe\0My.App\0", 27), {L"notepad.exe", L"My.App"}},
+    {"WithoutAnExtensionAProgram",
+     std::wstring_view(L"notepad\0notepad.exe\0My.App\0", 27),
+     {L"notepad.exe", L"My.App"}},
 };
 
 TEST(IgnoredPrograms, AStoredValueMeansItsPlainFileNames) {
@@ -95,7 +97,8 @@ TEST(IgnoredPrograms, TheCommandLineTakesNamesDefaultOrNone) {
         {"None", L"none", ProgramList{}},
         {"NoneAnyCase", L"NONE", ProgramList{}},
         {"WithoutAnExtensionAProgram", L"notepad", ProgramList{L"notepad.exe"}},
-        {"WithoutAnExtensionKeptOnce", L"Notepad; notepad.EXE; code", ProgramList{L"Notepad.exe", L"code.exe"}},
+        {"WithoutAnExtensionKeptOnce", L"Notepad; notepad.EXE; code",
+         ProgramList{L"Notepad.exe", L"code.exe"}},
         {"AnyExtensionKept", L"client.bin", ProgramList{L"client.bin"}},
     };
     for (const Argument& c : cases) {
@@ -127,13 +130,15 @@ TEST(IgnoredPrograms, TheCommandLineRefusesWhatIsNotAPlainFileName) {
         EXPECT_FALSE(std::get<IgnoredProgramsError>(parsed).reason.empty());
     }
     EXPECT_FALSE(IsPlainFileName(std::wstring(256, L'a'))) << "longer than a file name can be";
-    EXPECT_TRUE(std::holds_alternative<IgnoredProgramsError>(ParseIgnoredProgramsArgument(std::wstring(252, L'a'))))
+    EXPECT_TRUE(
+        std::holds_alternative<IgnoredProgramsError>(ParseIgnoredProgramsArgument(std::wstring(252, L'a'))))
         << "too long once .exe is added";
     EXPECT_TRUE(IsPlainFileName(std::wstring(255, L'a')));
 }
 
 TEST(IgnoredPrograms, TheNamesWithoutAnExtensionAreToldAsWritten) {
-    EXPECT_EQ(NamesWithoutExtension(L" notepad ;code.exe; Code"), (std::vector<std::wstring>{L"notepad", L"Code"}));
+    EXPECT_EQ(NamesWithoutExtension(L" notepad ;code.exe; Code"),
+              (std::vector<std::wstring>{L"notepad", L"Code"}));
     EXPECT_TRUE(NamesWithoutExtension(L"Default").empty());
     EXPECT_TRUE(NamesWithoutExtension(L"none").empty());
     EXPECT_EQ(ProgramNamed(L"notepad"), L"notepad.exe");

@@ -116,8 +116,8 @@ TEST(InstanceSign, AStartWaitsForAnEndingInstanceOnlyWithinTheTime) {
     constexpr std::uint64_t Start = 100000;
     const Case cases[] = {
         {"EndingJustFound", SignAnswer::AnotherRuns, SignEnding, Start, Start, true},
-        {"EndingStillWithinTheTime", SignAnswer::AnotherRuns, SignEnding, Start, Start + EndingWaitMilliseconds - 1,
-         true},
+        {"EndingStillWithinTheTime", SignAnswer::AnotherRuns, SignEnding, Start,
+         Start + EndingWaitMilliseconds - 1, true},
         {"EndingTimeUp", SignAnswer::AnotherRuns, SignEnding, Start, Start + EndingWaitMilliseconds, false},
         {"EndingLongAfter", SignAnswer::AnotherRuns, SignEnding, Start, Start + 60000, false},
         {"ClockWentBack", SignAnswer::AnotherRuns, SignEnding, Start, Start - 1, false},
@@ -128,7 +128,8 @@ TEST(InstanceSign, AStartWaitsForAnEndingInstanceOnlyWithinTheTime) {
         {"SomeoneElsesName", SignAnswer::CannotTell, SignEnding, Start, Start, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Tarn::Instances::WaitsForTheEndingInstance(c.answer, c.mark, c.since, c.now), c.waits) << c.name;
+        EXPECT_EQ(Tarn::Instances::WaitsForTheEndingInstance(c.answer, c.mark, c.since, c.now), c.waits)
+            << c.name;
 }
 
 } // namespace

@@ -31,10 +31,7 @@ std::string English(const Tarn::Text::Message& message) {
 
 FileSecurity::Verdict Unsafe(Concern concern, std::wstring path, std::wstring who = {},
                              std::wstring child = {}) {
-    return {.concern = concern,
-            .path = std::move(path),
-            .who = std::move(who),
-            .child = std::move(child)};
+    return {.concern = concern, .path = std::move(path), .who = std::move(who), .child = std::move(child)};
 }
 
 TEST(LogonRefusals, EachConcernOfThePlaceNamesWhatItIsAbout) {
@@ -58,9 +55,9 @@ TEST(LogonRefusals, EachConcernOfThePlaceNamesWhatItIsAbout) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(English(StartAtLogon::PlaceConcern(c.verdict, ann)), c.english);
-    EXPECT_TRUE(StartAtLogon::PlaceConcern(
-                    {.concern = Concern::None, .path = {}, .who = {}, .child = {}}, ann)
-                    .empty())
+    EXPECT_TRUE(
+        StartAtLogon::PlaceConcern({.concern = Concern::None, .path = {}, .who = {}, .child = {}}, ann)
+            .empty())
         << "a safe place has nothing to say";
 }
 
@@ -69,7 +66,8 @@ TEST(LogonRefusals, ARefusalNamesBothAccounts) {
     EXPECT_EQ(
         English(StartAtLogon::AccountRefusal(Accounts::Refusal::OtherDesktopUser, admin, ann)),
         "Vantle runs as admin (S-1-5-21-1-2-3-500), but this desktop belongs to S-1-5-21-1-2-3-1001. A logon "
-        "task would start Vantle only when admin (S-1-5-21-1-2-3-500) signs in. Let an administrator who uses "
+        "task would start Vantle only when admin (S-1-5-21-1-2-3-500) signs in. Let an administrator who "
+        "uses "
         "this desktop turn it on.");
     EXPECT_EQ(
         English(StartAtLogon::AccountRefusal(Accounts::Refusal::NotAnAdministrator, admin, admin)),
@@ -99,7 +97,8 @@ TEST(LogonRefusals, TheMenuItemIsGreyedOnlyWhileAChangeRuns) {
         {"the box is up for a refused account", false, true, true, true, ItemChoice::BringBoxToFront},
     };
     for (const auto& c : cases) {
-        const StartAtLogon::ItemState state = StartAtLogon::MenuItem(c.changeRunning, c.accountRefused, c.boxUp);
+        const StartAtLogon::ItemState state =
+            StartAtLogon::MenuItem(c.changeRunning, c.accountRefused, c.boxUp);
         EXPECT_EQ(state.enabled, c.enabled) << c.name;
         EXPECT_EQ(state.choice, c.choice) << c.name;
     }

@@ -269,10 +269,7 @@ Verdict Safe() {
     return {.concern = Concern::None, .path = {}, .who = {}, .child = {}};
 }
 Verdict Unsafe(Concern concern, std::wstring who = {}, std::wstring path = {}, std::wstring child = {}) {
-    return {.concern = concern,
-            .path = std::move(path),
-            .who = std::move(who),
-            .child = std::move(child)};
+    return {.concern = concern, .path = std::move(path), .who = std::move(who), .child = std::move(child)};
 }
 Verdict Unreadable() {
     return Unsafe(Concern::Unreadable);
@@ -419,20 +416,22 @@ TEST(SafePlace, EachSddlNameIsItsSid) {
         const wchar_t* name;
         const wchar_t* sid;
     };
-    constexpr Alias Others[] = {
-        {L"BU", L"S-1-5-32-545"}, {L"BG", L"S-1-5-32-546"}, {L"PU", L"S-1-5-32-547"}, {L"WD", L"S-1-1-0"},
-        {L"AU", L"S-1-5-11"},     {L"IU", L"S-1-5-4"},      {L"AN", L"S-1-5-7"},      {L"PS", L"S-1-5-10"},
-        {L"NU", L"S-1-5-2"},      {L"LS", L"S-1-5-19"},     {L"NS", L"S-1-5-20"},     {L"AC", L"S-1-15-2-1"},
-        {L"RC", L"S-1-5-12"}};
+    constexpr Alias Others[] = {{L"BU", L"S-1-5-32-545"}, {L"BG", L"S-1-5-32-546"}, {L"PU", L"S-1-5-32-547"},
+                                {L"WD", L"S-1-1-0"},      {L"AU", L"S-1-5-11"},     {L"IU", L"S-1-5-4"},
+                                {L"AN", L"S-1-5-7"},      {L"PS", L"S-1-5-10"},     {L"NU", L"S-1-5-2"},
+                                {L"LS", L"S-1-5-19"},     {L"NS", L"S-1-5-20"},     {L"AC", L"S-1-15-2-1"},
+                                {L"RC", L"S-1-5-12"}};
     const auto grantingAll = [](const std::wstring& who) { return L"O:BAD:(A;;FA;;;" + who + L")"; };
     for (const Alias& alias : Others) {
         const std::string name(alias.name, alias.name + 2);
         EXPECT_EQ(OnlyAdministratorsCanChange(grantingAll(alias.name)), Changeable(alias.sid)) << name;
-        EXPECT_EQ(OnlyAdministratorsCanChange(grantingAll(alias.sid)), Changeable(alias.sid)) << name << "'s SID";
+        EXPECT_EQ(OnlyAdministratorsCanChange(grantingAll(alias.sid)), Changeable(alias.sid))
+            << name << "'s SID";
     }
     for (const wchar_t* who :
          {L"SY", L"S-1-5-18", L"BA", L"S-1-5-32-544", L"CO", L"S-1-3-0", L"CG", L"S-1-3-1", TrustedInstaller})
-        EXPECT_EQ(OnlyAdministratorsCanChange(grantingAll(who)), Safe()) << std::string(who, who + std::wcslen(who));
+        EXPECT_EQ(OnlyAdministratorsCanChange(grantingAll(who)), Safe())
+            << std::string(who, who + std::wcslen(who));
 }
 
 struct FolderCase {

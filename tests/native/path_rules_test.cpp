@@ -113,7 +113,8 @@ TEST(Paths, TheDriveIsAskedAboutOnlyForADriveLetterPath) {
 
 TEST(SamePath, IgnoresCaseOnly) {
     EXPECT_TRUE(Tarn::Windows::Paths::SamePath(L"C:\\Program Files\\Vantle\\Vantle.exe",
-                                    L"c:\\PROGRAM FILES\\vantle\\VANTLE.EXE"));
-    EXPECT_FALSE(Tarn::Windows::Paths::SamePath(L"C:\\Program Files\\Vantle\\Vantle.exe", L"C:\\Tools\\Vantle.exe"));
+                                               L"c:\\PROGRAM FILES\\vantle\\VANTLE.EXE"));
+    EXPECT_FALSE(
+        Tarn::Windows::Paths::SamePath(L"C:\\Program Files\\Vantle\\Vantle.exe", L"C:\\Tools\\Vantle.exe"));
     EXPECT_FALSE(Tarn::Windows::Paths::SamePath(L"C:\\Vantle.exe", L"C:\\Vantle.exe2"));
 }

@@ -34,7 +34,9 @@ constexpr Accepted AcceptedCases[] = {
     {"LowerCase", L"win+s", {.modifiers = Win, .key = 'S'}, L"Win+S"},
     {"WindowsSpeltOut", L"Windows+Space", {.modifiers = Win, .key = 0x20}, L"Win+Space"},
     {"BlanksAroundNames", L" Ctrl + Alt + k ", {.modifiers = Ctrl | Alt, .key = 'K'}, L"Ctrl+Alt+K"},
-    {"AnyOrderPrintsInOne", L"Shift+Alt+Ctrl+Win+F12", {.modifiers = WinCtrlAltShift, .key = 0x7B},
+    {"AnyOrderPrintsInOne",
+     L"Shift+Alt+Ctrl+Win+F12",
+     {.modifiers = WinCtrlAltShift, .key = 0x7B},
      L"Win+Ctrl+Alt+Shift+F12"},
     {"ControlSpeltOut", L"control+alt+1", {.modifiers = Ctrl | Alt, .key = '1'}, L"Ctrl+Alt+1"},
     {"AltSpace", L"ALT+SPACE", {.modifiers = Alt, .key = 0x20}, L"Alt+Space"},
@@ -49,8 +51,13 @@ constexpr Accepted AcceptedCases[] = {
     {"Comma", L"Win+Ctrl+comma", {.modifiers = Win | Ctrl, .key = 0xBC}, L"Win+Ctrl+Comma"},
     {"PlusByName", L"Ctrl+Alt+Plus", {.modifiers = Ctrl | Alt, .key = 0xBB}, L"Ctrl+Alt+Plus"},
     {"Minus", L"Win+Alt+MINUS", {.modifiers = Win | Alt, .key = 0xBD}, L"Win+Alt+Minus"},
-    {"PeriodWithMoreThanWindows", L"Win+Shift+Period", {.modifiers = Win | Shift, .key = 0xBE}, L"Win+Shift+Period"},
-    {"CtrlAltShiftDeleteIsNotTheSecureChord", L"Ctrl+Alt+Shift+Del", {.modifiers = Ctrl | Alt | Shift, .key = 0x2E},
+    {"PeriodWithMoreThanWindows",
+     L"Win+Shift+Period",
+     {.modifiers = Win | Shift, .key = 0xBE},
+     L"Win+Shift+Period"},
+    {"CtrlAltShiftDeleteIsNotTheSecureChord",
+     L"Ctrl+Alt+Shift+Del",
+     {.modifiers = Ctrl | Alt | Shift, .key = 0x2E},
      L"Ctrl+Alt+Shift+Delete"},
     {"CopilotKey", L"Copilot", CopilotKey, L"Win+Shift+F23"},
     {"CopilotKeyAnyCase", L" copilot ", CopilotKey, L"Win+Shift+F23"},
@@ -72,7 +79,8 @@ TEST(Shortcut, ReadsEveryFormIntoItsValueAndStoresItInOnePrintedForm) {
         EXPECT_TRUE(back.understood) << c.name;
         EXPECT_EQ(back.shortcut, c.value) << c.name << ": the stored form reads back the same";
         EXPECT_EQ(back.text, std::optional<std::wstring>(c.stored)) << c.name;
-        EXPECT_EQ(ShortcutFromStored(std::wstring(c.text)).shortcut, c.value) << c.name << ": as written by hand";
+        EXPECT_EQ(ShortcutFromStored(std::wstring(c.text)).shortcut, c.value)
+            << c.name << ": as written by hand";
         EXPECT_EQ(UnpackShortcut(PackShortcut(*shortcut)), c.value) << c.name;
     }
 }
@@ -105,7 +113,8 @@ constexpr Refused RefusedCases[] = {
     {"F01", L"Win+F01", IDS_SHORTCUT_UNKNOWN_KEY, L"F01"},
     {"PunctuationAsACharacter", L"Win+.", IDS_SHORTCUT_UNKNOWN_KEY, L"."},
     {"LayoutBoundPunctuation", L"Win+Semicolon", IDS_SHORTCUT_UNKNOWN_KEY, L"Semicolon"},
-    {"SecureAttention", L"ctrl+alt+delete", IDS_SHORTCUT_SYSTEM_KEPT, Shortcut{.modifiers = Ctrl | Alt, .key = 0x2E}},
+    {"SecureAttention", L"ctrl+alt+delete", IDS_SHORTCUT_SYSTEM_KEPT,
+     Shortcut{.modifiers = Ctrl | Alt, .key = 0x2E}},
     {"LockTheComputer", L"Win+L", IDS_SHORTCUT_SYSTEM_KEPT, Shortcut{.modifiers = Win, .key = 'L'}},
 };
 
@@ -168,7 +177,8 @@ TEST(Shortcut, AStoredValueNotUnderstoodIsNamedAsTheShortcutItReadsAsOrAsItStand
     for (const Case& c : cases) {
         const StoredShortcut stored = ShortcutFromStored(std::wstring(c.stored));
         EXPECT_FALSE(stored.understood) << c.name;
-        EXPECT_EQ(stored.told, (Report{.id = IDS_SHORTCUT_NOT_UNDERSTOOD, .arguments = {c.named, DefaultShortcut}}))
+        EXPECT_EQ(stored.told,
+                  (Report{.id = IDS_SHORTCUT_NOT_UNDERSTOOD, .arguments = {c.named, DefaultShortcut}}))
             << c.name;
     }
     EXPECT_TRUE(ShortcutFromStored(L"Win+R").told.empty()) << "nothing to tell";
@@ -236,7 +246,8 @@ TEST(Shortcut, LettersAndDigitsAreNamedInLatinAndWordKeysByTheLayout) {
         {"a digit on a French layout", '1', L"&", L"1"},
         {"a digit on a Russian layout", '0', L"0", L"0"},
         {"a letter the layout gives no name", 'W', L"", L"W"},
-        {"Space in Russian", 0x20, L"\u041F\u0420\u041E\u0411\u0415\u041B", L"\u041F\u0420\u041E\u0411\u0415\u041B"},
+        {"Space in Russian", 0x20, L"\u041F\u0420\u041E\u0411\u0415\u041B",
+         L"\u041F\u0420\u041E\u0411\u0415\u041B"},
         {"Enter in German", 0x0D, L"Eingabe", L"Eingabe"},
         {"an arrow in French", 0x25, L"Gauche", L"Gauche"},
         {"a function key", 0x7B, L"F12", L"F12"},

@@ -19,10 +19,13 @@ namespace {
 
 using namespace StringTable;
 
-const std::vector<std::string> Languages = {"en-US.rc", "de.rc", "fr.rc", "es.rc", "it.rc", "pt-BR.rc", "nl.rc",
-                                            "pl.rc",    "ru.rc", "tr.rc", "ja.rc", "ko.rc", "zh-CN.rc", "zh-TW.rc"};
+const std::vector<std::string> Languages = {"en-US.rc", "de.rc", "fr.rc",    "es.rc",   "it.rc",
+                                            "pt-BR.rc", "nl.rc", "pl.rc",    "ru.rc",   "tr.rc",
+                                            "ja.rc",    "ko.rc", "zh-CN.rc", "zh-TW.rc"};
 
-std::u32string U32(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
+std::u32string U32(std::string_view ascii) {
+    return {ascii.begin(), ascii.end()};
+}
 
 std::set<std::u32string> Placeholders(const std::u32string& text) {
     std::set<std::u32string> found;
@@ -46,7 +49,8 @@ std::u32string Substituted(std::u32string text, const std::vector<std::u32string
 std::optional<wint_t> AccessKey(const std::u32string& caption) {
     for (std::size_t i = 0; i + 1 < caption.size(); ++i)
         if (caption[i] == U'&')
-            return caption[i + 1] == U'&' ? std::nullopt : std::optional<wint_t>(std::towupper(caption[i + 1]));
+            return caption[i + 1] == U'&' ? std::nullopt
+                                          : std::optional<wint_t>(std::towupper(caption[i + 1]));
     return std::nullopt;
 }
 
@@ -99,8 +103,8 @@ TEST_P(EveryLanguage, KeepsTheEnglishPlaceholders) {
 
 TEST_P(EveryLanguage, GivesEachMenuCaptionOneAccessKeyUniqueInItsMenu) {
     const std::vector<std::vector<const char*>> menus = {
-        {"IDS_MENU_OPEN", "IDS_MENU_SUPPORT", "IDS_MENU_WEBSITE", "IDS_MENU_START_AT_LOGON", "IDS_MENU_SHORTCUT",
-         "IDS_MENU_PAUSE", "IDS_MENU_ABOUT", "IDS_MENU_EXIT"},
+        {"IDS_MENU_OPEN", "IDS_MENU_SUPPORT", "IDS_MENU_WEBSITE", "IDS_MENU_START_AT_LOGON",
+         "IDS_MENU_SHORTCUT", "IDS_MENU_PAUSE", "IDS_MENU_ABOUT", "IDS_MENU_EXIT"},
         {"IDS_MENU_FULL_SCREEN"}, // the Shortcut submenu, after its numbered shortcuts
     };
     // The Shortcut submenu's shortcuts, as the menu numbers them: the five choices and one
@@ -220,16 +224,18 @@ TEST(StringTable, ShowsEveryUsageTextOnceInTheUsage) {
             EXPECT_EQ(shown.count(static_cast<unsigned>(id)), 1u) << name;
         }
     }
-    EXPECT_EQ(shown.size(), static_cast<std::size_t>(std::ranges::count_if(
-                                Ids(), [](const auto& entry) { return entry.first.starts_with("IDS_USAGE_"); })));
+    EXPECT_EQ(shown.size(), static_cast<std::size_t>(std::ranges::count_if(Ids(), [](const auto& entry) {
+                  return entry.first.starts_with("IDS_USAGE_");
+              })));
 }
 
 // The columns a character takes in a message box's font: two for the wide scripts.
 std::size_t Columns(const std::u32string& text) {
     std::size_t columns = 0;
     for (const char32_t c : text)
-        columns += (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-                           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFF60)
+        columns += (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                           (c >= 0xFF00 && c <= 0xFF60)
                        ? 2
                        : 1;
     return columns;
@@ -245,10 +251,12 @@ TEST_P(EveryLanguage, FitsTheUsageInABoxOnASmallScreen) {
         if (section.heading != 0)
             lines += 2; // a blank line, and the heading
         for (const unsigned entry : section.entries) {
-            const auto name = std::ranges::find_if(ids_, [entry](const auto& id) { return id.second == static_cast<int>(entry); });
+            const auto name = std::ranges::find_if(
+                ids_, [entry](const auto& id) { return id.second == static_cast<int>(entry); });
             ASSERT_NE(name, ids_.end()) << entry;
             const std::u32string& text = Text(name->first.c_str());
-            EXPECT_EQ(text.find(U"  "), std::u32string::npos) << name->first << ": no columns laid out with blanks";
+            EXPECT_EQ(text.find(U"  "), std::u32string::npos)
+                << name->first << ": no columns laid out with blanks";
             lines += (Columns(text) + Width - 1) / Width;
         }
     }

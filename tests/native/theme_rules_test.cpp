@@ -90,6 +90,8 @@ TEST_P(MenuModeTest, FollowsWindowsOwnModeAndHighContrastWins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MenuModeTest, testing::ValuesIn(MenuModeCases),
-                         [](const testing::TestParamInfo<MenuModeCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<MenuModeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -40,13 +40,20 @@ TEST_P(TrayClickRuleTest, CountsClicks) {
     int clicks = 0, doubleClicks = 0, menus = 0;
     for (std::uint32_t report : c.reports) {
         switch (rule.OnReport(report)) {
-        case TrayAction::Click: ++clicks; break;
-        case TrayAction::DoubleClick: ++doubleClicks; break;
-        case TrayAction::PopupMenu: ++menus; break;
+        case TrayAction::Click:
+            ++clicks;
+            break;
+        case TrayAction::DoubleClick:
+            ++doubleClicks;
+            break;
+        case TrayAction::PopupMenu:
+            ++menus;
+            break;
         case TrayAction::KeyboardPopupMenu:
             ADD_FAILURE() << "no keyboard in the classic protocol";
             break;
-        case TrayAction::None: break;
+        case TrayAction::None:
+            break;
         }
     }
     EXPECT_EQ(clicks, c.clicks);

@@ -16,8 +16,10 @@ TEST(Usage, TheInstallersOptionsStandLastUnderTheirOwnHeading) {
     EXPECT_EQ(sections[0].entries.front(), static_cast<unsigned>(IDS_USAGE_INTRO));
     EXPECT_EQ(sections[1].heading, static_cast<unsigned>(IDS_USAGE_FOR_INSTALLERS));
     for (const unsigned installers : {IDS_USAGE_USER, IDS_USAGE_ALL_USERS, IDS_USAGE_START_FROM_LOGON_TASK}) {
-        EXPECT_NE(std::ranges::find(sections[1].entries, installers), sections[1].entries.end()) << installers;
-        EXPECT_EQ(std::ranges::find(sections[0].entries, installers), sections[0].entries.end()) << installers;
+        EXPECT_NE(std::ranges::find(sections[1].entries, installers), sections[1].entries.end())
+            << installers;
+        EXPECT_EQ(std::ranges::find(sections[0].entries, installers), sections[0].entries.end())
+            << installers;
     }
 }
 

@@ -68,12 +68,15 @@ inline RecordingWindow::RecordingWindow(const wchar_t* title, bool visible) {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"VantleTestRecordingWindow";
     RegisterClassW(&windowClass);
-    window_ = CreateWindowExW(0, windowClass.lpszClassName, title, WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0),
-                              0, 0, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    window_ =
+        CreateWindowExW(0, windowClass.lpszClassName, title, WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0),
+                        0, 0, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
-inline RecordingWindow::~RecordingWindow() { Destroy(); }
+inline RecordingWindow::~RecordingWindow() {
+    Destroy();
+}
 
 inline void RecordingWindow::Destroy() {
     if (window_) {

@@ -23,7 +23,8 @@ TEST(PostedCall, ABurstOfArmingsMakesOneCallWithoutATimersWait) {
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(call.SetEnabled(true));
     MSG message;
-    ASSERT_TRUE(PeekMessageW(&message, call.Handle(), 0, 0, PM_REMOVE)) << "posted at once, no timer to wait for";
+    ASSERT_TRUE(PeekMessageW(&message, call.Handle(), 0, 0, PM_REMOVE))
+        << "posted at once, no timer to wait for";
     DispatchMessageW(&message);
     EXPECT_EQ(calls, 1);
     TestSupport::PumpFor(100ms);
@@ -72,10 +73,11 @@ struct Reports {
 };
 
 TEST(TrayIcon, ShellReportsRaiseTheClickAsTheRuleSays) {
-    for (const Reports& c : {Reports{"press release", {WM_LBUTTONDOWN, WM_LBUTTONUP}, 1},
-                             Reports{"release alone", {WM_LBUTTONUP}, 0},
-                             Reports{"double click", {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}, 1},
-                             Reports{"moves only", {WM_MOUSEMOVE, WM_MOUSEMOVE}, 0}}) {
+    for (const Reports& c :
+         {Reports{"press release", {WM_LBUTTONDOWN, WM_LBUTTONUP}, 1},
+          Reports{"release alone", {WM_LBUTTONUP}, 0},
+          Reports{"double click", {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}, 1},
+          Reports{"moves only", {WM_MOUSEMOVE, WM_MOUSEMOVE}, 0}}) {
         SCOPED_TRACE(c.name);
         Tarn::Ui::TrayIcon tray;
         int clicks = 0, doubleClicks = 0;

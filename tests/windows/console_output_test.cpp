@@ -42,8 +42,9 @@ struct Pipe {
 };
 
 bool HasConsole() {
-    const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
     if (console == INVALID_HANDLE_VALUE)
         return false;
     CloseHandle(console);
@@ -85,8 +86,8 @@ TEST(ConsoleOutput, VantleStartedFromAConsoleWritesItsUsageThereAndShowsNoBox) {
         startup.hStdOutput = c.toError ? GetStdHandle(STD_OUTPUT_HANDLE) : out.write;
         startup.hStdError = c.toError ? out.write : GetStdHandle(STD_ERROR_HANDLE);
         PROCESS_INFORMATION process{};
-        ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                   &process))
+        ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                   &startup, &process))
             << GetLastError();
         out.CloseWrite();
         // The English texts, as this test's prefix runs in English; a box would wait for

@@ -15,7 +15,9 @@ namespace {
 
 using namespace Tarn::Windows::FileSecurity;
 
-bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+bool UnderWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
 
 std::wstring ThisExecutable() {
     wchar_t path[MAX_PATH];
@@ -23,7 +25,9 @@ std::wstring ThisExecutable() {
     return std::wstring(path, length);
 }
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+std::string Narrow(const std::wstring& text) {
+    return std::string(text.begin(), text.end());
+}
 
 // The text as the system reads it and prints it again, owner and access list.
 std::optional<std::wstring> AsTheSystemPrintsIt(const std::wstring& sddl) {
@@ -32,9 +36,9 @@ std::optional<std::wstring> AsTheSystemPrintsIt(const std::wstring& sddl) {
                                                               nullptr))
         return std::nullopt;
     Tarn::Windows::LocalMemory<wchar_t*> printed;
-    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.get(), SDDL_REVISION_1,
-                                                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                                              printed.put(), nullptr))
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            descriptor.get(), SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+            printed.put(), nullptr))
         return std::nullopt;
     return std::wstring(printed.get());
 }
@@ -64,7 +68,8 @@ TEST(FileSecurity, WhatTheSystemPrintsIsJudgedAsTheTextItWasBuiltFrom) {
     for (const std::wstring& sddl : plain) {
         const auto printed = AsTheSystemPrintsIt(sddl);
         ASSERT_TRUE(printed) << Narrow(sddl);
-        const Verdict asGiven = OnlyAdministratorsCanChange(sddl), asPrinted = OnlyAdministratorsCanChange(*printed);
+        const Verdict asGiven = OnlyAdministratorsCanChange(sddl),
+                      asPrinted = OnlyAdministratorsCanChange(*printed);
         EXPECT_TRUE(asPrinted == asGiven) << Narrow(*printed);
     }
 

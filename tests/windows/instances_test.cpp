@@ -37,16 +37,17 @@ int RunChild(const wchar_t* test, const std::wstring& environment, bool pump, DW
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    const BOOL started =
-        CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    const BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                        &startup, &process);
     SetEnvironmentVariableW(L"VANTLE_INSTANCES_CHILD", nullptr);
     if (!started)
         return -1;
     CloseHandle(process.hThread);
     bool ended = false;
     if (pump)
-        ended = TestSupport::PumpUntil([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; },
-                                       std::chrono::milliseconds(timeoutMs));
+        ended =
+            TestSupport::PumpUntil([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; },
+                                   std::chrono::milliseconds(timeoutMs));
     else
         ended = WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0;
     DWORD code = 0xFFFF;

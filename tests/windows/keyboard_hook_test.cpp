@@ -35,7 +35,9 @@ void Inject(std::initializer_list<std::pair<WORD, bool>> keys) {
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-void TapHarmless() { Inject({{Harmless, true}, {Harmless, false}}); }
+void TapHarmless() {
+    Inject({{Harmless, true}, {Harmless, false}});
+}
 
 // Waits without reading this thread's messages, as a busy main thread would.
 bool WaitBlocked(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -93,8 +95,8 @@ TEST_F(KeyboardHook, AsksTheMainWindowForThePaletteWithAPostedMessage) {
     MSG request{};
     EXPECT_TRUE(WaitBlocked(
         [&] {
-            return PeekMessageW(&request, form.Handle(), MainUI::WM_PALETTE_REQUEST, MainUI::WM_PALETTE_REQUEST,
-                                PM_REMOVE) != FALSE;
+            return PeekMessageW(&request, form.Handle(), MainUI::WM_PALETTE_REQUEST,
+                                MainUI::WM_PALETTE_REQUEST, PM_REMOVE) != FALSE;
         },
         2s));
     EXPECT_FALSE(form.Delayed1Run.Enabled());
@@ -108,7 +110,8 @@ TEST_F(KeyboardHook, WatchdogInstallsTheHookAgainAfterItWasRemovedBehindItsBack)
         << "no new installation after the hook was removed";
     const unsigned before = HookStatus.keyDownsSeen.load();
     TapHarmless();
-    EXPECT_TRUE(WaitBlocked([&] { return HookStatus.keyDownsSeen.load() > before; }, 1s)) << "the hook is called again";
+    EXPECT_TRUE(WaitBlocked([&] { return HookStatus.keyDownsSeen.load() > before; }, 1s))
+        << "the hook is called again";
 }
 
 // Another program's hook, installed after Vantle's and so called before it, that swallows
@@ -248,10 +251,9 @@ TEST_F(KeyboardHook, TheWatchdogLeavesTheHookOfAProgramInFullScreenInFront) {
     monitor.cbSize = sizeof monitor;
     ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor));
     const RECT& r = monitor.rcMonitor;
-    const Tarn::UniqueHandle<HWND, DestroyWindow> game(CreateWindowExW(0, L"STATIC", L"Game", WS_POPUP | WS_VISIBLE,
-                                                                       r.left, r.top, r.right - r.left,
-                                                                       r.bottom - r.top, nullptr, nullptr, nullptr,
-                                                                       nullptr));
+    const Tarn::UniqueHandle<HWND, DestroyWindow> game(
+        CreateWindowExW(0, L"STATIC", L"Game", WS_POPUP | WS_VISIBLE, r.left, r.top, r.right - r.left,
+                        r.bottom - r.top, nullptr, nullptr, nullptr, nullptr));
     ASSERT_TRUE(game);
     SetForegroundWindow(game.get());
     ASSERT_EQ(GetForegroundWindow(), game.get());

@@ -32,10 +32,13 @@ namespace {
 std::wstring TaskFile(const std::wstring& folder, const std::wstring& name) {
     wchar_t system[MAX_PATH]{};
     GetSystemDirectoryW(system, MAX_PATH);
-    return std::wstring(system) + L"\\tasks" + (folder == LogonTask::RootFolder ? L"" : folder) + L"\\" + name;
+    return std::wstring(system) + L"\\tasks" + (folder == LogonTask::RootFolder ? L"" : folder) + L"\\" +
+           name;
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::wstring ThisExecutable() {
     wchar_t path[MAX_PATH]{};
@@ -75,7 +78,8 @@ TEST_F(TaskScheduler, RegistersListsAndRemovesTasksOfAFolderAndTheFolderOnceEmpt
     const std::wstring name = L"Start at logon for a test";
     EXPECT_TRUE(SUCCEEDED(LogonTask::DeleteTask(Folder, name))) << "removing from a missing folder succeeds";
     EXPECT_FALSE(LogonTask::ReadTask(Folder, name).xml);
-    ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(Folder, name, XmlFor(ThisExecutable())))) << "the folder is made";
+    ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(Folder, name, XmlFor(ThisExecutable()))))
+        << "the folder is made";
     EXPECT_TRUE(Exists(TaskFile(Folder, name)));
     EXPECT_TRUE(LogonTask::ReadTask(Folder, name).xml);
     std::vector<LogonTask::NamedTask> tasks;
@@ -96,7 +100,8 @@ TEST_F(TaskScheduler, RegistersListsAndRemovesTasksOfAFolderAndTheFolderOnceEmpt
 }
 
 TEST_F(TaskScheduler, TheCheckMarkFollowsWhatTheSchedulerReportsBackForThisUsersTask) {
-    ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(LogonTask::TaskFolder, MyTaskName(), XmlFor(ThisExecutable()))));
+    ASSERT_TRUE(
+        SUCCEEDED(LogonTask::RegisterTask(LogonTask::TaskFolder, MyTaskName(), XmlFor(ThisExecutable()))));
     const auto stored = LogonTask::ReadTask(LogonTask::TaskFolder, MyTaskName());
     ASSERT_TRUE(stored.xml);
     // Windows reports the command back; Wine's stored task names no program.
@@ -138,9 +143,9 @@ std::string Utf16WithMark(const std::wstring& text) {
 
 std::string Utf8(const std::wstring& text) {
     std::string bytes(text.size() * 3, '\0');
-    bytes.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                                              bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                                              nullptr)));
+    bytes.resize(static_cast<std::size_t>(
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                            static_cast<int>(bytes.size()), nullptr, nullptr)));
     return bytes;
 }
 
@@ -155,16 +160,15 @@ TEST_F(TaskScheduler, TheCheckMarkReadsTheTasksFileWithoutTheScheduler) {
     const std::wstring planted = L"<!-- <Exec><Command>" + ThisExecutable() + L"</Command></Exec> -->";
     std::wstring othersWithAComment = XmlFor(L"C:\\Other\\Vantle.exe");
     othersWithAComment.insert(othersWithAComment.find(L"<RegistrationInfo>"), planted);
-    for (const Case& c : {Case{"UTF-16, this file", Utf16WithMark(ours), true},
-                          Case{"UTF-8, this file", Utf8(ours), true},
-                          Case{"UTF-8 with its mark", "\xEF\xBB\xBF" + Utf8(ours), true},
-                          Case{"another program", Utf16WithMark(XmlFor(L"C:\\Other\\Vantle.exe")), false},
-                          Case{"another program's, a comment naming this file", Utf16WithMark(othersWithAComment),
-                               false},
-                          // Not XML, or cut short: the file says nothing, and the scheduler answers.
-                          Case{"not a task", "garbage", std::nullopt},
-                          Case{"cut short", Utf16WithMark(ours.substr(0, ours.rfind(L"</Task>"))), std::nullopt},
-                          Case{"an unterminated comment", Utf16WithMark(ours + L"<!-- "), std::nullopt}}) {
+    for (const Case& c :
+         {Case{"UTF-16, this file", Utf16WithMark(ours), true}, Case{"UTF-8, this file", Utf8(ours), true},
+          Case{"UTF-8 with its mark", "\xEF\xBB\xBF" + Utf8(ours), true},
+          Case{"another program", Utf16WithMark(XmlFor(L"C:\\Other\\Vantle.exe")), false},
+          Case{"another program's, a comment naming this file", Utf16WithMark(othersWithAComment), false},
+          // Not XML, or cut short: the file says nothing, and the scheduler answers.
+          Case{"not a task", "garbage", std::nullopt},
+          Case{"cut short", Utf16WithMark(ours.substr(0, ours.rfind(L"</Task>"))), std::nullopt},
+          Case{"an unterminated comment", Utf16WithMark(ours + L"<!-- "), std::nullopt}}) {
         SCOPED_TRACE(c.name);
         WriteMyTaskFile(c.bytes);
         const auto read = LogonTask::ReadTaskFile(LogonTask::TaskFolder, MyTaskName(), BelieveAnyFile);
@@ -199,7 +203,8 @@ TEST_F(TaskScheduler, AFileAnyoneButTheSystemOrAnAdministratorCouldHaveWrittenIs
 
 TEST_F(TaskScheduler, OffLeavesATaskThatDoesNotStartThisExecutable) {
     // Wine's stored task names no program, so it stands for another program's here.
-    ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(LogonTask::TaskFolder, MyTaskName(), XmlFor(L"C:\\Other\\Vantle.exe"))));
+    ASSERT_TRUE(SUCCEEDED(
+        LogonTask::RegisterTask(LogonTask::TaskFolder, MyTaskName(), XmlFor(L"C:\\Other\\Vantle.exe"))));
     const StartAtLogon::Outcome outcome = StartAtLogon::TurnOff();
     EXPECT_TRUE(outcome.done);
     EXPECT_NE(outcome.message.find(L"left as it is"), std::wstring::npos);
@@ -210,7 +215,8 @@ TEST_F(TaskScheduler, OffLeavesATaskThatDoesNotStartThisExecutable) {
 
 TEST_F(TaskScheduler, OffForAllUsersRemovesNothingItCannotTellIsThisExecutables) {
     // Under Wine no stored task names a program, so each stands for another program's.
-    ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(LogonTask::TaskFolder, MyTaskName(), XmlFor(ThisExecutable()))));
+    ASSERT_TRUE(
+        SUCCEEDED(LogonTask::RegisterTask(LogonTask::TaskFolder, MyTaskName(), XmlFor(ThisExecutable()))));
     ASSERT_TRUE(SUCCEEDED(LogonTask::RegisterTask(LogonTask::TaskFolder, L"Start at logon for someone else",
                                                   XmlFor(L"C:\\Other\\Vantle.exe"))));
     // Wine cannot list them, so the removal is refused with the scheduler's reason.
@@ -254,7 +260,8 @@ std::vector<std::string> ImportsOf(const std::wstring& path) {
     };
     const auto& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     std::vector<std::string> names;
-    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image.data() + offsetOf(directory.VirtualAddress));
+    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image.data() +
+                                                                        offsetOf(directory.VirtualAddress));
          entry->Name; ++entry)
         names.emplace_back(image.data() + offsetOf(entry->Name));
     return names;
@@ -323,8 +330,8 @@ TEST(Executable, ImportsOnlyKnownDllsOrApiSets) {
 } // namespace
 
 #include "LogonTaskWorker.h"
-#include "Texts.h"
 #include "Tarn.Windows.Handles.h"
+#include "Texts.h"
 
 #include <tlhelp32.h>
 
@@ -357,7 +364,8 @@ TEST(LogonTaskWorker, ItsThreadRunsOnlyWhileARequestWaitsForItsAnswer) {
         else
             Worker::Refresh();
         const int readingThreads = ThreadsOfThisProcess();
-        ASSERT_TRUE(TestSupport::PumpUntil([&] { return window.received.size() == 1; }, 20s)) << "the state posted";
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return window.received.size() == 1; }, 20s))
+            << "the state posted";
         window.received.clear();
         Worker::Reported();
         EXPECT_TRUE(TestSupport::PumpUntil([&] { return ThreadsOfThisProcess() < readingThreads; }, 5s))
@@ -384,18 +392,21 @@ TEST(LogonTaskWorker, ARefusalIsAnsweredAtOnceWithItsReasonForTheWindowsThreadTo
     window.recordFrom = Report;
     namespace Worker = MainUI::LogonTaskWorker;
     Worker::Start(window.Handle(), Report);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return window.received.size() == 1; }, 20s)) << "the first reading";
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return window.received.size() == 1; }, 20s))
+        << "the first reading";
     Worker::Reported();
     EXPECT_EQ(Worker::TakeRefusal(), L"") << "a reading brings no refusal";
     ASSERT_TRUE(Worker::Change(true));
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return window.received.size() == 2; }, 20s)) << "the change's answer";
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return window.received.size() == 2; }, 20s))
+        << "the change's answer";
     const int withTheThread = ThreadsOfThisProcess(); // it waits for the answer to be taken
     const WPARAM answer = window.received.back().wParam;
     EXPECT_TRUE(answer & Worker::ChangeEnded);
     EXPECT_TRUE(answer & Worker::ChangeRefused);
     EXPECT_EQ(BoxOfThisProcess(), nullptr) << "a box of the worker's own";
     const std::wstring place = Texts::Get(IDS_LOGON_UNSAFE_PLACE);
-    EXPECT_TRUE(Worker::TakeRefusal().starts_with(place.substr(0, place.find(L"%1")))) << "the place's refusal";
+    EXPECT_TRUE(Worker::TakeRefusal().starts_with(place.substr(0, place.find(L"%1"))))
+        << "the place's refusal";
     EXPECT_EQ(Worker::TakeRefusal(), L"") << "taken once: a report another program forges finds nothing";
     Worker::Reported();
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return ThreadsOfThisProcess() < withTheThread; }, 5s))
@@ -419,9 +430,9 @@ TEST(RealPath, AFileReachedThroughALinkedFolderIsJudgedWhereItLies) {
     ASSERT_TRUE(CreateDirectoryW(real.c_str(), nullptr));
     if (FILE* file = _wfopen((real + L"\\Vantle.exe").c_str(), L"wb"))
         std::fclose(file);
-    const bool linked = CreateSymbolicLinkW(link.c_str(), real.c_str(),
-                                            SYMBOLIC_LINK_FLAG_DIRECTORY |
-                                                SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+    const bool linked =
+        CreateSymbolicLinkW(link.c_str(), real.c_str(),
+                            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
     const DWORD error = GetLastError();
     const auto viaLink = Tarn::System::CanonicalPath(link + L"\\Vantle.exe");
     const auto direct = Tarn::System::CanonicalPath(real + L"\\Vantle.exe");
@@ -440,9 +451,9 @@ TEST(RealPath, AFileReachedThroughALinkedFolderIsJudgedWhereItLies) {
     ASSERT_TRUE(viaLink) << "the file through the link could not be opened";
     EXPECT_EQ(*viaLink, *direct) << "the path through the link is the file's own";
     const auto chain = Tarn::Windows::FileSecurity::FolderChain(*viaLink);
-    EXPECT_TRUE(std::none_of(chain.begin(), chain.end(),
-                             [](const std::wstring& folder) { return folder.find(L"\\link") != std::wstring::npos; }))
-        << "the link's own folder is judged";
+    EXPECT_TRUE(std::none_of(chain.begin(), chain.end(), [](const std::wstring& folder) {
+        return folder.find(L"\\link") != std::wstring::npos;
+    })) << "the link's own folder is judged";
 }
 
 } // namespace

@@ -83,14 +83,15 @@ TEST(MainWindow, MenuHoldsOpenSupportVisitWebsiteStartAtLogonShortcutPauseSepara
     // Each shortcut with its key's name from the keyboard layout: Windows names the space
     // bar "Space"; Wine's X11 driver gives the X keysym's name, "space" (measured).
     const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    const wchar_t* expected[] = {L"&1 Windows+S",   wine ? L"&2 Windows+space" : L"&2 Windows+Space",
-                                 L"&3 Windows+R",   L"&4 Windows+Q",
-                                 wine ? L"&5 Alt+space" : L"&5 Alt+Space", L"&6 Copilot key",
-                                 L"&7 Windows key alone"};
+    const wchar_t* expected[] = {
+        L"&1 Windows+S",        wine ? L"&2 Windows+space" : L"&2 Windows+Space", L"&3 Windows+R",
+        L"&4 Windows+Q",        wine ? L"&5 Alt+space" : L"&5 Alt+Space",         L"&6 Copilot key",
+        L"&7 Windows key alone"};
     for (UINT i = 0; i < 7; ++i)
         EXPECT_EQ(MenuCaption(shortcuts, i), expected[i]);
     EXPECT_TRUE(GetMenuState(shortcuts, 7, MF_BYPOSITION) & MF_SEPARATOR);
-    EXPECT_EQ(MenuCaption(shortcuts, 8), L"Leave the shortcut to &full-screen programs (three quick presses still take it)");
+    EXPECT_EQ(MenuCaption(shortcuts, 8),
+              L"Leave the shortcut to &full-screen programs (three quick presses still take it)");
 }
 
 TEST(MainWindow, TheShortcutMenuChecksTheShortcutInForceAndListsOneOfItsOwn) {
@@ -358,7 +359,8 @@ TEST(Application, AFailedCallIsToldInTheProgramsWordsWithTheSystemsAndAFaultWith
     application.FailedCallText = L"[%1] went wrong: %2";
     const std::wstring failed =
         ShownFor(std::make_exception_ptr(Tarn::CallFailed("CreateWindowEx", ERROR_ACCESS_DENIED)));
-    EXPECT_TRUE(failed.starts_with(L"[CreateWindowEx] went wrong: ")) << std::string(failed.begin(), failed.end());
+    EXPECT_TRUE(failed.starts_with(L"[CreateWindowEx] went wrong: "))
+        << std::string(failed.begin(), failed.end());
     EXPECT_TRUE(failed.ends_with(L" (0x80070005)")) << "the system's text, then its code";
     EXPECT_GT(failed.size(), std::wstring_view(L"[CreateWindowEx] went wrong:  (0x80070005)").size())
         << "the system's own text for the error is left out";

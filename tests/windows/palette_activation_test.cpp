@@ -80,19 +80,23 @@ protected:
             RegCloseKey(key);
             return; // the prefix has one already
         }
-        const std::wstring command = L"\"" + TestSupport::BuildFolder() + L"\\fixture_handler.exe\" NUL \"%1\"";
-        ASSERT_EQ(RegSetKeyValueW(HKEY_CLASSES_ROOT, L"x-cmdpal", L"URL Protocol", REG_SZ, L"", sizeof(wchar_t)),
-                  ERROR_SUCCESS);
+        const std::wstring command =
+            L"\"" + TestSupport::BuildFolder() + L"\\fixture_handler.exe\" NUL \"%1\"";
+        ASSERT_EQ(
+            RegSetKeyValueW(HKEY_CLASSES_ROOT, L"x-cmdpal", L"URL Protocol", REG_SZ, L"", sizeof(wchar_t)),
+            ERROR_SUCCESS);
         registeredScheme_ = true;
         ASSERT_EQ(RegSetKeyValueW(HKEY_CLASSES_ROOT, L"x-cmdpal\\shell\\open\\command", nullptr, REG_SZ,
-                                  command.c_str(), static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+                                  command.c_str(),
+                                  static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
                   ERROR_SUCCESS);
     }
 
     bool EventWasSet() const { return WaitForSingleObject(event_.get(), 0) == WAIT_OBJECT_0; }
 
     std::size_t Count(const RecordingWindow& window, UINT message) const {
-        return static_cast<std::size_t>(std::ranges::count(window.received, message, &RecordingWindow::Message::message));
+        return static_cast<std::size_t>(
+            std::ranges::count(window.received, message, &RecordingWindow::Message::message));
     }
 
     RecordingWindow mainWindow_{L"Vantle activation test"};
@@ -113,11 +117,13 @@ TEST_F(PaletteActivation, APaletteProcessWithItsShowEventGetsTheEventAloneAndIts
               MainUI::PressOutcome::ShowEvent);
     EXPECT_TRUE(EventWasSet()) << "the show event was not set";
     ShowWindow(palette.Handle(), SW_SHOWNOACTIVATE); // the palette comes up on its event
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return Count(mainWindow_, MainUI::WM_PALETTE_WINDOW) == 1; }, 2s))
+    EXPECT_TRUE(
+        TestSupport::PumpUntil([&] { return Count(mainWindow_, MainUI::WM_PALETTE_WINDOW) == 1; }, 2s))
         << "the window that came up was not told to the main window";
     TestSupport::PumpFor(800ms); // past the helper's wait for the palette in sight
     EXPECT_EQ(Count(palette, WM_USER + 1), 0u) << "a click pair was posted beside the event";
-    EXPECT_EQ(Count(mainWindow_, MainUI::WM_PALETTE_UNREACHED), 0u) << "a palette in sight was taken as unreached";
+    EXPECT_EQ(Count(mainWindow_, MainUI::WM_PALETTE_UNREACHED), 0u)
+        << "a palette in sight was taken as unreached";
     EXPECT_TRUE(RecordingOpener::Opened().empty()) << "the palette's address was opened";
     EXPECT_NE(GetForegroundWindow(), dock.Handle()) << "the dock was brought forward";
 }
@@ -126,7 +132,8 @@ TEST_F(PaletteActivation, APaletteThatNeverComesIntoSightAfterItsEventIsToldToTh
     RecordingWindow hiddenPalette(L"Befehlspalette"); // hidden, as all of this program's windows are
     MainUI::OpenCommandPalette(MainUI::PaletteRequest::Shortcut, ThisProgramAsPalette());
     EXPECT_TRUE(EventWasSet());
-    EXPECT_TRUE(TestSupport::PumpUntil([&] { return Count(mainWindow_, MainUI::WM_PALETTE_UNREACHED) == 1; }, 3s))
+    EXPECT_TRUE(
+        TestSupport::PumpUntil([&] { return Count(mainWindow_, MainUI::WM_PALETTE_UNREACHED) == 1; }, 3s))
         << "the helper did not give up on the palette";
     MainUI::PaletteUnreached(); // what the main window does with it
     EXPECT_TRUE(TestSupport::PumpUntil([] { return !RecordingOpener::Opened().empty(); }, 5s));
@@ -138,7 +145,8 @@ TEST_F(PaletteActivation, ASquattedEventWithNoPaletteProcessIsNeverSetAndThePale
     // The event exists, made by this program, but no process runs under the image's name.
     const MainUI::PaletteNames squatted{L"Vantle-no-such-palette.exe", eventName_.c_str()};
     EXPECT_EQ(MainUI::OpenCommandPalette(MainUI::PaletteRequest::Shortcut, squatted),
-              MainUI::PressOutcome::Started) << "the main window tells the user of a start";
+              MainUI::PressOutcome::Started)
+        << "the main window tells the user of a start";
     EXPECT_TRUE(TestSupport::PumpUntil([] { return !RecordingOpener::Opened().empty(); }, 5s))
         << "the palette was not started";
     EXPECT_EQ(RecordingOpener::Opened(), std::vector<std::wstring>{L"x-cmdpal://"});
@@ -149,7 +157,8 @@ TEST_F(PaletteActivation, APaletteProcessWithoutEventOrTitleIsAskedThroughItsAdd
     RecordingWindow translated(L"Befehlspalette", true);
     const MainUI::PaletteNames withoutEvent{ThisProgramAsPalette().image, L"Local\\VantleTestNoSuchEvent"};
     EXPECT_EQ(MainUI::OpenCommandPalette(MainUI::PaletteRequest::Shortcut, withoutEvent),
-              MainUI::PressOutcome::OpenedRunning) << "a palette that runs is no start to tell of";
+              MainUI::PressOutcome::OpenedRunning)
+        << "a palette that runs is no start to tell of";
     EXPECT_TRUE(TestSupport::PumpUntil([] { return !RecordingOpener::Opened().empty(); }, 5s));
     EXPECT_EQ(RecordingOpener::Opened(), std::vector<std::wstring>{L"x-cmdpal://"});
     EXPECT_FALSE(EventWasSet());
@@ -184,13 +193,16 @@ public:
     TodaysStandIn() {
         wchar_t folder[MAX_PATH]{};
         GetTempPathW(MAX_PATH, folder);
-        log_ = std::wstring(folder) + L"vantle-press-test-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+        log_ =
+            std::wstring(folder) + L"vantle-press-test-" + std::to_wstring(GetCurrentProcessId()) + L".log";
         DeleteFileW(log_.c_str());
-        std::wstring command = L"\"" + TestSupport::BuildFolder() + L"\\Microsoft.CmdPal.UI.exe\" \"" + log_ + L"\" --today";
+        std::wstring command =
+            L"\"" + TestSupport::BuildFolder() + L"\\Microsoft.CmdPal.UI.exe\" \"" + log_ + L"\" --today";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION started{};
-        if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+        if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                           &started)) {
             process_.reset(started.hProcess);
             CloseHandle(started.hThread);
         }
@@ -214,7 +226,8 @@ public:
             std::fclose(file);
         }
         std::size_t found = 0, at = 0;
-        for (std::size_t end = text.find('\n'); end != std::string::npos; at = end + 1, end = text.find('\n', at)) {
+        for (std::size_t end = text.find('\n'); end != std::string::npos;
+             at = end + 1, end = text.find('\n', at)) {
             std::string_view one(text.data() + at, end - at);
             if (one.ends_with('\r'))
                 one.remove_suffix(1);
@@ -233,12 +246,15 @@ TEST_F(PaletteActivation, ThePressSignalsThePalettePublishedAndNeverOneThatEnded
     RecordingWindow elsewhere(L"Vantle press test, elsewhere", true);
     TodaysStandIn palette;
     ASSERT_TRUE(palette.Running()) << "the stand-in did not start";
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return palette.Count("ready ") == 1 || !palette.Running(); }, 20s));
+    ASSERT_TRUE(
+        TestSupport::PumpUntil([&] { return palette.Count("ready ") == 1 || !palette.Running(); }, 20s));
     ASSERT_TRUE(palette.Running()) << "the stand-in ended";
-    EXPECT_EQ(GrantOnAnotherThread(), nullptr) << "a press before anything was published did the press's work";
+    EXPECT_EQ(GrantOnAnotherThread(), nullptr)
+        << "a press before anything was published did the press's work";
     // The first press goes the main thread's way; the helper sees the main window come up.
     MainUI::OpenCommandPalette(MainUI::PaletteRequest::Shortcut);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Count(mainWindow_, MainUI::WM_PALETTE_WINDOW) == 1; }, 5s))
+    ASSERT_TRUE(
+        TestSupport::PumpUntil([&] { return Count(mainWindow_, MainUI::WM_PALETTE_WINDOW) == 1; }, 5s))
         << "the palette's main window was never seen coming up; shown " << palette.Count("shown by event");
     MainUI::PaletteWindowSeen(); // what the main window does with it
     HWND main = FindWindowW(L"VantleTodaysPaletteStandIn", nullptr);
@@ -259,7 +275,8 @@ TEST_F(PaletteActivation, ThePressSignalsThePalettePublishedAndNeverOneThatEnded
     palette.End();
     SetForegroundWindow(elsewhere.Handle());
     EXPECT_EQ(GrantOnAnotherThread(), nullptr) << "a palette that ended was held for";
-    EXPECT_EQ(WaitForSingleObject(held.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "a palette that ended was signalled";
+    EXPECT_EQ(WaitForSingleObject(held.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "a palette that ended was signalled";
 }
 
 TEST_F(PaletteActivation, ASquattedEventWithoutAPaletteProcessIsNeverSetByThePress) {
@@ -271,7 +288,8 @@ TEST_F(PaletteActivation, ASquattedEventWithoutAPaletteProcessIsNeverSetByThePre
     MainUI::OpenCommandPalette(MainUI::PaletteRequest::Shortcut, ThisProgramAsPalette());
     ASSERT_TRUE(EventWasSet());
     ShowWindow(palette.Handle(), SW_SHOWNOACTIVATE);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Count(mainWindow_, MainUI::WM_PALETTE_WINDOW) == 1; }, 2s));
+    ASSERT_TRUE(
+        TestSupport::PumpUntil([&] { return Count(mainWindow_, MainUI::WM_PALETTE_WINDOW) == 1; }, 2s));
     MainUI::PaletteWindowSeen();
     SetForegroundWindow(elsewhere.Handle());
     EXPECT_EQ(GrantOnAnotherThread(), palette.Handle());

@@ -16,7 +16,8 @@ const std::wstring ExePath = TestSupport::BuildFolder() + L"\\Vantle.exe";
 using Module = Tarn::UniqueHandle<HMODULE, FreeLibrary>;
 
 Module LoadAsData() {
-    return Module(LoadLibraryExW(ExePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    return Module(
+        LoadLibraryExW(ExePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
 }
 
 std::string_view Resource(HMODULE module, const wchar_t* name, const wchar_t* type) {
@@ -34,10 +35,10 @@ TEST(Manifest, AsksForElevationPerMonitorDpiAndCommonControls6) {
     ASSERT_FALSE(manifest.empty());
     for (const char* expected :
          {R"(level="requireAdministrator")", R"(uiAccess="false")", ">PerMonitorV2<", ">true/pm<",
-          R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")", R"(publicKeyToken="6595b64144ccf1df")",
-          R"(language="*")", "{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
-          "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
-          "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
+          R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")",
+          R"(publicKeyToken="6595b64144ccf1df")", R"(language="*")", "{e2011457-1546-43c5-a5fe-008deee3d3f0}",
+          "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+          "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
         EXPECT_NE(manifest.find(expected), std::string::npos) << expected;
     }
 }
@@ -51,8 +52,7 @@ protected:
         data_.resize(size);
         ASSERT_TRUE(GetFileVersionInfoW(ExePath.c_str(), 0, size, data_.data()));
     }
-    template <typename T>
-    const T* Query(const wchar_t* path) {
+    template <typename T> const T* Query(const wchar_t* path) {
         void* value = nullptr;
         UINT length = 0;
         if (!VerQueryValueW(data_.data(), path, &value, &length) || length == 0)

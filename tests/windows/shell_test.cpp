@@ -24,7 +24,8 @@ protected:
     void SetUp() override {
         wchar_t folder[MAX_PATH]{};
         GetTempPathW(MAX_PATH, folder);
-        log_ = std::wstring(folder) + L"vantle-shell-test-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+        log_ =
+            std::wstring(folder) + L"vantle-shell-test-" + std::to_wstring(GetCurrentProcessId()) + L".log";
         DeleteFileW(log_.c_str());
         const std::wstring command =
             L"\"" + TestSupport::BuildFolder() + L"\\fixture_handler.exe\" \"" + log_ + L"\" \"%1\"";
@@ -40,7 +41,8 @@ protected:
 
     static bool SetClassValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
         HKEY handle = nullptr;
-        if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr))
+        if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle,
+                            nullptr))
             return false;
         const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
         const LSTATUS status =

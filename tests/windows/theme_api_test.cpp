@@ -29,7 +29,8 @@ constexpr wchar_t PersonalizeKey[] = L"Software\\Microsoft\\Windows\\CurrentVers
 // Sets SystemUsesLightTheme to a number, or removes it with none.
 void SetSystemMode(std::optional<DWORD> light) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, PersonalizeKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, PersonalizeKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                              nullptr),
               ERROR_SUCCESS);
     if (light)
         RegSetValueExW(key, L"SystemUsesLightTheme", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*light),
@@ -75,7 +76,8 @@ TEST_F(ThemeApiTest, ReadsWindowsOwnModeFromTheRegistry) {
     // A value of another type is no mode.
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, PersonalizeKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
-    RegSetValueExW(key, L"SystemUsesLightTheme", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"0"), 2 * sizeof(wchar_t));
+    RegSetValueExW(key, L"SystemUsesLightTheme", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"0"),
+                   2 * sizeof(wchar_t));
     RegCloseKey(key);
     EXPECT_EQ(ReadSystemUsesLightTheme(), std::nullopt);
     // Wine's default theme is not high contrast.
@@ -135,7 +137,8 @@ TEST_F(ThemeApiTest, SystemLibraryWithoutTheOrdinalsIsLoadedFromSystem32AndLeftU
     ASSERT_NE(system, nullptr);
     wchar_t path[MAX_PATH]{};
     GetModuleFileNameW(system, path, MAX_PATH);
-    EXPECT_NE(std::wstring(path).find(L"system32"), std::wstring::npos) << testing::PrintToString(std::wstring(path));
+    EXPECT_NE(std::wstring(path).find(L"system32"), std::wstring::npos)
+        << testing::PrintToString(std::wstring(path));
     SetAppDarkModeAllowed(true);
 }
 

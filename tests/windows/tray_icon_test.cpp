@@ -41,9 +41,8 @@ struct FakeShell {
 
     static BOOL Notify(DWORD message, NOTIFYICONDATAW* data) {
         std::unique_lock lock(guard);
-        calls.push_back(
-            {message, data->uFlags, GetTickCount64(), data->szInfoTitle, data->szInfo, data->uVersion,
-             data->dwInfoFlags});
+        calls.push_back({message, data->uFlags, GetTickCount64(), data->szInfoTitle, data->szInfo,
+                         data->uVersion, data->dwInfoFlags});
         if (HANDLE hang = hangUntil) {
             lock.unlock();
             WaitForSingleObject(hang, 10000);
@@ -209,7 +208,8 @@ TEST(TrayIconBalloon, TitleAndTextAreKeptAndShowingThemIsTheOneCall) {
         EXPECT_EQ(shown.message, static_cast<DWORD>(NIM_MODIFY));
         EXPECT_TRUE(shown.flags & NIF_INFO);
         EXPECT_EQ(shown.infoTitle, L"Starting Command Palette...");
-        EXPECT_EQ(shown.info, L"We could not find Command Palette running. We're attempting to start it now.");
+        EXPECT_EQ(shown.info,
+                  L"We could not find Command Palette running. We're attempting to start it now.");
         EXPECT_TRUE(shown.infoFlags & NIIF_RESPECT_QUIET_TIME) << "held back in the user's quiet time";
         EXPECT_TRUE(shown.flags & NIF_SHOWTIP) << "the tip stays after the balloon";
     }
@@ -250,7 +250,8 @@ TEST(TrayIconHungShell, NothingWaitsOnItTheLatestBalloonWinsAndTheEndIsBounded) 
         ASSERT_TRUE(FakeShell::Told(1));
     }
     const ULONGLONG hungAt = FakeShell::Calls()[0].at;
-    EXPECT_LT(GetTickCount64() - hungAt, Tarn::Ui::RemovalMilliseconds + 1500u) << "the end waited for the shell";
+    EXPECT_LT(GetTickCount64() - hungAt, Tarn::Ui::RemovalMilliseconds + 1500u)
+        << "the end waited for the shell";
     SetEvent(answer.get()); // lets the thread left behind make its removal and end
     EXPECT_TRUE(TestSupport::PumpUntil([] { return FakeShell::Count(NIM_DELETE) == 1; }, 5s));
 }

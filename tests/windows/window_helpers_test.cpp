@@ -108,11 +108,14 @@ TEST(GetWindowTitle, ReadsTheTitleOfABusyThreadsWindowWithoutWaitingForIt) {
     EXPECT_LT(took, 5000u) << "the title was read by sending the busy thread a message";
 }
 
-TEST(GetCommandPaletteAppHWND, NoWindowMeansZero) { EXPECT_EQ(MainUI::GetCommandPaletteAppHWND(), nullptr); }
+TEST(GetCommandPaletteAppHWND, NoWindowMeansZero) {
+    EXPECT_EQ(MainUI::GetCommandPaletteAppHWND(), nullptr);
+}
 
 TEST(GetCommandPaletteAppHWND, OnlyTheExactTitleMatches) {
-    const std::array<const wchar_t*, 5> nearMisses{L"command palette", L"COMMAND PALETTE", L"Command Palette ",
-                                                   L" Command Palette", L"Command Palette - Settings"};
+    const std::array<const wchar_t*, 5> nearMisses{L"command palette", L"COMMAND PALETTE",
+                                                   L"Command Palette ", L" Command Palette",
+                                                   L"Command Palette - Settings"};
     std::vector<std::unique_ptr<RecordingWindow>> windows;
     for (const wchar_t* title : nearMisses)
         windows.push_back(std::make_unique<RecordingWindow>(title, true));
@@ -237,12 +240,13 @@ private:
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = L"VantleTestStuckWindow";
         RegisterClassW(&windowClass);
-        window_ = CreateWindowExW(0, windowClass.lpszClassName, L"Command Palette", WS_OVERLAPPEDWINDOW, 300, 0, 200,
-                                  100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        window_ = CreateWindowExW(0, windowClass.lpszClassName, L"Command Palette", WS_OVERLAPPEDWINDOW, 300,
+                                  0, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         ShowWindow(window_, SW_SHOWNOACTIVATE);
-        front_ = CreateWindowExW(0, windowClass.lpszClassName, L"stuck front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
-                                 200, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        front_ =
+            CreateWindowExW(0, windowClass.lpszClassName, L"stuck front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                            200, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         SetForegroundWindow(front_);
         SetEvent(created_.get());
         MSG message;
@@ -260,9 +264,10 @@ private:
 
 // How often window was activated since its record was last cleared.
 std::size_t Activations(const RecordingWindow& window) {
-    return static_cast<std::size_t>(std::count_if(window.received.begin(), window.received.end(), [](const auto& m) {
-        return m.message == WM_ACTIVATE && LOWORD(m.wParam) != WA_INACTIVE;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(window.received.begin(), window.received.end(), [](const auto& m) {
+            return m.message == WM_ACTIVATE && LOWORD(m.wParam) != WA_INACTIVE;
+        }));
 }
 
 // The helper hands the foreground on with SetForegroundWindow, which posts to the window's
@@ -280,7 +285,8 @@ TEST(ForceForeground, AWindowStuckInItsActivationHoldsUpNeitherTheHelperNorTheNe
         ASSERT_TRUE(TestSupport::PumpUntil([&] { return GetForegroundWindow() == stuck.Front(); }, 3s));
         late.received.clear();
         MainUI::ForceForeground(stuck.Handle());
-        ASSERT_TRUE(TestSupport::PumpUntil([&] { return stuck.Activations() == 1; }, 3s)) << "the window is stuck";
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return stuck.Activations() == 1; }, 3s))
+            << "the window is stuck";
         MainUI::ForceForeground(late.Handle());
         EXPECT_TRUE(TestSupport::PumpUntil([&] { return Activations(late) >= 1; }, 1s))
             << "the request after the stuck window waited for it";
