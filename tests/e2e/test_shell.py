@@ -182,8 +182,9 @@ class FromAConsole(VantleTestCase):
 
     def test_a_bad_argument_writes_the_error_then_the_usage_to_standard_error(self):
         # Windows+Period, by the name Windows' shortcut lists give the key, is refused for
-        # what it is, not as a key unknown.
-        for value, shown in (("Alt+F4", "Alt+F4"), ("Win+Period", "Windows+Period")):
+        # what it is, not as a key unknown; the refusal names it as every report shows a
+        # shortcut, the key by the name the keyboard layout gives it.
+        for value, shown in (("Alt+F4", "Alt+F4"), ("Win+Period", "Windows+.")):
             with self.subTest(value=value):
                 result = self.from_cmd("--shortcut", value)
                 self.assertEqual(result.returncode, 2, result.stdout)
