@@ -24,6 +24,8 @@ arm64-test: arm64 exe native-arm64-test
 # The decision logic's unit tests built by Debian's cross GCC for aarch64 Linux, under qemu.
 native-arm64-test: deps
 	@tools/install-deps qemu-user-static g++-aarch64-linux-gnu
+	@# A folder configured by an earlier toolchain (zig built these once) is made afresh.
+	@grep -qs 'gcc-aarch64-linux.cmake' build/native-arm64/CMakeFiles/*/CMakeSystem.cmake || rm -rf build/native-arm64
 	@cmake --preset native-arm64 >/dev/null
 	@cmake --build --preset native-arm64
 	@ctest --preset native-arm64
