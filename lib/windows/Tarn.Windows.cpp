@@ -11,7 +11,8 @@ namespace {
 
 // On the caller's stack for the one enumeration; its address is the callback's LPARAM.
 struct Enumeration {
-    const WindowVisit& visit;
+    WindowVisitCall visit;
+    void* context;
     std::exception_ptr error;
 };
 
@@ -19,7 +20,7 @@ BOOL CALLBACK EnumerateProc(HWND window, LPARAM context) {
     auto& enumeration = *reinterpret_cast<Enumeration*>(context);
     bool continueEnumeration = true;
     try {
-        enumeration.visit(window, continueEnumeration);
+        enumeration.visit(enumeration.context, window, continueEnumeration);
     } catch (...) {
         // Nothing may unwind through the system's callback.
         enumeration.error = std::current_exception();
@@ -62,8 +63,8 @@ DWORD ProcessOfWindow(HWND window) {
     return GetWindowThreadProcessId(window, &process) ? process : 0;
 }
 
-void EnumerateWindows(const WindowVisit& visit) {
-    Enumeration enumeration{visit, nullptr};
+void EnumerateWindows(WindowVisitCall visit, void* context) {
+    Enumeration enumeration{visit, context, nullptr};
     EnumWindows(&EnumerateProc, reinterpret_cast<LPARAM>(&enumeration));
     if (enumeration.error)
         std::rethrow_exception(enumeration.error);

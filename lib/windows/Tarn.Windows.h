@@ -2,7 +2,6 @@
 // Small helpers over top-level windows.
 #include <windows.h>
 
-#include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,39 +9,22 @@
 
 namespace Tarn::Windows {
 
-// What is called for each window, (HWND window, bool& continueEnumeration): set
-// continueEnumeration to false to stop. Borrowed, never copied or allocated: the
-// callable is the caller's, and a lambda written in the call lives until the call
-// returns, so it and what it captures outlive the whole enumeration. It cannot be copied
-// or moved, so nothing keeps it past that call; write the lambda in the call, never in a
-// WindowVisit of one's own, which would outlive it.
-class WindowVisit {
-public:
-    template <typename Visit>
-    requires(!std::same_as<std::remove_cvref_t<Visit>, WindowVisit> &&
-             std::invocable<std::remove_reference_t<Visit>&, HWND, bool&>)
-        // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): the constraint leaves WindowVisit out
-        WindowVisit(Visit&& visit)
-    noexcept
-        : visit_(const_cast<void*>(static_cast<const void*>(std::addressof(visit)))),
-          call_([](void* visit, HWND window, bool& continueEnumeration) {
-              (*static_cast<std::remove_reference_t<Visit>*>(visit))(window, continueEnumeration);
-          }) {}
-    WindowVisit(const WindowVisit&) = delete;
-    WindowVisit& operator=(const WindowVisit&) = delete;
+// The enumeration itself: visit is called with context for each window.
+using WindowVisitCall = void (*)(void* context, HWND window, bool& continueEnumeration);
+void EnumerateWindows(WindowVisitCall visit, void* context);
 
-    void operator()(HWND window, bool& continueEnumeration) const {
-        call_(visit_, window, continueEnumeration);
-    }
-
-private:
-    void* visit_;
-    void (*call_)(void* visit, HWND window, bool& continueEnumeration);
-};
-
-// Every top-level window, hidden ones included, in the order the system reports them.
-// An exception from the callable stops the enumeration and is rethrown afterwards.
-void EnumerateWindows(const WindowVisit& visit);
+// Every top-level window, hidden ones included, in the order the system reports them;
+// visit(HWND window, bool& continueEnumeration) sets continueEnumeration to false to stop.
+// The callable is the caller's own, borrowed for the call: never copied, nothing
+// allocated. An exception from it stops the enumeration and is rethrown afterwards.
+template <typename Visit> void EnumerateWindows(Visit&& visit) {
+    using Callable = std::remove_reference_t<Visit>;
+    EnumerateWindows(
+        [](void* context, HWND window, bool& continueEnumeration) {
+            (*static_cast<Callable*>(context))(window, continueEnumeration);
+        },
+        const_cast<void*>(static_cast<const void*>(std::addressof(visit))));
+}
 
 inline constexpr int WindowTitleBuffer = 256;
 
