@@ -44,15 +44,15 @@ std::wstring Format(const Tarn::Text::Message& message) {
 }
 
 std::wstring Format(const MainUI::Report& report) {
-    std::vector<std::wstring> words;
+    // The shortcuts put into words, then the message as any other.
+    Tarn::Text::Message message{.id = report.id, .arguments = {}};
     for (const auto& argument : report.arguments) {
         if (const auto* shortcut = std::get_if<MainUI::Shortcut>(&argument))
-            words.push_back(ShowShortcut(*shortcut));
+            message.arguments.push_back(ShowShortcut(*shortcut));
         else if (const auto* text = std::get_if<std::wstring>(&argument))
-            words.push_back(*text);
+            message.arguments.push_back(*text);
     }
-    const std::vector<std::wstring_view> arguments(words.begin(), words.end());
-    return Tarn::Text::Substitute(Get(report.id), arguments);
+    return Format(message);
 }
 
 std::wstring ShowShortcut(const MainUI::Shortcut& shortcut) {
